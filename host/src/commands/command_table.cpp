@@ -1,0 +1,16 @@
+#include "commands/command_table.h"
+
+namespace cantora::commands {
+
+void CommandTable::add(std::string name, RunsOn runs_on, Handler handler)
+{
+    m_commands.insert_or_assign(std::move(name), Command { runs_on, std::move(handler) });
+}
+
+Command const* CommandTable::find(std::string_view name) const
+{
+    auto it = m_commands.find(name);
+    return it == m_commands.end() ? nullptr : &it->second;
+}
+
+} // namespace cantora::commands

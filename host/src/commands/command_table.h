@@ -1,0 +1,32 @@
+#pragma once
+// Host commands: name -> handler(JSON args) -> JSON value or error text.
+// Built on the event-loop thread before the loop starts; read-only (any thread) afterwards.
+#include "json/json.h"
+#include <expected>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace cantora::commands {
+
+using CommandResult = std::expected<Json, std::string>;
+using Handler = std::function<CommandResult(Json const& args)>;
+
+enum class RunsOn { MainThread, Worker };
+
+struct Command {
+    RunsOn runs_on { RunsOn::MainThread };
+    Handler handler;
+};
+
+class CommandTable {
+public:
+    void add(std::string name, RunsOn runs_on, Handler handler);
+    Command const* find(std::string_view name) const;
+
+private:
+    std::map<std::string, Command, std::less<>> m_commands;
+};
+
+} // namespace cantora::commands

@@ -1,0 +1,10 @@
+#pragma once
+#include "app/host_context.h"
+#include "commands/command_table.h"
+
+namespace cantora::commands {
+
+// Fills the command table; each subsystem adds its commands with one line here.
+void register_commands(CommandTable& table, HostContext& context);
+
+} // namespace cantora::commands

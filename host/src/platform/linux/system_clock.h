@@ -1,0 +1,14 @@
+#pragma once
+#include "platform/clock.h"
+#include <ctime>
+
+namespace cantora::platform::linux_backend {
+
+// CLOCK_REALTIME with nanosecond resolution. Any thread.
+class SystemClock final : public Clock {
+public:
+    double now_unix_ms() override;
+    void sleep_for(std::chrono::milliseconds duration) override;
+};
+
+} // namespace cantora::platform::linux_backend

@@ -1,0 +1,63 @@
+#pragma once
+// The operating system's media sessions, shaped like the Windows ones: each session has an app id,
+// media properties, a playback status and a timeline counted in 100 ns ticks.
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace cantora::platform {
+
+using Ticks = std::int64_t; // 100-nanosecond units
+
+enum class PlaybackStatus { Closed = 0, Opened = 1, Changing = 2, Stopped = 3, Playing = 4, Paused = 5 };
+
+struct MediaProperties {
+    std::string title;
+    std::string artist;
+    std::string album;
+};
+
+struct Timeline {
+    Ticks start_time { 0 };
+    Ticks end_time { 0 };
+    Ticks position { 0 };
+    Ticks last_updated_time { 0 }; // 1601-based wall clock; 0 = never set
+};
+
+// One media session. Any thread; implementations block while they wait for the system.
+class MediaSession {
+public:
+    virtual ~MediaSession() = default;
+    virtual std::expected<std::string, std::string> source_app_user_model_id() = 0;
+    virtual std::expected<MediaProperties, std::string> media_properties() = 0;
+    virtual std::expected<PlaybackStatus, std::string> playback_status() = 0;
+    virtual std::expected<Timeline, std::string> timeline() = 0;
+    // Transport calls answer whether the player accepted the request.
+    virtual std::expected<bool, std::string> toggle_play_pause() = 0;
+    virtual std::expected<bool, std::string> skip_next() = 0;
+    virtual std::expected<bool, std::string> skip_previous() = 0;
+    virtual std::expected<bool, std::string> change_playback_position(Ticks position) = 0;
+};
+
+// Walks the session list one element at a time; a failure of the walk ends the listing.
+class MediaSessionCursor {
+public:
+    virtual ~MediaSessionCursor() = default;
+    virtual std::expected<bool, std::string> has_current() = 0;
+    virtual std::expected<std::shared_ptr<MediaSession>, std::string> current() = 0;
+    virtual std::expected<void, std::string> move_next() = 0;
+};
+
+// The session manager. Any thread.
+class MediaSessions {
+public:
+    virtual ~MediaSessions() = default;
+    // Fails when the session manager or its session list cannot be obtained.
+    virtual std::expected<std::unique_ptr<MediaSessionCursor>, std::string> sessions() = 0;
+    // The precise wall clock in the same 1601-based ticks as Timeline::last_updated_time.
+    virtual Ticks now_ticks() = 0;
+};
+
+} // namespace cantora::platform

@@ -1,0 +1,44 @@
+#pragma once
+// A native window holding one web view. Event-loop thread only; every request may fail and callers
+// usually ignore the failure.
+#include "json/json.h"
+#include "platform/geometry.h"
+#include <expected>
+#include <string>
+#include <vector>
+
+namespace cantora::platform {
+
+class WebWindow {
+public:
+    virtual ~WebWindow() = default;
+    virtual std::string const& label() const = 0;
+
+    virtual std::expected<bool, std::string> is_visible() = 0;
+    virtual std::expected<void, std::string> show() = 0;            // without taking focus for unfocusable windows
+    virtual std::expected<void, std::string> hide() = 0;
+    virtual std::expected<void, std::string> unminimize() = 0;
+    virtual std::expected<void, std::string> set_focus() = 0;
+    virtual std::expected<void, std::string> set_title(std::string const& title) = 0;
+    virtual std::expected<void, std::string> set_ignore_cursor_events(bool ignore) = 0;
+
+    virtual std::expected<PhysicalPoint, std::string> outer_position() = 0;
+    virtual std::expected<PhysicalSize, std::string> outer_size() = 0;
+    virtual std::expected<PhysicalSize, std::string> inner_size() = 0;
+    virtual std::expected<double, std::string> scale_factor() = 0;
+    virtual std::expected<void, std::string> set_position(LogicalPoint position) = 0;
+    virtual std::expected<void, std::string> set_size(LogicalSize size) = 0;
+
+    // Runs __CANTORA_IPC__.dispatch(name, payload) in the document.
+    virtual void dispatch_event(std::string const& name, Json const& payload) = 0;
+};
+
+// All monitors of the desktop. Event-loop thread.
+class Monitors {
+public:
+    virtual ~Monitors() = default;
+    virtual std::expected<std::vector<Monitor>, std::string> all() = 0;
+    virtual std::expected<Monitor, std::string> primary() = 0; // error when there is none
+};
+
+} // namespace cantora::platform
