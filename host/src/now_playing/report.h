@@ -1,0 +1,41 @@
+#pragma once
+// The now-playing report: what one reading of the players found. Plain values, any thread.
+#include "json/json.h"
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cantora::now_playing {
+
+enum class PlayerSource { Music, Spotify, Demo };
+
+std::string_view to_string(PlayerSource source);
+std::optional<PlayerSource> player_source_from(std::string_view name);
+
+struct NowPlayingTrack {
+    PlayerSource source { PlayerSource::Spotify };
+    std::string title;
+    std::string artist;
+    std::string album;
+    double duration { 0 }; // seconds; 0 when the player reports no length
+    double position { 0 }; // seconds at the moment of the reading
+    bool playing { false };
+    std::string track_id;
+
+    bool operator==(NowPlayingTrack const&) const = default;
+};
+
+struct NowPlayingReport {
+    std::optional<NowPlayingTrack> track;
+    std::vector<PlayerSource> denied;
+    bool supported { true };
+
+    bool operator==(NowPlayingReport const&) const = default;
+};
+
+// Field order is part of the wire format.
+Json to_json(NowPlayingTrack const& track);
+Json to_json(NowPlayingReport const& report);
+
+} // namespace cantora::now_playing
