@@ -1,0 +1,103 @@
+import { describe, expect, it, vi } from 'vitest';
+import { installShortcuts, shortcutFor, type ShortcutContext, type ShortcutKey } from './shortcuts';
+
+const playing: ShortcutContext = { duration: 200, position: 100, songKey: 'song|artist|200', offset: 0 };
+const idle: ShortcutContext = { duration: null, position: 0, songKey: null, offset: 0 };
+
+function key(k: string, extra: Partial<ShortcutKey> = {}): ShortcutKey {
+  return { key: k, target: document.body, metaKey: false, ctrlKey: false, altKey: false, ...extra };
+}
+
+describe('shortcutFor', () => {
+  it.each([
+    ['Escape', playing, { kind: 'closePanel' }],
+    [' ', playing, { kind: 'playPause' }],
+    [' ', idle, { kind: 'playPause' }],
+    ['ArrowLeft', idle, null],
+    ['ArrowRight', idle, null],
+    ['ArrowRight', { ...playing, position: 198 }, { kind: 'seek', position: 199.5 }],
+    ['ArrowLeft', { ...playing, position: 3 }, { kind: 'seek', position: 0 }],
+    ['ArrowLeft', { ...playing, position: 60 }, { kind: 'seek', position: 55 }],
+    ['ArrowRight', { ...playing, duration: 0, position: 12 }, { kind: 'seek', position: 17 }],
+    ['[', playing, { kind: 'offset', songKey: 'song|artist|200', value: -0.25 }],
+    [']', { ...playing, offset: 0.5 }, { kind: 'offset', songKey: 'song|artist|200', value: 0.75 }],
+    [']', idle, null],
+    ['a', playing, null],
+  ] as const)('%j with %j gives %j', (k, ctx, expected) => {
+    expect(shortcutFor(key(k), ctx)).toEqual(expected);
+  });
+
+  it.each([['metaKey'], ['ctrlKey'], ['altKey']] as const)('ignores keys held with %s', (mod) => {
+    expect(shortcutFor(key(' ', { [mod]: true }), playing)).toBeNull();
+    expect(shortcutFor(key('ArrowRight', { [mod]: true }), playing)).toBeNull();
+  });
+
+  it('ignores keys typed into text fields, text areas and editable elements', () => {
+    const text = document.createElement('input');
+    const area = document.createElement('textarea');
+    const editable = document.createElement('div');
+    editable.setAttribute('contenteditable', 'true');
+    for (const target of [text, area, editable]) {
+      expect(shortcutFor(key(' ', { target }), playing)).toBeNull();
+      expect(shortcutFor(key('Escape', { target }), playing)).toBeNull();
+    }
+    const slider = document.createElement('input');
+    slider.type = 'range';
+    expect(shortcutFor(key(' ', { target: slider }), playing)).toEqual({ kind: 'playPause' });
+  });
+});
+
+describe('installShortcuts', () => {
+  function setUp(ctx: ShortcutContext) {
+    const offsets = new Map<string, number>();
+    const handlers = {
+      context: () => ({ ...ctx, offset: offsets.get(ctx.songKey ?? '') ?? 0 }),
+      closePanel: vi.fn(),
+      playPause: vi.fn(),
+      seek: vi.fn(),
+      setOffset: vi.fn((k: string, v: number) => void offsets.set(k, v)),
+    };
+    const stop = installShortcuts(document, handlers);
+    return { handlers, offsets, stop };
+  }
+
+  function press(k: string, target: EventTarget = document.body): KeyboardEvent {
+    const event = new KeyboardEvent('keydown', { key: k, bubbles: true, cancelable: true });
+    target.dispatchEvent(event);
+    return event;
+  }
+
+  it('stores 0.75 s after "]" is pressed three times on a song with no offset', () => {
+    const { offsets, stop } = setUp(playing);
+    press(']');
+    press(']');
+    press(']');
+    expect(offsets.get('song|artist|200')).toBe(0.75);
+    stop();
+  });
+
+  it('prevents the default of Space and toggles playback, but lets Space type a blank into a text field', () => {
+    const { handlers, stop } = setUp(playing);
+    const input = document.createElement('input');
+    document.body.append(input);
+    const typed = press(' ', input);
+    expect(typed.defaultPrevented).toBe(false);
+    expect(handlers.playPause).not.toHaveBeenCalled();
+    const toggled = press(' ');
+    expect(toggled.defaultPrevented).toBe(true);
+    expect(handlers.playPause).toHaveBeenCalledTimes(1);
+    input.remove();
+    stop();
+  });
+
+  it('closes the panel on Escape and stops listening after the stop action', () => {
+    const { handlers, stop } = setUp(playing);
+    press('Escape');
+    expect(handlers.closePanel).toHaveBeenCalledTimes(1);
+    stop();
+    press('Escape');
+    press('ArrowRight');
+    expect(handlers.closePanel).toHaveBeenCalledTimes(1);
+    expect(handlers.seek).not.toHaveBeenCalled();
+  });
+});
