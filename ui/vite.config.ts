@@ -1,6 +1,6 @@
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
-import { loadBuildSettings } from './build-settings';
+import { loadBuildSettings } from './build-settings.ts';
 
 export default defineConfig({
   base: './',

@@ -1,0 +1,76 @@
+import { defineConfig } from '@playwright/test';
+import { execSync } from 'node:child_process';
+import { existsSync, mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+
+/** Debian's chromium from PATH (or CHROMIUM_PATH); the test run never downloads a browser. */
+function chromiumPath(): string {
+  if (process.env.CHROMIUM_PATH) return process.env.CHROMIUM_PATH;
+  try {
+    return execSync('command -v chromium || command -v chromium-browser', { encoding: 'utf8' }).trim();
+  } catch {
+    return '/usr/bin/chromium';
+  }
+}
+
+export const E2E_PREVIEW_PORT = Number(process.env.E2E_PREVIEW_PORT ?? 14173);
+export const E2E_SERVICE_PORT = Number(process.env.E2E_SERVICE_PORT ?? 18787);
+const buildDir = resolve(__dirname, '..', process.env.BUILD_DIR ?? 'build/host');
+const devservice = join(buildDir, 'devservice', 'cantora-devservice');
+const serviceUrl = `http://127.0.0.1:${E2E_SERVICE_PORT}`;
+
+const webServer = [
+  {
+    // The document built against the test instance of the development service (its LRCLIB stand-in too).
+    command:
+      `CANTORA_SERVICE_URL=${serviceUrl} CANTORA_LRCLIB_URL=${serviceUrl}/lrclib/api ` +
+      `npx vite build --outDir dist-e2e --emptyOutDir --logLevel error && ` +
+      `npx vite preview --outDir dist-e2e --host 127.0.0.1 --port ${E2E_PREVIEW_PORT} --strictPort`,
+    url: `http://127.0.0.1:${E2E_PREVIEW_PORT}/`,
+    reuseExistingServer: false,
+    timeout: 120_000,
+  },
+];
+if (existsSync(devservice)) {
+  webServer.push({
+    command:
+      `${devservice} --port ${E2E_SERVICE_PORT} --data ${mkdtempSync(join(tmpdir(), 'cantora-e2e-'))} ` +
+      `--lrclib-fixtures ${resolve(__dirname, 'e2e/fixtures/lrclib')}`,
+    url: `${serviceUrl}/api/v1/config`,
+    reuseExistingServer: false,
+    timeout: 60_000,
+  });
+}
+
+export default defineConfig({
+  testMatch: /.*\.e2e\.ts$/,
+  fullyParallel: true,
+  workers: process.env.CI ? 4 : undefined,
+  retries: 0,
+  timeout: 60_000,
+  reporter: [['list']],
+  outputDir: 'test-results',
+  webServer,
+  projects: [
+    {
+      name: 'preview',
+      testDir: 'e2e',
+      use: {
+        baseURL: `http://127.0.0.1:${E2E_PREVIEW_PORT}/`,
+        browserName: 'chromium',
+        launchOptions: {
+          executablePath: chromiumPath(),
+          args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+            '--disable-component-update', '--disable-sync'],
+        },
+        viewport: { width: 1100, height: 720 },
+      },
+    },
+    {
+      // Drives the real host windows through WebKitWebDriver; needs a display (scripts/headless).
+      name: 'host',
+      testDir: 'e2e-host',
+    },
+  ],
+});
