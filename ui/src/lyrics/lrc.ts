@@ -1,3 +1,5 @@
+import { isBlank, trimBlanks, trimEndBlanks, trimStartBlanks } from './text';
+
 /** One word of a word-timed line. */
 export interface LrcWord {
   /** When the word starts being sung, seconds. */
@@ -28,18 +30,6 @@ const LINE_TAG = /^\[(\d{1,3}):(\d{1,2})(?:[.:](\d{1,3}))?\]/;
 const WORD_TAG = /<(\d{1,3}):(\d{1,2})(?:[.:](\d{1,3}))?>/g;
 const META_TAG = /^\[([A-Za-z#]+):(.*)\]$/s;
 const OFFSET_NUMBER = /^[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?$/;
-const LEADING_BLANKS = /^\p{White_Space}+/u;
-const TRAILING_BLANKS = /\p{White_Space}+$/u;
-const NON_BLANK = /[^\p{White_Space}]/u;
-
-/** Trims Unicode whitespace (unlike String.trim, this includes U+0085 and leaves U+FEFF). */
-export function trimBlanks(text: string): string {
-  return text.replace(LEADING_BLANKS, '').replace(TRAILING_BLANKS, '');
-}
-
-export function isBlank(text: string): boolean {
-  return !NON_BLANK.test(text);
-}
 
 function tagTime(minutes: string, seconds: string, fraction: string | undefined): number {
   const whole = Number(minutes) * 60 + Number(seconds);
@@ -72,7 +62,7 @@ function splitWords(rest: string, lineTime: number): SplitWords {
 
   if (words.length > 0) {
     const last = words[words.length - 1];
-    last.text = last.text.replace(TRAILING_BLANKS, '');
+    last.text = trimEndBlanks(last.text);
   }
   const result: SplitWords = { text: trimBlanks(words.map((w) => w.text).join('')), words };
   if (wordsEnd !== undefined) result.wordsEnd = wordsEnd;
@@ -137,5 +127,5 @@ export function parseLrc(source: string): LrcDocument {
 /** True when some line, after leading blanks, begins with a line-time tag; used to accept an imported file. */
 export function hasLineTimestamps(source: string): boolean {
   const text = source.startsWith('\uFEFF') ? source.slice(1) : source;
-  return text.split('\n').some((line) => LINE_TAG.test(line.replace(LEADING_BLANKS, '')));
+  return text.split('\n').some((line) => LINE_TAG.test(trimStartBlanks(line)));
 }
