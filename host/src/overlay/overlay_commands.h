@@ -1,0 +1,17 @@
+#pragma once
+// overlay_status, overlay_set_visible, overlay_set_locked and tray_set_labels.
+#include "app/host_context.h"
+#include "commands/command_table.h"
+#include "overlay/overlay_control.h"
+
+namespace cantora::overlay {
+
+void register_commands(commands::CommandTable& table, OverlayControl& control);
+
+// The process-wide overlay control's commands.
+inline void register_commands(commands::CommandTable& table, HostContext& context)
+{
+    register_commands(table, OverlayControl::of(context));
+}
+
+} // namespace cantora::overlay

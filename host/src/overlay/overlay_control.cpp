@@ -1,0 +1,81 @@
+#include "overlay/overlay_control.h"
+#include "overlay/placement.h"
+
+namespace cantora::overlay {
+
+OverlayControl::OverlayControl(HostContext& context)
+    : m_context(context)
+{
+}
+
+OverlayControl& OverlayControl::of(HostContext& context)
+{
+    static OverlayControl instance(context);
+    return instance;
+}
+
+platform::WebWindow* OverlayControl::window()
+{
+    return m_context.windows ? m_context.windows->find(overlay_label) : nullptr;
+}
+
+OverlayStatus OverlayControl::status()
+{
+    auto* overlay = window();
+    bool visible = overlay && overlay->is_visible().value_or(false);
+    return { visible, m_locked };
+}
+
+void OverlayControl::set_locked(bool locked)
+{
+    m_locked = locked;
+    if (auto* overlay = window())
+        (void)overlay->set_ignore_cursor_events(locked);
+    publish();
+}
+
+void OverlayControl::set_visible(bool visible)
+{
+    if (auto* overlay = window()) {
+        if (visible) {
+            auto position = overlay->outer_position();
+            auto size = overlay->outer_size();
+            auto monitors = m_context.monitors ? m_context.monitors->all()
+                                               : std::expected<std::vector<platform::Monitor>, std::string>(std::unexpected("no monitors"));
+            // A window left on an unplugged monitor comes back to the reset placement.
+            if (position && size && monitors && !centre_is_on_a_monitor(*position, *size, *monitors))
+                reset_placement();
+            (void)overlay->set_ignore_cursor_events(m_locked);
+            (void)overlay->show();
+        } else {
+            (void)overlay->hide();
+        }
+    }
+    publish();
+}
+
+void OverlayControl::reset_placement()
+{
+    auto* overlay = window();
+    if (!overlay || !m_context.monitors)
+        return;
+    auto primary = m_context.monitors->primary();
+    if (!primary)
+        return;
+    auto placement = reset_placement_on(*primary);
+    (void)overlay->set_size(placement.size);
+    (void)overlay->set_position(placement.position);
+}
+
+void OverlayControl::publish()
+{
+    auto current = status();
+    if (auto* items = tray_items()) {
+        items->set_checked(item_overlay, current.visible);
+        items->set_checked(item_lock, current.locked);
+    }
+    if (m_context.events)
+        m_context.events->emit_all(overlay_event, to_json(current));
+}
+
+} // namespace cantora::overlay

@@ -1,0 +1,38 @@
+#pragma once
+// The overlay window's visibility and lock flag, and the publication of every change to the tray check
+// marks and to the documents ("cantora:overlay"). Event-loop thread only, so the flag needs no lock.
+#include "app/host_context.h"
+#include "overlay/overlay_status.h"
+#include "overlay/tray_items.h"
+#include <optional>
+
+namespace cantora::overlay {
+
+class OverlayControl {
+public:
+    explicit OverlayControl(HostContext& context);
+
+    // The one instance of the process, bound to the host context on first use.
+    static OverlayControl& of(HostContext& context);
+
+    OverlayStatus status();
+    bool locked() const { return m_locked; }
+
+    void set_locked(bool locked);
+    void set_visible(bool visible);
+    void reset_placement();
+    void publish();
+
+    // The tray menu items, once the tray exists; until then publishing leaves the tray alone.
+    void register_tray_items(TrayItems items) { m_tray_items = items; }
+    TrayItems* tray_items() { return m_tray_items ? &*m_tray_items : nullptr; }
+
+    platform::WebWindow* window();
+
+private:
+    HostContext& m_context;
+    bool m_locked { false };
+    std::optional<TrayItems> m_tray_items;
+};
+
+} // namespace cantora::overlay

@@ -1,0 +1,23 @@
+#pragma once
+#include "json/json.h"
+
+namespace cantora::overlay {
+
+inline constexpr char const* overlay_label = "overlay";
+inline constexpr char const* overlay_event = "cantora:overlay";
+
+struct OverlayStatus {
+    bool visible { false };
+    bool locked { false };
+    bool operator==(OverlayStatus const&) const = default;
+};
+
+inline Json to_json(OverlayStatus status)
+{
+    Json out = Json::object();
+    out["visible"] = status.visible;
+    out["locked"] = status.locked;
+    return out;
+}
+
+} // namespace cantora::overlay

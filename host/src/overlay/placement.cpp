@@ -1,0 +1,32 @@
+#include "overlay/placement.h"
+#include <algorithm>
+
+namespace cantora::overlay {
+
+Placement reset_placement_on(platform::Monitor const& primary)
+{
+    double scale = primary.scale_factor > 0 ? primary.scale_factor : 1.0;
+    double logical_width = primary.size.width / scale;
+    double logical_height = primary.size.height / scale;
+    double width = std::min(placement_width_factor * logical_width, placement_max_width);
+    // The primary monitor's origin is (0, 0) on most desktops; X11 allows it elsewhere, so add it.
+    double origin_x = primary.position.x / scale;
+    double origin_y = primary.position.y / scale;
+    return Placement {
+        .size = { width, placement_height },
+        .position = { origin_x + (logical_width - width) * 0.5, origin_y + logical_height - placement_bottom_offset },
+    };
+}
+
+bool centre_is_on_a_monitor(platform::PhysicalPoint position, platform::PhysicalSize size,
+    std::vector<platform::Monitor> const& monitors)
+{
+    int centre_x = position.x + size.width / 2;
+    int centre_y = position.y + size.height / 2;
+    return std::ranges::any_of(monitors, [&](platform::Monitor const& m) {
+        return m.position.x <= centre_x && centre_x < m.position.x + m.size.width
+            && m.position.y <= centre_y && centre_y < m.position.y + m.size.height;
+    });
+}
+
+} // namespace cantora::overlay
