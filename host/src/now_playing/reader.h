@@ -1,0 +1,45 @@
+#pragma once
+// The media-session reader: lists the sessions of the supported players and turns each into a
+// candidate track, in the system's session order. Written against platform::MediaSessions only.
+// Any thread; it blocks while the sessions answer, so callers run it on the poller thread or a worker
+// meant for blocking work.
+#include "now_playing/report.h"
+#include "platform/media_sessions.h"
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace cantora::now_playing {
+
+struct SessionEntry {
+    PlayerSource source { PlayerSource::Spotify }; // never Demo
+    std::shared_ptr<platform::MediaSession> session;
+};
+
+using SessionListing = std::vector<SessionEntry>;
+
+// "spotify" anywhere wins, then "applemusic" anywhere, then a leading "itunes"; ASCII case is ignored.
+std::optional<PlayerSource> classify_app_id(std::string_view app_id);
+
+// The supported sessions in the system's order. Fails only when the session list cannot be obtained;
+// a failure while walking it ends the listing with what it has.
+std::expected<SessionListing, std::string> list_sessions(platform::MediaSessions& sessions);
+
+struct NoTitle {};
+struct ReadFailure {
+    std::string message;
+};
+using Candidate = std::variant<NowPlayingTrack, NoTitle, ReadFailure>;
+
+// Reads one session; the moment of reading is sessions.now_ticks(), taken after the timeline.
+Candidate read_candidate(SessionEntry const& entry, platform::MediaSessions& sessions);
+
+// Lists and reads every supported session; only the tracks remain. An unreachable session manager
+// yields an empty list, never an error; a session that fails to read is left out.
+std::vector<NowPlayingTrack> read_candidates(platform::MediaSessions& sessions);
+
+} // namespace cantora::now_playing

@@ -1,0 +1,52 @@
+#include "now_playing/reader_text.h"
+#include <gtest/gtest.h>
+
+using namespace cantora::now_playing;
+
+TEST(ReaderText, TrimsUnicodeWhiteSpaceButKeepsInnerSpaces)
+{
+    struct Case {
+        std::string input;
+        std::string expected;
+    };
+    Case const cases[] = {
+        { "  Song  ", "Song" },
+        { "\t\r\nSong\v\f", "Song" },
+        { "\u3000焼きたての朝\u3000", "焼きたての朝" },
+        { "\u00a0\u2003Song\u202f\u205f", "Song" },
+        { "\u0085\u1680Song\u2028\u2029", "Song" },
+        { "two  words", "two  words" },
+        { " \u3000 \u00a0 ", "" },
+        { "", "" },
+        { "\u200bSong", "\u200bSong" }, // zero width space is not White_Space
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(trim_white_space(c.input), c.expected) << c.input;
+}
+
+TEST(ReaderText, InvalidUtf8BecomesReplacementCharacters)
+{
+    EXPECT_EQ(trim_white_space("a\xff" "b"), "a\uFFFD" "b");
+    EXPECT_EQ(trim_white_space("\xe3\x81"), "\uFFFD\uFFFD");
+    EXPECT_EQ(trim_white_space("\xed\xa0\x80"), "\uFFFD\uFFFD\uFFFD"); // an encoded surrogate
+}
+
+TEST(ReaderText, Utf16PairsAreJoinedAndLoneSurrogatesReplaced)
+{
+    EXPECT_EQ(utf8_from_utf16(u"Caf\u00e9 \U0001F3B5"), "Caf\u00e9 \U0001F3B5");
+    std::u16string lone_high = u"a";
+    lone_high += char16_t(0xD83C);
+    lone_high += u"b";
+    EXPECT_EQ(utf8_from_utf16(lone_high), "a\uFFFDb");
+    std::u16string lone_low(1, char16_t(0xDFB5));
+    EXPECT_EQ(utf8_from_utf16(lone_low), "\uFFFD");
+    std::u16string high_at_end = u"x";
+    high_at_end += char16_t(0xD83C);
+    EXPECT_EQ(utf8_from_utf16(high_at_end), "x\uFFFD");
+}
+
+TEST(ReaderText, LowerCasesAsciiLettersOnly)
+{
+    EXPECT_EQ(ascii_lower("Spotify.EXE"), "spotify.exe");
+    EXPECT_EQ(ascii_lower("ÄPPLEMUSIC"), "Äpplemusic");
+}
