@@ -70,13 +70,9 @@ export function pickBestRecord(records: readonly LrclibRecord[], query: TrackQue
 /** Turns a record (or none) into the lyrics envelope. */
 export function toLyricsResult(record: LrclibRecord | null | undefined): LyricsResult {
   if (!record) return { kind: 'none' };
-  if (nonEmpty(record.syncedLyrics)) return withRef({ kind: 'synced', lrc: record.syncedLyrics, origin: 'lrclib' }, record);
+  const ref = typeof record.id === 'number' ? { ref: record.id } : {};
+  if (nonEmpty(record.syncedLyrics)) return { kind: 'synced', lrc: record.syncedLyrics, origin: 'lrclib', ...ref };
   if (record.instrumental === true) return { kind: 'instrumental' };
-  if (nonEmpty(record.plainLyrics)) return withRef({ kind: 'plain', text: record.plainLyrics, origin: 'lrclib' }, record);
+  if (nonEmpty(record.plainLyrics)) return { kind: 'plain', text: record.plainLyrics, origin: 'lrclib', ...ref };
   return { kind: 'none' };
-}
-
-function withRef<T extends { ref?: number }>(result: T, record: LrclibRecord): T {
-  if (typeof record.id === 'number') result.ref = record.id;
-  return result;
 }

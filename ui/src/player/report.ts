@@ -1,0 +1,53 @@
+/** Which player a track comes from. */
+export type PlayerSource = 'music' | 'spotify' | 'demo';
+
+export const PLAYER_SOURCES: readonly PlayerSource[] = ['music', 'spotify', 'demo'];
+
+/** The track the host chose in one reading. */
+export interface NowPlayingTrack {
+  source: PlayerSource;
+  title: string;
+  artist: string;
+  album: string;
+  /** Seconds; 0 when the player reports no length. */
+  duration: number;
+  /** Seconds at the moment of reading. */
+  position: number;
+  playing: boolean;
+  trackId: string;
+}
+
+/** One reading of the host: the chosen track, denied sources, and whether players can be read at all. */
+export interface NowPlayingReport {
+  track: NowPlayingTrack | null;
+  denied: PlayerSource[];
+  supported: boolean;
+}
+
+/** Payload of the "now-playing" event: the report and its wall-clock time in ms since the epoch. */
+export interface NowPlayingEvent {
+  report: NowPlayingReport;
+  at: number;
+}
+
+function isTrack(value: unknown): value is NowPlayingTrack {
+  if (typeof value !== 'object' || value === null) return false;
+  const t = value as Record<string, unknown>;
+  return (
+    typeof t.source === 'string' &&
+    typeof t.title === 'string' &&
+    typeof t.artist === 'string' &&
+    typeof t.album === 'string' &&
+    typeof t.duration === 'number' &&
+    typeof t.position === 'number' &&
+    typeof t.playing === 'boolean' &&
+    typeof t.trackId === 'string'
+  );
+}
+
+/** Whether a value from the host has the report's shape; anything else is ignored rather than applied. */
+export function isNowPlayingReport(value: unknown): value is NowPlayingReport {
+  if (typeof value !== 'object' || value === null) return false;
+  const r = value as Record<string, unknown>;
+  return (r.track === null || isTrack(r.track)) && Array.isArray(r.denied) && typeof r.supported === 'boolean';
+}
