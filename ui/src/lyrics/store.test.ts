@@ -1,0 +1,335 @@
+// @vitest-environment node
+import { createServer } from 'node:http';
+import type { AddressInfo } from 'node:net';
+import { beforeEach, describe, expect, it } from 'vitest';
+import type { NowPlayingTrack } from '../player';
+import { lookupLyrics } from './lrclib';
+import type { TrackQuery } from './pick';
+import type { LyricsResult } from './result';
+import { createLyricsStore, type LanguageOverrides, type LyricsDependencies } from './store';
+import { ImportsMap, LyricsCache, LYRICS_CACHE_KEY, type KeyValueStorage } from './storedMaps';
+
+class MemoryStorage implements KeyValueStorage {
+  data = new Map<string, string>();
+  failWrites = false;
+  getItem(key: string) {
+    return this.data.get(key) ?? null;
+  }
+  setItem(key: string, value: string) {
+    if (this.failWrites) throw new Error('QuotaExceededError');
+    this.data.set(key, value);
+  }
+}
+
+/** Lookups that answer when the test says so. */
+class PendingLookups {
+  queries: TrackQuery[] = [];
+  private waiting: { resolve(r: LyricsResult): void; reject(e: unknown): void }[] = [];
+  lookup = (query: TrackQuery) => {
+    this.queries.push(query);
+    return new Promise<LyricsResult>((resolve, reject) => this.waiting.push({ resolve, reject }));
+  };
+  answer(index: number, result: LyricsResult) {
+    this.waiting[index].resolve(result);
+  }
+  fail(index: number) {
+    this.waiting[index].reject(new Error('LRCLIB 500'));
+  }
+}
+
+class Overrides implements LanguageOverrides {
+  map: Record<string, string> = {};
+  private listeners = new Set<() => void>();
+  get = () => this.map;
+  subscribe = (listener: () => void) => {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  };
+  set(song: string, code?: string) {
+    const next = { ...this.map };
+    if (code) next[song] = code;
+    else delete next[song];
+    this.map = next;
+    for (const l of this.listeners) l();
+  }
+}
+
+const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+const track = (over: Partial<NowPlayingTrack> = {}): NowPlayingTrack => ({
+  source: 'spotify',
+  title: 'Song',
+  artist: 'Artist',
+  album: 'Album',
+  duration: 200,
+  position: 0,
+  playing: true,
+  trackId: 'id',
+  ...over,
+});
+const KEY = 'song|artist|200';
+const SYNCED: LyricsResult = { kind: 'synced', lrc: '[00:01.00]hello there\n[00:03.00]you and me', origin: 'lrclib', ref: 9 };
+const DEMO_LRC = '[ti:焼きたての朝]\n[00:02.00]目覚ましが鳴っても まだ夢の続き\n[00:08.00]焼きたてのパンに 君の名前を書いた\n';
+
+let storage: MemoryStorage;
+let lookups: PendingLookups;
+let overrides: Overrides;
+let clock: number;
+
+function deps(over: Partial<LyricsDependencies> = {}): LyricsDependencies {
+  return {
+    lookup: lookups.lookup,
+    cache: new LyricsCache(() => storage, () => clock++),
+    imports: new ImportsMap(() => storage),
+    overrides,
+    demoLrc: () => DEMO_LRC,
+    ...over,
+  };
+}
+
+function storedCache(): Record<string, { r: LyricsResult; at: number }> {
+  return JSON.parse(storage.getItem(LYRICS_CACHE_KEY) ?? '{}');
+}
+
+beforeEach(() => {
+  storage = new MemoryStorage();
+  lookups = new PendingLookups();
+  overrides = new Overrides();
+  clock = 1_000;
+});
+
+describe('lyrics store loading', () => {
+  it('starts idle and loads from LRCLIB into timed lines, then caches', async () => {
+    const store = createLyricsStore(deps());
+    expect(store.getState()).toMatchObject({ song: null, status: 'idle', detected: 'ja', lang: 'ja' });
+
+    store.getState().load(track());
+    expect(store.getState()).toMatchObject({ song: KEY, status: 'loading', result: null, timed: null });
+    expect(lookups.queries).toEqual([{ title: 'Song', artist: 'Artist', album: 'Album', duration: 200 }]);
+
+    lookups.answer(0, SYNCED);
+    await flush();
+    const state = store.getState();
+    expect(state).toMatchObject({ song: KEY, status: 'ready', result: SYNCED, plain: null, detected: 'en', lang: 'en' });
+    expect(state.timed?.map((l) => l.text)).toEqual(['hello there', 'you and me']);
+    expect(storedCache()[KEY].r).toEqual(SYNCED);
+  });
+
+  it('does not repeat a load for the song loading, but loads again after an error', async () => {
+    const store = createLyricsStore(deps());
+    store.getState().load(track());
+    store.getState().load(track({ source: 'music', trackId: 'other' }));
+    expect(lookups.queries).toHaveLength(1);
+
+    lookups.fail(0);
+    await flush();
+    expect(store.getState()).toMatchObject({ song: KEY, status: 'error' });
+    expect(storedCache()).toEqual({});
+
+    store.getState().load(track());
+    expect(lookups.queries).toHaveLength(2);
+  });
+
+  it('keeps only the newest load: the old song answer is neither shown nor cached', async () => {
+    const store = createLyricsStore(deps());
+    store.getState().load(track({ title: 'First' }));
+    store.getState().load(track({ title: 'Second' }));
+    lookups.answer(0, SYNCED);
+    await flush();
+    expect(store.getState()).toMatchObject({ song: 'second|artist|200', status: 'loading' });
+    expect(storedCache()).toEqual({});
+
+    lookups.answer(1, { kind: 'none' });
+    await flush();
+    expect(store.getState()).toMatchObject({ song: 'second|artist|200', status: 'ready', result: { kind: 'none' } });
+    expect(Object.keys(storedCache())).toEqual(['second|artist|200']);
+  });
+
+  it('ignores a stale failure', async () => {
+    const store = createLyricsStore(deps());
+    store.getState().load(track({ title: 'First' }));
+    store.getState().load(track({ title: 'Second' }));
+    lookups.fail(0);
+    await flush();
+    expect(store.getState().status).toBe('loading');
+  });
+
+  it('shows a cached "none" without a request, and retry asks again and replaces it', async () => {
+    storage.setItem(LYRICS_CACHE_KEY, JSON.stringify({ [KEY]: { r: { kind: 'none' }, at: 5 } }));
+    const store = createLyricsStore(deps());
+    store.getState().load(track());
+    expect(store.getState()).toMatchObject({ status: 'ready', result: { kind: 'none' }, detected: 'en' });
+    expect(lookups.queries).toEqual([]);
+
+    store.getState().retry(track());
+    expect(store.getState().status).toBe('loading');
+    lookups.answer(0, SYNCED);
+    await flush();
+    expect(store.getState().result).toEqual(SYNCED);
+    expect(storedCache()[KEY]).toEqual({ r: SYNCED, at: 1000 });
+  });
+
+  it('gives the demo song its own lyrics without touching cache or LRCLIB', () => {
+    const store = createLyricsStore(deps());
+    const demo = track({ source: 'demo', trackId: 'demo', title: '焼きたての朝', artist: 'ミルクパン楽団', duration: 50 });
+    store.getState().load(demo);
+    expect(store.getState()).toMatchObject({ status: 'ready', result: { kind: 'synced', origin: 'demo', lrc: DEMO_LRC }, detected: 'ja' });
+    expect(store.getState().timed).toHaveLength(2);
+    store.getState().retry(demo);
+    expect(store.getState().result).toMatchObject({ origin: 'demo' });
+    expect(lookups.queries).toEqual([]);
+    expect(storage.data.size).toBe(0);
+  });
+
+  it('detects a plain result from the whole text and sets "en" for instrumental', async () => {
+    const store = createLyricsStore(deps());
+    store.getState().load(track({ title: 'Plain' }));
+    lookups.answer(0, { kind: 'plain', text: 'Я тебя\r\n\r\nлюблю', origin: 'lrclib', ref: 1 });
+    await flush();
+    expect(store.getState()).toMatchObject({ plain: ['Я тебя', '', 'люблю'], timed: null, detected: 'ru', lang: 'ru' });
+
+    store.getState().load(track({ title: 'Quiet' }));
+    lookups.answer(1, { kind: 'instrumental' });
+    await flush();
+    expect(store.getState()).toMatchObject({ plain: null, timed: null, detected: 'en' });
+  });
+});
+
+describe('lyrics store imports', () => {
+  const IMPORT = '[00:01.00]わたしの歌\n[00:04.00]きみの歌';
+
+  it('applies an import to the song whichever player plays it, also on retry', () => {
+    const store = createLyricsStore(deps());
+    store.getState().importLrc(track(), IMPORT);
+    expect(store.getState()).toMatchObject({ status: 'ready', result: { kind: 'synced', origin: 'import', lrc: IMPORT }, detected: 'ja' });
+
+    const later = createLyricsStore(deps());
+    later.getState().load(track({ source: 'music', trackId: 'apple' }));
+    expect(later.getState().result).toMatchObject({ origin: 'import' });
+    later.getState().retry(track());
+    expect(later.getState().result).toMatchObject({ origin: 'import' });
+    expect(lookups.queries).toEqual([]);
+  });
+
+  it('falls back to the cache after clearImport, else to LRCLIB', async () => {
+    storage.setItem(LYRICS_CACHE_KEY, JSON.stringify({ [KEY]: { r: SYNCED, at: 5 } }));
+    const store = createLyricsStore(deps());
+    store.getState().importLrc(track(), IMPORT);
+    store.getState().clearImport(track());
+    expect(store.getState().result).toEqual(SYNCED);
+
+    store.getState().importLrc(track({ title: 'New' }), IMPORT);
+    store.getState().clearImport(track({ title: 'New' }));
+    expect(store.getState().status).toBe('loading');
+    expect(lookups.queries.map((q) => q.title)).toEqual(['New']);
+  });
+
+  it('keeps an import for this run when storage refuses the write', () => {
+    storage.failWrites = true;
+    const store = createLyricsStore(deps());
+    store.getState().importLrc(track(), IMPORT);
+    store.getState().retry(track());
+    expect(store.getState().result).toMatchObject({ origin: 'import' });
+  });
+
+  it('shows an import without timed lines as ready with no lines', () => {
+    const store = createLyricsStore(deps());
+    store.getState().importLrc(track(), '[ti:nothing]');
+    expect(store.getState()).toMatchObject({ status: 'ready', timed: [] });
+  });
+});
+
+describe('lyrics store languages', () => {
+  it('follows overrides at once and restores the detection when cleared', () => {
+    const store = createLyricsStore(deps());
+    store.getState().importLrc(track(), '[00:01.00]you and me');
+    expect(store.getState().lang).toBe('en');
+    overrides.set(KEY, 'fr');
+    expect(store.getState()).toMatchObject({ lang: 'fr', detected: 'en' });
+    overrides.set('other|song|1', 'ko');
+    expect(store.getState().lang).toBe('fr');
+    overrides.set(KEY);
+    expect(store.getState().lang).toBe('en');
+  });
+
+  it('applies an override chosen during loading when the load finishes', async () => {
+    const store = createLyricsStore(deps());
+    store.getState().load(track());
+    overrides.set(KEY, 'de');
+    lookups.answer(0, SYNCED);
+    await flush();
+    expect(store.getState()).toMatchObject({ detected: 'en', lang: 'de' });
+  });
+});
+
+describe('lyrics cache', () => {
+  it('evicts the song stored earliest when the 151st is stored, even if it was read a moment ago', () => {
+    const cache = new LyricsCache(() => storage, () => clock++);
+    for (let i = 0; i < 150; i++) cache.put(`song ${i}`, { kind: 'none' });
+    expect(cache.get('song 0')).toEqual({ kind: 'none' });
+    cache.put('song 150', { kind: 'instrumental' });
+    expect(Object.keys(storedCache())).toHaveLength(150);
+    expect(cache.get('song 0')).toBeNull();
+    expect(cache.get('song 1')).toEqual({ kind: 'none' });
+    expect(cache.get('song 150')).toEqual({ kind: 'instrumental' });
+  });
+
+  it('makes a re-stored song the newest, also with equal time stamps', () => {
+    const cache = new LyricsCache(() => storage, () => 7);
+    for (let i = 0; i < 150; i++) cache.put(`song ${i}`, { kind: 'none' });
+    cache.put('song 0', { kind: 'none' });
+    cache.put('song 150', { kind: 'none' });
+    expect(cache.get('song 0')).not.toBeNull();
+    expect(cache.get('song 1')).toBeNull();
+  });
+
+  it.each<[string, () => KeyValueStorage | null]>([
+    ['invalid JSON', () => ({ getItem: () => '{oops', setItem: () => undefined })],
+    ['a non-object record', () => ({ getItem: () => '[1,2]', setItem: () => undefined })],
+    ['a throwing storage', () => ({ getItem: () => { throw new Error('SecurityError'); }, setItem: () => { throw new Error('SecurityError'); } })],
+    ['no storage at all', () => null],
+  ])('counts %s as empty and drops failed writes', (_name, broken) => {
+    const cache = new LyricsCache(broken);
+    expect(cache.get(KEY)).toBeNull();
+    expect(() => cache.put(KEY, { kind: 'none' })).not.toThrow();
+    const store = createLyricsStore(deps({ cache, imports: new ImportsMap(broken) }));
+    store.getState().load(track({ source: 'demo' }));
+    expect(store.getState().status).toBe('ready');
+  });
+
+  it('ignores a malformed cache entry', () => {
+    storage.setItem(LYRICS_CACHE_KEY, JSON.stringify({ [KEY]: { r: { kind: 'weird' }, at: 1 } }));
+    const store = createLyricsStore(deps());
+    store.getState().load(track());
+    expect(lookups.queries).toHaveLength(1);
+  });
+});
+
+describe('lyrics store with a real LRCLIB lookup', () => {
+  it('loads through an injected fetch against a local server', async () => {
+    const paths: string[] = [];
+    const server = createServer((req, res) => {
+      paths.push(req.url ?? '');
+      res.writeHead(200, { 'content-type': 'application/json' });
+      res.end(JSON.stringify({ id: 4, trackName: 'Song', duration: 200, syncedLyrics: '[00:05.00]la la la', instrumental: false }));
+    });
+    await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
+    const base = `http://127.0.0.1:${(server.address() as AddressInfo).port}/api`;
+    try {
+      const store = createLyricsStore(deps({ lookup: (q) => lookupLyrics(q, fetch, { base, makerUrl: 'https://m' }) }));
+      store.getState().load(track());
+      await new Promise<void>((resolve) => {
+        const stop = store.subscribe((state) => {
+          if (state.status === 'loading') return;
+          stop();
+          resolve();
+        });
+      });
+      expect(paths).toEqual(['/api/get?track_name=Song&artist_name=Artist&album_name=Album&duration=200']);
+      expect(store.getState().timed).toEqual([{ start: 5, end: expect.any(Number), text: 'la la la', segs: expect.any(Array) }]);
+      expect(new LyricsCache(() => storage).get(KEY)).toMatchObject({ kind: 'synced', ref: 4 });
+    } finally {
+      await new Promise((resolve) => server.close(resolve));
+    }
+  });
+});

@@ -1,0 +1,111 @@
+import { isLyricsResult, type LyricsResult } from './result';
+
+/** The few members of Web Storage the lyrics maps use. */
+export interface KeyValueStorage {
+  getItem(key: string): string | null;
+  setItem(key: string, value: string): void;
+}
+
+export const LYRICS_CACHE_KEY = 'cantora.lyrics.v1';
+export const IMPORTS_KEY = 'cantora.imports.v1';
+export const LYRICS_CACHE_LIMIT = 150;
+
+export interface CacheEntry {
+  r: LyricsResult;
+  /** When it was stored, ms since the epoch. */
+  at: number;
+}
+
+export function browserStorage(): KeyValueStorage | null {
+  try {
+    return typeof window === 'undefined' ? null : window.localStorage;
+  } catch {
+    return null;
+  }
+}
+
+/** Reads a JSON object record; anything unreadable counts as empty. */
+function readObject(storage: () => KeyValueStorage | null, key: string): Record<string, unknown> {
+  try {
+    const text = storage()?.getItem(key);
+    if (text == null) return {};
+    const value: unknown = JSON.parse(text);
+    return typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as Record<string, unknown>) : {};
+  } catch {
+    return {};
+  }
+}
+
+/** Writes a record; a failed write (full or blocked storage) is dropped. */
+function writeObject(storage: () => KeyValueStorage | null, key: string, value: Record<string, unknown>): void {
+  try {
+    storage()?.setItem(key, JSON.stringify(value));
+  } catch {
+    // The store goes on with what it holds in memory.
+  }
+}
+
+function isEntry(value: unknown): value is CacheEntry {
+  if (typeof value !== 'object' || value === null) return false;
+  const e = value as Record<string, unknown>;
+  return isLyricsResult(e.r) && typeof e.at === 'number';
+}
+
+/** The persistent lyrics cache: at most 150 songs, the oldest stored evicted first; reads do not refresh. */
+export class LyricsCache {
+  constructor(
+    private readonly storage: () => KeyValueStorage | null = browserStorage,
+    private readonly wallNow: () => number = Date.now,
+  ) {}
+
+  get(song: string): LyricsResult | null {
+    const entry = readObject(this.storage, LYRICS_CACHE_KEY)[song];
+    return isEntry(entry) ? entry.r : null;
+  }
+
+  put(song: string, result: LyricsResult): void {
+    const cache = readObject(this.storage, LYRICS_CACHE_KEY);
+    delete cache[song]; // a re-stored song counts as newest, also among equal time stamps
+    cache[song] = { r: result, at: this.wallNow() } satisfies CacheEntry;
+    const keys = Object.keys(cache);
+    if (keys.length > LYRICS_CACHE_LIMIT) {
+      const storedAt = (k: string) => (isEntry(cache[k]) ? (cache[k] as CacheEntry).at : -Infinity);
+      const oldest = [...keys].sort((a, b) => storedAt(a) - storedAt(b)).slice(0, keys.length - LYRICS_CACHE_LIMIT);
+      for (const k of oldest) delete cache[k];
+    }
+    writeObject(this.storage, LYRICS_CACHE_KEY, cache);
+  }
+}
+
+/**
+ * The imported LRC files by song key. A copy is kept in memory so an import still applies
+ * for this run when storage refuses the write.
+ */
+export class ImportsMap {
+  private memory: Record<string, string> | null = null;
+
+  constructor(private readonly storage: () => KeyValueStorage | null = browserStorage) {}
+
+  private all(): Record<string, string> {
+    if (this.memory === null) {
+      const stored = readObject(this.storage, IMPORTS_KEY);
+      this.memory = {};
+      for (const [k, v] of Object.entries(stored)) if (typeof v === 'string') this.memory[k] = v;
+    }
+    return this.memory;
+  }
+
+  get(song: string): string | null {
+    return Object.hasOwn(this.all(), song) ? this.all()[song] : null;
+  }
+
+  set(song: string, text: string): void {
+    this.all()[song] = text;
+    writeObject(this.storage, IMPORTS_KEY, this.all());
+  }
+
+  remove(song: string): void {
+    delete this.all()[song];
+    writeObject(this.storage, IMPORTS_KEY, this.all());
+  }
+}
