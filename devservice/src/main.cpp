@@ -1,0 +1,88 @@
+// cantora-devservice: the local development instance of the Vocabrie service.
+#include <sodium.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <pthread.h>
+#include <thread>
+
+#include "bootstrap.h"
+#include "service.h"
+
+extern char** environ;
+
+namespace {
+
+devservice::Environment read_environment() {
+  devservice::Environment env;
+  for (char** entry = environ; entry && *entry; ++entry) {
+    std::string text(*entry);
+    const auto eq = text.find('=');
+    if (eq != std::string::npos) env.emplace(text.substr(0, eq), text.substr(eq + 1));
+  }
+  return env;
+}
+
+int fail(const std::string& message) {
+  std::cerr << "cantora-devservice: " << message << "\n";
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto env = read_environment();
+  auto options = devservice::parse_options(std::vector<std::string>(argv + 1, argv + argc), env);
+  if (!options) return fail(options.error() + "\n" + devservice::usage_text());
+  if (options->help) {
+    std::cout << devservice::usage_text();
+    return 0;
+  }
+  if (sodium_init() < 0) return fail("libsodium failed to start");
+
+  // The data folder holds the signing key and password hashes: keep it private to this user.
+  umask(077);
+  std::error_code ec;
+  std::filesystem::create_directories(options->data_dir, ec);
+  if (ec) return fail("cannot create " + options->data_dir.string() + ": " + ec.message());
+
+  auto store = devservice::Store::open(options->data_dir / "devservice.sqlite3");
+  if (!store) return fail("cannot open the database: " + store.error());
+  auto key = devservice::load_signing_key(**store, env);
+  if (!key) return fail(key.error());
+  auto dev = devservice::ensure_dev_account(**store, *key, env);
+  if (!dev) return fail("cannot seed the development account: " + dev.error());
+  if (auto seeded = devservice::seed_analyses(**store, options->seed_dir, devservice::system_seconds()); !seeded)
+    std::cerr << "cantora-devservice: seed analyses skipped: " << seeded.error() << "\n";
+
+  std::vector<nlohmann::json> lrclib;
+  if (options->lrclib_fixtures) {
+    auto records = devservice::load_lrclib_fixtures(*options->lrclib_fixtures);
+    if (!records) return fail(records.error());
+    lrclib = std::move(*records);
+  }
+
+  // Signals are taken by one thread that stops the server, so SIGINT/SIGTERM end the process cleanly.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  devservice::Service service(*options, std::move(*store), *key, *dev, std::move(lrclib));
+  auto port = service.bind();
+  if (!port) return fail(port.error());
+
+  std::cout << "dev account: " << dev->email << " " << dev->password << "\n";
+  std::cout << "listening on " << service.base_url() << std::endl;
+
+  std::thread([&service, signals] {
+    int received = 0;
+    sigwait(&signals, &received);
+    service.stop();
+  }).detach();
+  service.run();
+  return 0;
+}

@@ -1,0 +1,54 @@
+// LRCLIB-shaped /lrclib/get and /lrclib/search answered from fixture records, for offline end-to-end tests.
+#include <algorithm>
+#include <cmath>
+
+#include "http_helpers.h"
+#include "service.h"
+
+namespace devservice {
+
+namespace {
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+bool contains(const nlohmann::json& record, const char* field, const std::string& needle) {
+  return needle.empty() || lower(record.value(field, "")).find(needle) != std::string::npos;
+}
+
+}  // namespace
+
+void add_lrclib_routes(httplib::Server& server, Service& service) {
+  server.Get("/lrclib/get", [&service](const httplib::Request& req, httplib::Response& res) {
+    const std::string track = lower(param(req, "track_name"));
+    const std::string artist = lower(param(req, "artist_name"));
+    const std::string duration_text = param(req, "duration");
+    const double duration = duration_text.empty() ? -1 : std::atof(duration_text.c_str());
+    for (const auto& record : service.lrclib_records()) {
+      if (lower(record.value("trackName", "")) != track || lower(record.value("artistName", "")) != artist) continue;
+      if (duration >= 0 && record.contains("duration") && record["duration"].is_number() &&
+          std::abs(record["duration"].get<double>() - duration) > 2)
+        continue;
+      return reply_json(res, 200, record);
+    }
+    reply_json(res, 404, {{"code", 404}, {"name", "TrackNotFound"}, {"message", "Failed to find specified track"}});
+  });
+
+  server.Get("/lrclib/search", [&service](const httplib::Request& req, httplib::Response& res) {
+    const std::string q = lower(param(req, "q"));
+    const std::string track = lower(param(req, "track_name"));
+    const std::string artist = lower(param(req, "artist_name"));
+    nlohmann::json found = nlohmann::json::array();
+    for (const auto& record : service.lrclib_records()) {
+      const bool by_q = q.empty() || contains(record, "trackName", q) || contains(record, "artistName", q);
+      if (by_q && contains(record, "trackName", track) && contains(record, "artistName", artist))
+        found.push_back(record);
+      if (found.size() >= 20) break;
+    }
+    reply_json(res, 200, found);
+  });
+}
+
+}  // namespace devservice

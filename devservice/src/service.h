@@ -1,0 +1,81 @@
+#pragma once
+// The development instance of the Vocabrie service: routes of /api/v1 plus the browser stand-in pages.
+// Built on the main thread; its handlers run on httplib's worker threads and share only the thread-safe Store.
+#include <atomic>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "jwt.h"
+#include "options.h"
+#include "store.h"
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace devservice {
+
+struct DevAccount {
+  std::string email;
+  std::string password;
+};
+
+using Clock = std::function<int64_t()>;  // seconds since the epoch
+int64_t system_seconds();
+
+class Service {
+ public:
+  Service(Options options, std::unique_ptr<Store> store, SigningKey key, DevAccount dev_account,
+          std::vector<nlohmann::json> lrclib_records, Clock clock = system_seconds);
+  ~Service();
+
+  // Binds 127.0.0.1 on the configured port (0 picks one); returns the port.
+  std::expected<int, std::string> bind();
+  // Serves until stop(); call after bind().
+  void run();
+  void stop();
+  std::string base_url() const;
+
+  // Shared by the route files.
+  Store& store() { return *m_store; }
+  const Options& options() const { return m_options; }
+  const DevAccount& dev_account() const { return m_dev_account; }
+  int64_t now() const { return m_clock(); }
+  nlohmann::json sign_in_result(const Account& account);
+  std::optional<Account> bearer_account(const httplib::Request& req);
+  std::string sign(const nlohmann::json& claims) const { return jwt_sign(claims, m_key); }
+  std::expected<nlohmann::json, std::string> verify(const std::string& token) const {
+    return jwt_verify(token, m_key, m_clock());
+  }
+  // Finds the account for a social identity, creating a password-less one on first sight.
+  std::expected<Account, std::string> social_account(const std::string& email, const std::string& display_name);
+  const std::vector<nlohmann::json>& lrclib_records() const { return m_lrclib; }
+
+ private:
+  void add_routes();
+
+  Options m_options;
+  std::unique_ptr<Store> m_store;
+  SigningKey m_key;
+  DevAccount m_dev_account;
+  std::vector<nlohmann::json> m_lrclib;
+  Clock m_clock;
+  std::unique_ptr<httplib::Server> m_server;
+  std::atomic<int> m_port{0};
+};
+
+void add_auth_routes(httplib::Server& server, Service& service);
+void add_account_routes(httplib::Server& server, Service& service);
+void add_lyrics_routes(httplib::Server& server, Service& service);
+void add_standin_routes(httplib::Server& server, Service& service);
+void add_lrclib_routes(httplib::Server& server, Service& service);
+
+}  // namespace devservice
