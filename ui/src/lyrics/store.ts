@@ -1,5 +1,5 @@
 import { createStore, type StoreApi } from 'zustand/vanilla';
-import { songKey, type NowPlayingTrack } from '../player';
+import { DEMO_LRC, songKey, type NowPlayingTrack } from '../player';
 import { detectSongLanguage, isSongLanguage, type SongLanguage } from './language';
 import { parseLrc } from './lrc';
 import { lookupLyrics } from './lrclib';
@@ -49,13 +49,6 @@ export interface LyricsDependencies {
   demoLrc: () => string;
 }
 
-let demoLrcSource: () => string = () => '';
-
-/** Installs where the demo song's LRC text comes from (done by the demo module). */
-export function setDemoLyricsSource(source: () => string): void {
-  demoLrcSource = source;
-}
-
 const noOverrides: LanguageOverrides = { get: () => ({}), subscribe: () => () => undefined };
 
 export function defaultLyricsDependencies(overrides: LanguageOverrides = noOverrides): LyricsDependencies {
@@ -64,7 +57,7 @@ export function defaultLyricsDependencies(overrides: LanguageOverrides = noOverr
     cache: new LyricsCache(),
     imports: new ImportsMap(),
     overrides,
-    demoLrc: () => demoLrcSource(),
+    demoLrc: () => DEMO_LRC,
   };
 }
 

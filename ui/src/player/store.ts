@@ -1,5 +1,6 @@
 import { createStore, type StoreApi } from 'zustand/vanilla';
 import { callHost, inHost, listenEvent, type HostEvent, type Unlisten } from '../frame';
+import { demoPlayer } from './demoPlayer';
 import { clockPosition, localTimeOf, mergeSample, monotonicNow, type PlaybackClock } from './clock';
 import { isNowPlayingReport, type NowPlayingEvent, type NowPlayingReport, type NowPlayingTrack, type PlayerSource } from './report';
 
@@ -52,9 +53,9 @@ export interface PlayerEnvironment {
 /** How often the browser preview samples the simulated demo player. */
 export const PREVIEW_TICK_MS = 1000;
 
-let installedPlayer: SimulatedPlayer | null = null;
+let installedPlayer: SimulatedPlayer | null = demoPlayer;
 
-/** Installs the browser preview's demo player (done by the demo module). */
+/** Replaces the browser preview's simulated player (the built-in demo player unless changed). */
 export function setSimulatedPlayer(player: SimulatedPlayer | null): void {
   installedPlayer = player;
 }

@@ -1,0 +1,34 @@
+export type { LrcDocument, LrcLine, LrcWord } from './lrc';
+export { hasLineTimestamps, parseLrc } from './lrc';
+export type { LyricsKind, LyricsOrigin, LyricsResult } from './result';
+export { isLyricsResult } from './result';
+export { cleanTitle, normaliseTitle, primaryArtist } from './titles';
+export type { LrclibRecord, TrackQuery } from './pick';
+export { pickBestRecord, toLyricsResult } from './pick';
+export type { FetchLike, LrclibEndpoint } from './lrclib';
+export { LrclibError, clientHeader, defaultEndpoint, lookupLyrics, requestUrl } from './lrclib';
+export type { TextUnit } from './units';
+export { splitUnits, syllableEstimate, textWeight } from './units';
+export type { TimedLine, TimedSegment } from './timing';
+export {
+  CURRENT_LINE_LEAD,
+  SEEK_LEAD,
+  buildTimedLines,
+  displayTime,
+  findCurrentLine,
+  partProgress,
+  partShares,
+  seekTarget,
+  segmentProgress,
+} from './timing';
+export type { AnalysisDocument, AnalysisLine, AnalysisSpan, AnalysisToken } from './analysis';
+export { mergeAnalysis, normaliseLineText, tokenWeight } from './merge';
+export type { SongLanguage } from './language';
+export { SONG_LANGUAGES, detectSongLanguage, isSongLanguage } from './language';
+export type { CacheEntry, KeyValueStorage } from './storedMaps';
+export { IMPORTS_KEY, ImportsMap, LYRICS_CACHE_KEY, LYRICS_CACHE_LIMIT, LyricsCache } from './storedMaps';
+export type { LanguageOverrides, LyricsDependencies, LyricsState, LyricsStatus } from './store';
+export { createLyricsStore, defaultLyricsDependencies } from './store';
+export type { ShownLyrics, ShownLyricsInputs } from './shown';
+export { shownLyrics } from './shown';
+export { lyricsStore, useLyricsStore } from './lyrics';
