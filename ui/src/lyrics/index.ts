@@ -25,6 +25,7 @@ export type { AnalysisDocument, AnalysisLine, AnalysisSpan, AnalysisToken } from
 export { mergeAnalysis, normaliseLineText, tokenWeight } from './merge';
 export type { SongLanguage } from './language';
 export { SONG_LANGUAGES, detectSongLanguage, isSongLanguage } from './language';
+export { songLanguageName } from './languageName';
 export type { CacheEntry, KeyValueStorage } from './storedMaps';
 export { IMPORTS_KEY, ImportsMap, LYRICS_CACHE_KEY, LYRICS_CACHE_LIMIT, LyricsCache } from './storedMaps';
 export type { LanguageOverrides, LyricsDependencies, LyricsState, LyricsStatus } from './store';

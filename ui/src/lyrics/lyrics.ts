@@ -1,8 +1,15 @@
 import { useStore } from 'zustand';
-import { createLyricsStore, defaultLyricsDependencies, type LyricsState } from './store';
+import { settingsStore, subscribeSettingsField } from '../settings';
+import { createLyricsStore, defaultLyricsDependencies, type LanguageOverrides, type LyricsState } from './store';
+
+/** The settings record's per-song language choices. */
+const settingsOverrides: LanguageOverrides = {
+  get: () => settingsStore.getState().langOverrides,
+  subscribe: (listener) => subscribeSettingsField('langOverrides', () => listener()),
+};
 
 /** The main window's lyrics store. */
-export const lyricsStore = createLyricsStore(defaultLyricsDependencies());
+export const lyricsStore = createLyricsStore(defaultLyricsDependencies(settingsOverrides));
 
 /** Subscribes a view to one field (or derived value) of the lyrics store. */
 export function useLyricsStore<T>(selector: (state: LyricsState) => T): T {
