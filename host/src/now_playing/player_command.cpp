@@ -53,7 +53,7 @@ std::expected<PlayerRequest, std::string> decode_player_request(Json const& args
     auto source_name = decoded.string("source");
     if (!source_name)
         return std::unexpected(source_name.error());
-    auto source = parse_source(*source_name);
+    auto source = player_source_from(*source_name);
     if (!source)
         return std::unexpected(
             decoded.error("source", unknown_variant(*source_name, "`music`, `spotify`, `demo`")));

@@ -39,6 +39,18 @@ std::expected<SessionListing, std::string> list_sessions(platform::MediaSessions
     return listing;
 }
 
+std::string track_id_of(std::string_view title, std::string_view artist, std::string_view album)
+{
+    std::string id;
+    id.reserve(title.size() + artist.size() + album.size() + 2);
+    id += title;
+    id += '\x1f';
+    id += artist;
+    id += '\x1f';
+    id += album;
+    return id;
+}
+
 Candidate read_candidate(SessionEntry const& entry, platform::MediaSessions& sessions)
 {
     auto& session = *entry.session;
@@ -63,7 +75,7 @@ Candidate read_candidate(SessionEntry const& entry, platform::MediaSessions& ses
 
     NowPlayingTrack track;
     track.source = entry.source;
-    track.track_id = make_track_id(title, artist, album);
+    track.track_id = track_id_of(title, artist, album);
     track.title = std::move(title);
     track.artist = std::move(artist);
     track.album = std::move(album);

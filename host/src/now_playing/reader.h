@@ -38,6 +38,9 @@ using Candidate = std::variant<NowPlayingTrack, NoTitle, ReadFailure>;
 // Reads one session; the moment of reading is sessions.now_ticks(), taken after the timeline.
 Candidate read_candidate(SessionEntry const& entry, platform::MediaSessions& sessions);
 
+// title U+001F artist U+001F album: the identity of a media-session track.
+std::string track_id_of(std::string_view title, std::string_view artist, std::string_view album);
+
 // Lists and reads every supported session; only the tracks remain. An unreachable session manager
 // yields an empty list, never an error; a session that fails to read is left out.
 std::vector<NowPlayingTrack> read_candidates(platform::MediaSessions& sessions);

@@ -1,0 +1,219 @@
+#include "platform/linux/mpris_metadata.h"
+#include <cmath>
+#include <gio/gio.h>
+#include <limits>
+
+namespace cantora::platform::linux_backend {
+
+namespace {
+
+std::string lower_squashed(std::string_view text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '-' || c == '_' || c == '.' || c == ' ')
+            continue;
+        out += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    }
+    return out;
+}
+
+std::string lower(std::string_view text)
+{
+    std::string out(text);
+    for (auto& c : out) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    return out;
+}
+
+// Some players wrap values in one variant too many.
+GVariant* unwrap(GVariant* value)
+{
+    while (value && g_variant_is_of_type(value, G_VARIANT_TYPE_VARIANT)) {
+        GVariant* inner = g_variant_get_variant(value);
+        g_variant_unref(value);
+        value = inner;
+    }
+    return value;
+}
+
+// A looked-up, unwrapped value of the dictionary, or null. The caller unrefs it.
+GVariant* lookup(GVariant* dict, char const* key)
+{
+    if (!dict)
+        return nullptr;
+    return unwrap(g_variant_lookup_value(dict, key, nullptr));
+}
+
+std::string string_of(GVariant* value)
+{
+    if (value && (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING)
+                     || g_variant_is_of_type(value, G_VARIANT_TYPE_OBJECT_PATH)))
+        return g_variant_get_string(value, nullptr);
+    return {};
+}
+
+std::string artists_of(GVariant* value)
+{
+    if (!value)
+        return {};
+    if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING))
+        return g_variant_get_string(value, nullptr);
+    if (!g_variant_is_of_type(value, G_VARIANT_TYPE_STRING_ARRAY))
+        return {};
+    std::string joined;
+    gsize count = 0;
+    gchar const** names = g_variant_get_strv(value, &count);
+    for (gsize i = 0; i < count; ++i) {
+        if (i > 0)
+            joined += ", ";
+        joined += names[i];
+    }
+    g_free(names);
+    return joined;
+}
+
+struct VariantRef {
+    GVariant* value;
+    ~VariantRef()
+    {
+        if (value)
+            g_variant_unref(value);
+    }
+};
+
+} // namespace
+
+std::string mpris_app_id(std::string_view bus_name, std::string_view desktop_entry)
+{
+    std::string id(bus_name.starts_with(kMprisBusPrefix) ? bus_name.substr(kMprisBusPrefix.size()) : bus_name);
+    if (!desktop_entry.empty() && lower(desktop_entry) != lower(id)) {
+        id += '|';
+        id += desktop_entry;
+    }
+    auto squashed = lower_squashed(id);
+    bool apple_music_client
+        = squashed.find("cider") != std::string::npos || squashed.find("applemusic") != std::string::npos;
+    if (apple_music_client && lower(id).find("applemusic") == std::string::npos)
+        id = "applemusic|" + id;
+    return id;
+}
+
+std::optional<std::int64_t> variant_as_int64(GVariant* value)
+{
+    if (!value)
+        return std::nullopt;
+    VariantRef held { unwrap(g_variant_ref(value)) };
+    GVariant* v = held.value;
+    constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+    if (g_variant_is_of_type(v, G_VARIANT_TYPE_INT64))
+        return g_variant_get_int64(v);
+    if (g_variant_is_of_type(v, G_VARIANT_TYPE_UINT64)) {
+        auto u = g_variant_get_uint64(v);
+        return u > std::uint64_t(kMax) ? kMax : std::int64_t(u);
+    }
+    if (g_variant_is_of_type(v, G_VARIANT_TYPE_INT32))
+        return g_variant_get_int32(v);
+    if (g_variant_is_of_type(v, G_VARIANT_TYPE_UINT32))
+        return g_variant_get_uint32(v);
+    if (g_variant_is_of_type(v, G_VARIANT_TYPE_INT16))
+        return g_variant_get_int16(v);
+    if (g_variant_is_of_type(v, G_VARIANT_TYPE_UINT16))
+        return g_variant_get_uint16(v);
+    if (g_variant_is_of_type(v, G_VARIANT_TYPE_BYTE))
+        return g_variant_get_byte(v);
+    if (g_variant_is_of_type(v, G_VARIANT_TYPE_DOUBLE)) {
+        double d = g_variant_get_double(v);
+        if (!std::isfinite(d))
+            return std::nullopt;
+        if (d >= 9223372036854775808.0)
+            return kMax;
+        if (d <= -9223372036854775808.0)
+            return std::numeric_limits<std::int64_t>::min();
+        return std::int64_t(d);
+    }
+    return std::nullopt;
+}
+
+Ticks ticks_from_us(std::int64_t us)
+{
+    Ticks ticks {};
+    if (__builtin_mul_overflow(us, Ticks(10), &ticks))
+        return us > 0 ? std::numeric_limits<Ticks>::max() : std::numeric_limits<Ticks>::min();
+    return ticks;
+}
+
+MprisMetadata parse_metadata(GVariant* metadata)
+{
+    MprisMetadata out;
+    if (!metadata)
+        return out;
+    VariantRef title { lookup(metadata, "xesam:title") };
+    VariantRef artist { lookup(metadata, "xesam:artist") };
+    VariantRef album { lookup(metadata, "xesam:album") };
+    VariantRef length { lookup(metadata, "mpris:length") };
+    VariantRef track_id { lookup(metadata, "mpris:trackid") };
+    out.properties.title = string_of(title.value);
+    out.properties.artist = artists_of(artist.value);
+    out.properties.album = string_of(album.value);
+    if (auto us = variant_as_int64(length.value); us && *us > 0)
+        out.length = ticks_from_us(*us);
+    auto id = string_of(track_id.value);
+    if (!id.empty() && g_variant_is_object_path(id.c_str()))
+        out.track_id = id;
+    return out;
+}
+
+MprisPlayerProperties::MprisPlayerProperties(GVariant* all)
+    : m_all(all ? g_variant_ref(all) : nullptr)
+{
+}
+
+MprisPlayerProperties::~MprisPlayerProperties()
+{
+    if (m_all)
+        g_variant_unref(m_all);
+}
+
+std::expected<MprisMetadata, std::string> MprisPlayerProperties::metadata() const
+{
+    VariantRef metadata { lookup(m_all, "Metadata") };
+    if (!metadata.value)
+        return parse_metadata(nullptr);
+    if (!g_variant_is_of_type(metadata.value, G_VARIANT_TYPE_VARDICT))
+        return std::unexpected(std::string("player metadata is not a dictionary"));
+    return parse_metadata(metadata.value);
+}
+
+std::expected<PlaybackStatus, std::string> MprisPlayerProperties::status() const
+{
+    VariantRef status { lookup(m_all, "PlaybackStatus") };
+    if (!status.value)
+        return PlaybackStatus::Stopped;
+    if (!g_variant_is_of_type(status.value, G_VARIANT_TYPE_STRING))
+        return std::unexpected(std::string("player status is not a string"));
+    std::string_view text = g_variant_get_string(status.value, nullptr);
+    if (text == "Playing")
+        return PlaybackStatus::Playing;
+    if (text == "Paused")
+        return PlaybackStatus::Paused;
+    return PlaybackStatus::Stopped;
+}
+
+bool MprisPlayerProperties::can(char const* property) const
+{
+    VariantRef value { lookup(m_all, property) };
+    if (!value.value || !g_variant_is_of_type(value.value, G_VARIANT_TYPE_BOOLEAN))
+        return true;
+    return g_variant_get_boolean(value.value);
+}
+
+std::optional<std::int64_t> MprisPlayerProperties::position_us() const
+{
+    VariantRef value { lookup(m_all, "Position") };
+    return variant_as_int64(value.value);
+}
+
+} // namespace cantora::platform::linux_backend

@@ -1,0 +1,71 @@
+#pragma once
+// One MPRIS player on the session bus, seen as a media session. Any thread: calls are synchronous
+// GDBus calls with bounded timeouts; one object serves one reading or one command.
+#include "platform/media_sessions.h"
+#include <chrono>
+#include <initializer_list>
+#include <memory>
+#include <mutex>
+#include <string>
+
+typedef struct _GDBusConnection GDBusConnection;
+typedef struct _GVariant GVariant;
+
+namespace cantora::platform::linux_backend {
+
+class MprisPlayerProperties;
+
+// Property reads give up after this, so a hung player costs a reading at most one such wait.
+inline constexpr std::chrono::milliseconds kMprisReadTimeout { 500 };
+// Transport calls may take a player a little longer (a track change, a buffer refill).
+inline constexpr std::chrono::milliseconds kMprisTransportTimeout { 2000 };
+
+// The precise wall clock in 100 ns ticks since 1601-01-01 UTC.
+Ticks wall_clock_ticks_1601();
+
+class MprisSession final : public MediaSession {
+public:
+    MprisSession(GDBusConnection* connection, std::string bus_name); // takes a reference
+    ~MprisSession() override;
+
+    std::string const& bus_name() const { return m_bus_name; }
+
+    std::expected<std::string, std::string> source_app_user_model_id() override;
+    std::expected<MediaProperties, std::string> media_properties() override;
+    std::expected<PlaybackStatus, std::string> playback_status() override;
+    std::expected<Timeline, std::string> timeline() override;
+    std::expected<bool, std::string> toggle_play_pause() override;
+    std::expected<bool, std::string> skip_next() override;
+    std::expected<bool, std::string> skip_previous() override;
+    std::expected<bool, std::string> change_playback_position(Ticks position) override;
+
+private:
+    enum class CallEnd { Answered, PlayerGone, Failed };
+    struct CallResult {
+        CallEnd end { CallEnd::Failed };
+        GVariant* reply { nullptr }; // owned by the caller when Answered
+        std::string message;
+    };
+
+    CallResult call(char const* interface, char const* method, GVariant* parameters, char const* reply_type,
+        std::chrono::milliseconds timeout);
+    struct CallFailure {
+        CallEnd end { CallEnd::Failed };
+        std::string message;
+    };
+    std::expected<std::shared_ptr<MprisPlayerProperties>, CallFailure> player_properties();
+    std::expected<std::shared_ptr<MprisPlayerProperties>, std::string> readable_properties();
+    // The player's properties when it accepts `capabilities`; false when it is gone or declines.
+    std::expected<bool, std::string> capable(std::shared_ptr<MprisPlayerProperties>& properties,
+        std::initializer_list<char const*> capabilities);
+    std::expected<bool, std::string> transport(char const* method, GVariant* parameters);
+    std::expected<std::int64_t, std::string> read_position_us(Ticks& read_at);
+
+    GDBusConnection* m_connection { nullptr };
+    std::string m_bus_name;
+    std::mutex m_mutex;
+    std::shared_ptr<MprisPlayerProperties> m_properties; // fetched once per object
+    bool m_unresponsive { false };                        // a call timed out: later calls fail at once
+};
+
+} // namespace cantora::platform::linux_backend
