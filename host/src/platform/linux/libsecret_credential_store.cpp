@@ -43,7 +43,7 @@ std::expected<std::unique_ptr<SecretService, GObjectUnref>, std::string> open_se
     GError* error = nullptr;
     auto* service = secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
     if (!service)
-        return std::unexpected(take_error(error, "the Secret Service is not available"));
+        return std::unexpected("the Secret Service is not available: " + take_error(error, "no answer"));
     return std::unique_ptr<SecretService, GObjectUnref>(service);
 }
 

@@ -1,0 +1,141 @@
+#include "platform/linux/appindicator_tray.h"
+#include <glib/gstdio.h>
+#include <gtk/gtk.h>
+#include <libayatana-appindicator/app-indicator.h>
+#include <unistd.h>
+
+namespace cantora::platform::linux_backend {
+
+namespace {
+
+// StatusNotifier hosts load icons by name from a theme path, so the embedded PNG is written to the
+// user's private runtime directory.
+std::expected<std::string, std::string> write_icon(std::string const& icon_id, std::vector<unsigned char> const& png)
+{
+    GError* error = nullptr;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", &error);
+    bool valid = loader && gdk_pixbuf_loader_write(loader, png.data(), png.size(), &error) && gdk_pixbuf_loader_close(loader, &error);
+    if (loader)
+        g_object_unref(loader);
+    if (!valid) {
+        std::string text = error ? error->message : "unreadable image";
+        g_clear_error(&error);
+        return std::unexpected("tray icon: " + text);
+    }
+    std::string dir = std::string(g_get_user_runtime_dir()) + "/cantora-" + std::to_string(getpid()) + "-icons";
+    if (g_mkdir_with_parents(dir.c_str(), 0700) != 0)
+        return std::unexpected("tray icon: cannot create " + dir);
+    std::string path = dir + "/" + icon_id + "-tray.png";
+    if (!g_file_set_contents(path.c_str(), reinterpret_cast<char const*>(png.data()), gssize(png.size()), &error)) {
+        std::string text = error->message;
+        g_clear_error(&error);
+        return std::unexpected("tray icon: " + text);
+    }
+    return dir;
+}
+
+// Menu texts are mnemonic-style both in GTK and over dbusmenu: a doubled underscore shows one underscore
+// and a single one would vanish into an access key, which the menu must not have.
+std::string menu_text(std::string const& label)
+{
+    std::string out;
+    out.reserve(label.size());
+    for (char c : label) {
+        out += c;
+        if (c == '_')
+            out += '_';
+    }
+    return out;
+}
+
+} // namespace
+
+AppIndicatorTray::~AppIndicatorTray()
+{
+    if (m_indicator)
+        g_object_unref(m_indicator);
+    if (m_menu)
+        g_object_unref(m_menu);
+    if (!m_icon_file.empty()) {
+        g_unlink(m_icon_file.c_str());
+        g_rmdir(m_icon_dir.c_str());
+    }
+}
+
+void AppIndicatorTray::on_activate(GtkWidget*, void* data)
+{
+    auto* item = static_cast<Item*>(data);
+    if (item->tray->m_on_item)
+        item->tray->m_on_item(item->id);
+}
+
+std::expected<void, std::string> AppIndicatorTray::create(std::string const& icon_id, std::string const& tooltip,
+    std::vector<unsigned char> const& icon_png, std::vector<TrayMenuItem> const& items, MenuHandler on_item)
+{
+    if (m_indicator)
+        return std::unexpected("the tray icon exists already");
+    if (!gdk_display_get_default())
+        return std::unexpected("no display for the tray icon");
+    auto icon_dir = write_icon(icon_id, icon_png);
+    if (!icon_dir)
+        return std::unexpected(icon_dir.error());
+
+    m_icon_dir = *icon_dir;
+    m_icon_file = *icon_dir + "/" + icon_id + "-tray.png";
+    m_on_item = std::move(on_item);
+    m_menu = gtk_menu_new();
+    g_object_ref_sink(m_menu);
+    for (auto const& spec : items) {
+        if (spec.separator_before)
+            gtk_menu_shell_append(GTK_MENU_SHELL(m_menu), gtk_separator_menu_item_new());
+        auto text = menu_text(spec.label);
+        GtkWidget* widget = spec.checkable ? gtk_check_menu_item_new_with_mnemonic(text.c_str())
+                                           : gtk_menu_item_new_with_mnemonic(text.c_str());
+        if (!widget)
+            return std::unexpected("cannot create the tray item " + spec.id);
+        if (spec.checkable)
+            gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), spec.checked);
+        auto& item = m_items[spec.id];
+        item = Item { spec.id, widget, 0, this };
+        item.activate_handler = g_signal_connect(widget, "activate", G_CALLBACK(on_activate), &item);
+        gtk_menu_shell_append(GTK_MENU_SHELL(m_menu), widget);
+    }
+    gtk_widget_show_all(m_menu);
+
+    std::string icon_name = icon_id + "-tray";
+    m_indicator = app_indicator_new_with_path(icon_id.c_str(), icon_name.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
+        icon_dir->c_str());
+    if (!m_indicator)
+        return std::unexpected("cannot create the tray icon");
+    // StatusNotifier hosts show the title as the icon's tooltip.
+    app_indicator_set_title(m_indicator, tooltip.c_str());
+    app_indicator_set_icon_full(m_indicator, icon_name.c_str(), tooltip.c_str());
+    app_indicator_set_menu(m_indicator, GTK_MENU(m_menu));
+    app_indicator_set_status(m_indicator, APP_INDICATOR_STATUS_ACTIVE);
+    return {};
+}
+
+std::expected<void, std::string> AppIndicatorTray::set_label(std::string const& item_id, std::string const& label)
+{
+    auto it = m_items.find(item_id);
+    if (it == m_items.end())
+        return std::unexpected("no tray item " + item_id);
+    if (!g_utf8_validate(label.data(), gssize(label.size()), nullptr))
+        return std::unexpected("tray label is not UTF-8");
+    gtk_menu_item_set_label(GTK_MENU_ITEM(it->second.widget), menu_text(label).c_str());
+    return {};
+}
+
+std::expected<void, std::string> AppIndicatorTray::set_checked(std::string const& item_id, bool checked)
+{
+    auto it = m_items.find(item_id);
+    if (it == m_items.end() || !GTK_IS_CHECK_MENU_ITEM(it->second.widget))
+        return std::unexpected("no tray check item " + item_id);
+    // Setting the mark activates the item in GTK; that must not look like a click.
+    g_signal_handler_block(it->second.widget, it->second.activate_handler);
+    gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(it->second.widget), checked);
+    g_signal_handler_unblock(it->second.widget, it->second.activate_handler);
+    return {};
+}
+
+} // namespace cantora::platform::linux_backend
