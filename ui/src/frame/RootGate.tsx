@@ -1,0 +1,32 @@
+import { useEffect } from 'react';
+import { SessionStore, SignInView, useSession } from '../account';
+import '../assets/fonts.css';
+import '../assets/main.css';
+import { startWindowDrag } from './drag';
+import { MainView } from './MainView';
+import { syncTrayLabels } from './trayLabels';
+
+let booted = false;
+
+/** The top view of the main window: splash while the session boots, then sign-in or the main view. */
+export function RootGate() {
+  const status = useSession((s) => s.status);
+
+  useEffect(() => syncTrayLabels(), []);
+  useEffect(() => {
+    // Once per document, even when a development re-mount runs effects twice.
+    if (booted) return;
+    booted = true;
+    void Promise.resolve(SessionStore.getState().boot()).catch(() => undefined);
+  }, []);
+
+  if (status === 'booting') {
+    return (
+      <div className="splash" onMouseDown={startWindowDrag} data-testid="splash">
+        <span className="logo" style={{ width: 54, height: 36 }} aria-hidden="true" />
+      </div>
+    );
+  }
+  if (status === 'signedOut') return <SignInView />;
+  return <MainView />;
+}

@@ -1,0 +1,87 @@
+import { useSession } from '../account';
+import { playerStore, usePlayerStore, type PlayerSource } from '../player';
+import { useT } from '../settings';
+import { IconCloudOff, IconDisc, IconMusic, IconSliders, IconStop } from '../views';
+import { AnalysisButton } from '../views';
+import { avatarLetter } from './avatar';
+import { startWindowDrag } from './drag';
+import { inHost, isMac } from './host';
+import { OverlayToggle } from './OverlayToggle';
+
+export type PanelName = 'display' | 'account';
+
+function sourceLabel(source: PlayerSource | null, t: ReturnType<typeof useT>): string {
+  if (source === 'demo') return t('top.sourceDemo');
+  if (source === 'music') return 'Apple Music';
+  if (source === 'spotify') return 'Spotify';
+  return t('top.nothingPlaying');
+}
+
+/** The header of the main window; everything that is not a control drags the window. */
+export function TopBar({ panel, onToggle }: { panel: PanelName | null; onToggle: (name: PanelName) => void }) {
+  const t = useT();
+  const source = usePlayerStore((s) => s.track?.source ?? null);
+  const title = usePlayerStore((s) => s.track?.title ?? '');
+  const artist = usePlayerStore((s) => s.track?.artist ?? '');
+  const demo = usePlayerStore((s) => s.demo);
+  const offline = useSession((s) => s.offline);
+  const user = useSession((s) => s.user);
+
+  return (
+    <header className={inHost && isMac ? 'topbar mac' : 'topbar'} onMouseDown={startWindowDrag} data-drag-region>
+      <div className="brand" data-drag-region>
+        <span className="logo" style={{ width: 24, height: 16 }} aria-hidden="true" />
+        <span>Cantora</span>
+      </div>
+      <div className="now-playing" data-drag-region data-testid="now-playing">
+        <span className={source === 'demo' ? 'source-chip demo' : 'source-chip'}>
+          {source === null ? <IconDisc size={13} /> : <IconMusic size={13} />}
+          {sourceLabel(source, t)}
+        </span>
+        {source !== null && (
+          <span className="track-meta" data-drag-region>
+            <span className="track-title">{title}</span>
+            {artist && <span className="track-artist">{artist}</span>}
+          </span>
+        )}
+      </div>
+      {offline && (
+        <span className="offline-chip">
+          <IconCloudOff size={13} />
+          {t('top.offline')}
+        </span>
+      )}
+      <div className="topbar-actions">
+        <AnalysisButton />
+        {demo && (
+          <button type="button" className="btn btn-outline" onClick={() => playerStore.getState().setDemo(false)}>
+            <IconStop size={14} />
+            {t('top.endDemo')}
+          </button>
+        )}
+        {inHost && <OverlayToggle />}
+        <button
+          type="button"
+          className={panel === 'display' ? 'btn on' : 'btn'}
+          title={t('top.displayTitle')}
+          aria-pressed={panel === 'display'}
+          aria-expanded={panel === 'display'}
+          onClick={() => onToggle('display')}
+        >
+          <IconSliders size={17} />
+          {t('top.display')}
+        </button>
+        <button
+          type="button"
+          className={panel === 'account' ? 'avatar on' : 'avatar'}
+          title={user?.email ?? ''}
+          aria-expanded={panel === 'account'}
+          onClick={() => onToggle('account')}
+          data-testid="avatar"
+        >
+          {avatarLetter(user)}
+        </button>
+      </div>
+    </header>
+  );
+}

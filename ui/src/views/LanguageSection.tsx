@@ -1,0 +1,67 @@
+import { useSongKey } from '../frame';
+import { SONG_LANGUAGES, songLanguageName, useLyricsStore } from '../lyrics';
+import { usePlayerStore } from '../player';
+import { INTERFACE_LANGUAGES, setLangOverride, setSettings, useSettings, useT, type UiLang } from '../settings';
+
+// These interfaces have long labels, so they sit above their drop-downs.
+const STACKED: ReadonlySet<string> = new Set(['en', 'es', 'vi']);
+
+/** Interface language, this song's language and the explanation language. */
+export function LanguageSection() {
+  const t = useT();
+  const uiLang = useSettings((s) => s.uiLang);
+  const gloss = useSettings((s) => s.gloss);
+  const songKey = useSongKey();
+  const playing = usePlayerStore((s) => s.track !== null);
+  const override = useSettings((s) => (songKey !== null ? s.langOverrides[songKey] : undefined));
+  const detected = useLyricsStore((s) => s.detected);
+
+  const rowClass = STACKED.has(t.lang) ? 'lang-row stacked' : t.lang === 'ja' ? 'lang-row wide-label' : 'lang-row';
+
+  return (
+    <section className="panel-section">
+      <h3 className="panel-heading">{t('display.language')}</h3>
+      <div className={rowClass}>
+        <label htmlFor="ui-lang">{t('display.uiLang')}</label>
+        <select id="ui-lang" value={uiLang} onChange={(e) => setSettings({ uiLang: e.currentTarget.value as UiLang })}>
+          {INTERFACE_LANGUAGES.map((l) => (
+            <option key={l.code} value={l.code}>
+              {l.ownName}
+            </option>
+          ))}
+        </select>
+      </div>
+      {playing && songKey !== null && (
+        <div className={rowClass}>
+          <label htmlFor="song-lang">{t('display.songLang')}</label>
+          <select
+            id="song-lang"
+            value={override ?? 'auto'}
+            onChange={(e) => {
+              const code = e.currentTarget.value;
+              setLangOverride(songKey, code === 'auto' ? null : code);
+            }}
+          >
+            <option value="auto">{t('display.autoDetect', { lang: songLanguageName(detected, t.lang) })}</option>
+            {SONG_LANGUAGES.map((code) => (
+              <option key={code} value={code}>
+                {songLanguageName(code, t.lang)}
+              </option>
+            ))}
+          </select>
+        </div>
+      )}
+      <div className={rowClass}>
+        <label htmlFor="gloss-lang">{t('display.gloss')}</label>
+        <select id="gloss-lang" value={gloss} onChange={(e) => setSettings({ gloss: e.currentTarget.value as UiLang })}>
+          {INTERFACE_LANGUAGES.map((l) => (
+            <option key={l.code} value={l.code}>
+              {l.ownName}
+            </option>
+          ))}
+        </select>
+      </div>
+      <p className="panel-hint">{t('display.glossHint')}</p>
+    </section>
+  );
+}

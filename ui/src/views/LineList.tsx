@@ -1,0 +1,112 @@
+import { memo, useEffect, useRef, type MouseEvent } from 'react';
+import type { TimedLine, TimedSegment } from '../lyrics';
+import { startLineLoop } from './lineLoop';
+import { coveringSpans, isTokenPiece, segmentParts } from './segmentParts';
+import { songFontFamily } from './songFonts';
+import { tipSeam } from './tipSeam';
+
+export interface LineListProps {
+  lines: readonly TimedLine[];
+  lang: string;
+  /** Display time in seconds. */
+  time: () => number;
+  /** Seeks for a click on the line starting at `start`. */
+  onSeek: (start: number) => void;
+}
+
+/** The synced lyrics: one column per line, moved as a whole so the current line sits at 42 %. */
+export function LineList({ lines, lang, time, onSeek }: LineListProps) {
+  const stage = useRef<HTMLDivElement>(null);
+  const list = useRef<HTMLDivElement>(null);
+
+  useEffect(() => {
+    if (!stage.current || !list.current) return;
+    const loop = startLineLoop({
+      stage: stage.current,
+      list: list.current,
+      lines,
+      time,
+      onLineChange: () => tipSeam().leave(),
+      fontsReady: typeof document !== 'undefined' ? (document.fonts?.ready ?? null) : null,
+    });
+    return () => {
+      loop.stop();
+      tipSeam().close();
+    };
+  }, [lines, time]);
+
+  const onClick = (event: MouseEvent<HTMLDivElement>) => {
+    const target = event.target as HTMLElement;
+    const lineEl = target.closest<HTMLElement>('.line');
+    if (!lineEl) return;
+    const piece = target.closest<HTMLElement>('.tok');
+    if (piece) {
+      tipSeam().togglePin(piece);
+      return;
+    }
+    if (tipSeam().isPinned()) {
+      tipSeam().close();
+      return;
+    }
+    const line = lines[Number(lineEl.dataset.line)];
+    if (line) onSeek(line.start);
+  };
+
+  const onPointer = (event: MouseEvent<HTMLDivElement>, entering: boolean) => {
+    const piece = (event.target as HTMLElement).closest<HTMLElement>('.tok');
+    if (piece) tipSeam().pointAt(entering ? piece : null);
+  };
+
+  return (
+    <div ref={stage} className="stage-lines" onClick={onClick} onMouseOver={(e) => onPointer(e, true)} onMouseOut={(e) => onPointer(e, false)}>
+      <div ref={list} className="lines" lang={lang} style={{ ['--song-font' as string]: songFontFamily(lang) }} data-testid="line-list">
+        {lines.map((line, i) => (
+          <Line key={i} line={line} index={i} />
+        ))}
+      </div>
+    </div>
+  );
+}
+
+const Line = memo(function Line({ line, index }: { line: TimedLine; index: number }) {
+  return (
+    <div className="line" data-line={index}>
+      <div className="row-orig">
+        {line.segs.map((seg, s) => (
+          <Segment key={s} seg={seg} s={s} line={line} lineIndex={index} />
+        ))}
+      </div>
+      {line.tr ? <div className="row-tr">{line.tr}</div> : null}
+      {line.ro ? <div className="row-rom">{line.ro}</div> : null}
+    </div>
+  );
+});
+
+function Segment({ seg, s, line, lineIndex }: { seg: TimedSegment; s: number; line: TimedLine; lineIndex: number }) {
+  const parts = segmentParts(seg);
+  if (!isTokenPiece(seg)) {
+    return (
+      <span className="fill" data-seg={s} data-ps={0} data-pl={1}>
+        {seg.text}
+      </span>
+    );
+  }
+  const marks = coveringSpans(line, seg.ti!);
+  const className = ['tok', marks.phrase ? 'mark-f' : '', marks.grammar ? 'mark-g' : ''].filter(Boolean).join(' ');
+  return (
+    <span className={className} data-line={lineIndex} data-si={s} data-ti={seg.ti} data-spans={marks.spans.join(',')}>
+      {parts.map((part, p) =>
+        part.ruby ? (
+          <ruby key={p} className="fill" data-seg={s} data-ps={part.ps} data-pl={part.pl}>
+            {part.text}
+            <rt>{part.ruby}</rt>
+          </ruby>
+        ) : (
+          <span key={p} className="fill" data-seg={s} data-ps={part.ps} data-pl={part.pl}>
+            {part.text}
+          </span>
+        ),
+      )}
+    </span>
+  );
+}

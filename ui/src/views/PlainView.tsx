@@ -1,0 +1,17 @@
+import { songFontFamily } from './songFonts';
+
+/** Unsynced lyrics as selectable text, with a hint that only synced lyrics sing along. */
+export function PlainView({ lines, lang, hint }: { lines: readonly string[]; lang: string; hint: string }) {
+  return (
+    <div className="plain" data-testid="plain-view">
+      <p className="plain-hint">{hint}</p>
+      <div lang={lang} style={{ ['--song-font' as string]: songFontFamily(lang) }}>
+        {lines.map((line, i) => (
+          <p key={i} className="plain-line">
+            {line}
+          </p>
+        ))}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,151 @@
+import { useEffect, useRef, type MouseEvent } from 'react';
+import { useSongKey } from '../frame';
+import { lyricsStore, useLyricsStore } from '../lyrics';
+import { currentPosition, playerStore, progressSeekTarget, usePlayerStore } from '../player';
+import { setOffset, useSettings, useT } from '../settings';
+import { IconNext, IconPause, IconPlay, IconPrev } from './icons';
+import { ImportButton } from './ImportButton';
+import { formatOffset, formatTime } from './timeText';
+
+const OFFSET_STEP = 0.25;
+
+/** The footer: player buttons, times, progress, the song's offset and where the lyrics came from. */
+export function TransportBar() {
+  const t = useT();
+  const hasTrack = usePlayerStore((s) => s.track !== null);
+  const source = usePlayerStore((s) => s.track?.source ?? null);
+  const playing = usePlayerStore((s) => s.track?.playing ?? false);
+  const duration = usePlayerStore((s) => s.track?.duration ?? 0);
+  const songKey = useSongKey();
+  const offset = useSettings((s) => (songKey !== null ? (s.offsets[songKey] ?? 0) : 0));
+  const origin = useLyricsStore((s) =>
+    songKey !== null && s.song === songKey && s.status === 'ready' && s.result?.kind === 'synced' ? s.result.origin : null,
+  );
+  const realPlayer = hasTrack && source !== 'demo';
+
+  const elapsed = useRef<HTMLSpanElement>(null);
+  const bar = useRef<HTMLDivElement>(null);
+  const fill = useRef<HTMLDivElement>(null);
+
+  useEffect(() => {
+    let shownSecond = -1;
+    let shownFill = '';
+    let frame = requestAnimationFrame(function step() {
+      const state = playerStore.getState();
+      const position = state.track ? currentPosition() : 0;
+      const length = state.clock?.duration ?? state.track?.duration ?? 0;
+      const second = Math.max(0, Math.floor(position));
+      if (second !== shownSecond) {
+        shownSecond = second;
+        if (elapsed.current) elapsed.current.textContent = formatTime(position);
+        bar.current?.setAttribute('aria-valuenow', String(Math.min(second, Math.max(0, Math.floor(length)))));
+        bar.current?.setAttribute('aria-valuetext', formatTime(position));
+      }
+      const ratio = state.track && length > 0 ? Math.min(1, Math.max(0, position / length)) : 0;
+      const scale = `scaleX(${ratio.toFixed(4)})`;
+      if (scale !== shownFill && fill.current) {
+        shownFill = scale;
+        fill.current.style.transform = scale;
+      }
+      frame = requestAnimationFrame(step);
+    });
+    return () => cancelAnimationFrame(frame);
+  }, []);
+
+  const seekFromBar = (event: MouseEvent<HTMLDivElement>) => {
+    const rect = event.currentTarget.getBoundingClientRect();
+    const target = progressSeekTarget(rect.width > 0 ? (event.clientX - rect.left) / rect.width : 0, duration);
+    if (target !== null && hasTrack) playerStore.getState().seek(target);
+  };
+
+  const nudge = (delta: number) => songKey !== null && setOffset(songKey, offset + delta);
+  const track = () => playerStore.getState().track;
+
+  return (
+    <footer className="transport" data-testid="transport">
+      <div className="transport-buttons">
+        {realPlayer && (
+          <button type="button" className="btn icon-btn" title={t('player.prev')} aria-label={t('player.prev')} onClick={() => playerStore.getState().skip('previous')}>
+            <IconPrev size={17} />
+          </button>
+        )}
+        <button
+          type="button"
+          className="btn play-btn"
+          title={t('player.playPause')}
+          aria-label={t('player.playPause')}
+          disabled={!hasTrack}
+          data-playing={playing ? 'true' : 'false'}
+          onClick={() => playerStore.getState().playPause()}
+        >
+          {playing ? <IconPause size={17} /> : <IconPlay size={17} />}
+        </button>
+        {realPlayer && (
+          <button type="button" className="btn icon-btn" title={t('player.next')} aria-label={t('player.next')} onClick={() => playerStore.getState().skip('next')}>
+            <IconNext size={17} />
+          </button>
+        )}
+      </div>
+      <span ref={elapsed} className="time" data-testid="elapsed">
+        0:00
+      </span>
+      <div
+        ref={bar}
+        className="progress"
+        role="slider"
+        tabIndex={hasTrack ? 0 : -1}
+        aria-label={t('player.progress')}
+        aria-valuemin={0}
+        aria-valuemax={hasTrack ? duration : 0}
+        aria-valuenow={0}
+        onClick={seekFromBar}
+        data-testid="progress"
+      >
+        <div className="progress-track">
+          <div ref={fill} className="progress-fill" />
+        </div>
+      </div>
+      <span className="time" data-testid="length">
+        {formatTime(hasTrack ? duration : 0)}
+      </span>
+      <div className="offset-group" title={t('offset.title')}>
+        <span className="offset-label">{t('offset.label')}</span>
+        <button type="button" className="btn" disabled={!hasTrack} onClick={() => nudge(-OFFSET_STEP)}>
+          -0.25
+        </button>
+        <button
+          type="button"
+          className="btn offset-value"
+          title={t('offset.reset')}
+          disabled={!hasTrack}
+          onClick={() => songKey !== null && setOffset(songKey, 0)}
+          data-testid="offset-value"
+        >
+          {formatOffset(offset)}
+        </button>
+        <button type="button" className="btn" disabled={!hasTrack} onClick={() => nudge(OFFSET_STEP)}>
+          +0.25
+        </button>
+      </div>
+      {origin && (
+        <span className="origin" data-testid="origin">
+          {t(`origin.${origin}`)}
+        </span>
+      )}
+      {origin === 'import' && (
+        <button
+          type="button"
+          className="btn link-btn"
+          title={t('import.removeTitle')}
+          onClick={() => {
+            const current = track();
+            if (current) lyricsStore.getState().clearImport(current);
+          }}
+        >
+          {t('import.remove')}
+        </button>
+      )}
+      {realPlayer && <ImportButton compact />}
+    </footer>
+  );
+}

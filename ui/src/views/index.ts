@@ -1,0 +1,26 @@
+// The views of the main window: stage, transport bar, display panel and their parts.
+export { Stage } from './Stage';
+export { LineList } from './LineList';
+export type { LineListProps } from './LineList';
+export { startLineLoop, CENTRE_AT } from './lineLoop';
+export { PlainView } from './PlainView';
+export { MessageScreen } from './MessageScreen';
+export { Skeleton } from './Skeleton';
+export { ImportButton, IMPORT_ACCEPT } from './ImportButton';
+export { importLyricsText } from './importLyrics';
+export type { ImportOutcome } from './importLyrics';
+export { TransportBar } from './TransportBar';
+export { DisplayPanel } from './DisplayPanel';
+export { LanguageSection } from './LanguageSection';
+export { AnalysisButton } from './AnalysisButton';
+export { TipView, UpdateBar } from './seamViews';
+export { selectStageState, playerName } from './stageState';
+export type { StageInputs, StageState } from './stageState';
+export { formatOffset, formatTime } from './timeText';
+export { songFontFamily } from './songFonts';
+export { moveRow, setRowShown } from './rows';
+export { setTipSeam, tipSeam } from './tipSeam';
+export type { TipSeam } from './tipSeam';
+export { coveringSpans, isTokenPiece, segmentParts, setReadingRule } from './segmentParts';
+export type { ReadingRule, SegmentPart } from './segmentParts';
+export * from './icons';

@@ -1,0 +1,34 @@
+/**
+ * Where the stage meets word tips. Until the tip store is plugged in, tips never open,
+ * so `leave`/`close` do nothing and no tip is ever pinned.
+ */
+export interface TipSeam {
+  /** The current line changed: an unpinned tip closes. */
+  leave(): void;
+  /** The line list went away: any tip closes. */
+  close(): void;
+  /** True while a tip is pinned (a click on a line then only closes it). */
+  isPinned(): boolean;
+  /** Pointer entered or left a token piece, or clicked it. */
+  pointAt(piece: HTMLElement | null): void;
+  togglePin(piece: HTMLElement): void;
+}
+
+const inert: TipSeam = {
+  leave: () => undefined,
+  close: () => undefined,
+  isPinned: () => false,
+  pointAt: () => undefined,
+  togglePin: () => undefined,
+};
+
+let current: TipSeam = inert;
+
+export function tipSeam(): TipSeam {
+  return current;
+}
+
+/** Plugs the tip store into the stage (null restores the inert seam). */
+export function setTipSeam(seam: TipSeam | null): void {
+  current = seam ?? inert;
+}
