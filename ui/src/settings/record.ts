@@ -115,7 +115,7 @@ export function validStoredFields(state: unknown): Partial<SettingsRecord> {
     const custom = validCustom(s.custom);
     if (custom) out.custom = custom;
   }
-  if (isFiniteNumber(s.alpha)) out.alpha = Math.min(100, Math.max(0, s.alpha));
+  if (isFiniteNumber(s.alpha) && s.alpha >= 0 && s.alpha <= 100) out.alpha = s.alpha;
   if (isFiniteNumber(s.fontSize) && s.fontSize > 0) out.fontSize = s.fontSize;
   if (s.align === 'center' || s.align === 'left') out.align = s.align;
   const rows = validRows(s.rows);

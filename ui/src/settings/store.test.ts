@@ -116,7 +116,8 @@ describe('reading the stored record', () => {
   it.each([
     ['theme', 'neon', 'strawberry'],
     ['alpha', 'lots', 88],
-    ['alpha', 140, 100],
+    ['alpha', 140, 88],
+    ['alpha', 0, 0],
     ['fontSize', 'big', 34],
     ['fontSize', null, 34],
     ['align', 'right', 'center'],
