@@ -16,6 +16,9 @@
 
 namespace cantora {
 
+struct AppConfig;
+class DeepLinkState;
+
 // Sends host events to the documents. Any thread: implementations hop to the event-loop thread.
 class EventSink {
 public:
@@ -47,6 +50,8 @@ struct PollWake {
 };
 
 struct HostContext {
+    AppConfig const* config { nullptr };   // read-only, any thread
+    DeepLinkState* deep_link { nullptr };  // event-loop thread
     EventSink* events { nullptr };
     Executor* executor { nullptr };
     WindowRegistry* windows { nullptr };
@@ -59,6 +64,8 @@ struct HostContext {
     platform::SchemeRegistrar* schemes { nullptr };
     platform::Clock* clock { nullptr };
     PollWake wake;
+    // Ends the event loop with this exit status (the tray's quit item). Event-loop thread.
+    std::function<void(int status)> request_exit;
 };
 
 } // namespace cantora

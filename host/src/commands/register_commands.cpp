@@ -1,4 +1,8 @@
 #include "commands/register_commands.h"
+#include "app/device_info.h"
+#include "now_playing/commands.h"
+#include "now_playing/demo_clock_command.h"
+#include "now_playing/player_command.h"
 #include "overlay/overlay_commands.h"
 #include "session/session_commands.h"
 
@@ -6,11 +10,12 @@ namespace cantora::commands {
 
 void register_commands(CommandTable& table, HostContext& context)
 {
-    (void)table;
-    (void)context;
-    // One line per subsystem, for example: now_playing::register_commands(table, context);
-    overlay::register_commands(table, context);
-    session::register_commands(table, context);
+    register_host_commands(table, context);               // device_info, main_show
+    now_playing::register_commands(table, context);       // now_playing
+    now_playing::register_player_command(table, context); // player_command
+    now_playing::register_demo_set(table, context);       // demo_set
+    overlay::register_commands(table, context);           // overlay_status, overlay_set_visible, overlay_set_locked, tray_set_labels
+    session::register_commands(table, context);           // session_load, session_save, session_clear
 }
 
 } // namespace cantora::commands

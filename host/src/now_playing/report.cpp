@@ -21,6 +21,14 @@ std::optional<PlayerSource> player_source_from(std::string_view name)
     return std::nullopt;
 }
 
+std::string make_track_id(std::string_view title, std::string_view artist, std::string_view album)
+{
+    std::string id;
+    id.reserve(title.size() + artist.size() + album.size() + 2);
+    id.append(title).append(1, '\x1f').append(artist).append(1, '\x1f').append(album);
+    return id;
+}
+
 Json to_json(NowPlayingTrack const& track)
 {
     Json out = Json::object();

@@ -12,6 +12,9 @@ enum class PlayerSource { Music, Spotify, Demo };
 
 std::string_view to_string(PlayerSource source);
 std::optional<PlayerSource> player_source_from(std::string_view name);
+// The same two under the names the command code uses.
+inline std::string_view source_name(PlayerSource source) { return to_string(source); }
+inline std::optional<PlayerSource> parse_source(std::string_view name) { return player_source_from(name); }
 
 struct NowPlayingTrack {
     PlayerSource source { PlayerSource::Spotify };
@@ -33,6 +36,9 @@ struct NowPlayingReport {
 
     bool operator==(NowPlayingReport const&) const = default;
 };
+
+// title U+001F artist U+001F album: the identity of a media-session track.
+std::string make_track_id(std::string_view title, std::string_view artist, std::string_view album);
 
 // Field order is part of the wire format.
 Json to_json(NowPlayingTrack const& track);

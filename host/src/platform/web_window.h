@@ -27,7 +27,9 @@ public:
     virtual std::expected<PhysicalSize, std::string> inner_size() = 0;
     virtual std::expected<double, std::string> scale_factor() = 0;
     virtual std::expected<void, std::string> set_position(LogicalPoint position) = 0;
-    virtual std::expected<void, std::string> set_size(LogicalSize size) = 0;
+    virtual std::expected<void, std::string> set_size(LogicalSize size) = 0; // inner (client area) size
+    // Starts a move of the window with the pointer, as a press on a title bar would.
+    virtual std::expected<void, std::string> start_dragging() = 0;
 
     // Runs __CANTORA_IPC__.dispatch(name, payload) in the document.
     virtual void dispatch_event(std::string const& name, Json const& payload) = 0;

@@ -1,0 +1,24 @@
+#pragma once
+// `device_info`: how this computer names itself for device sign-in.
+#include "app/host_context.h"
+#include "commands/command_table.h"
+#include "json/json.h"
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cantora {
+
+inline constexpr std::size_t kDeviceNameMaxBytes = 60;
+
+// Cuts UTF-8 text to at most `max_bytes`, never inside a character.
+std::string cut_utf8(std::string_view text, std::size_t max_bytes);
+// COMPUTERNAME when set, valid UTF-8 and not empty; else the host name under the same rule; else "Cantora".
+std::string device_name(std::optional<std::string> computer_name, std::optional<std::string> host_name);
+Json device_info_json(std::string const& name);
+
+// Registers `device_info` and `main_show`. Event-loop thread.
+void register_host_commands(commands::CommandTable& table, HostContext& context);
+
+} // namespace cantora

@@ -1,0 +1,32 @@
+#include "app/glib_executor.h"
+
+namespace cantora {
+
+GlibExecutor::GlibExecutor(unsigned worker_threads, GMainContext* context)
+    : m_context(context)
+    , m_pool(worker_threads)
+{
+}
+
+void GlibExecutor::post_to_main(std::function<void()> job)
+{
+    auto* boxed = new std::function<void()>(std::move(job));
+    g_main_context_invoke_full(
+        m_context, G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            auto* fn = static_cast<std::function<void()>*>(data);
+            try {
+                (*fn)();
+            } catch (...) {
+            }
+            return G_SOURCE_REMOVE;
+        },
+        boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+void GlibExecutor::spawn_blocking(std::function<void()> job)
+{
+    m_pool.spawn(std::move(job));
+}
+
+} // namespace cantora

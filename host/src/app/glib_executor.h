@@ -1,0 +1,21 @@
+#pragma once
+// Executor over the GLib main context of the event loop and a worker pool. Any thread.
+#include "app/host_context.h"
+#include "app/worker_pool.h"
+#include <glib.h>
+
+namespace cantora {
+
+class GlibExecutor final : public Executor {
+public:
+    // `context` null means the default main context.
+    explicit GlibExecutor(unsigned worker_threads, GMainContext* context = nullptr);
+    void post_to_main(std::function<void()> job) override;
+    void spawn_blocking(std::function<void()> job) override;
+
+private:
+    GMainContext* m_context;
+    WorkerPool m_pool;
+};
+
+} // namespace cantora

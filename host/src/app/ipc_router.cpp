@@ -1,0 +1,135 @@
+#include "app/ipc_router.h"
+#include <memory>
+#include <vector>
+
+namespace cantora {
+
+namespace {
+
+std::string dump(Json const& value)
+{
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+} // namespace
+
+std::string ok_reply(Json const& value)
+{
+    Json reply = Json::object();
+    reply["ok"] = value;
+    return dump(reply);
+}
+
+std::string err_reply(std::string const& text)
+{
+    Json reply = Json::object();
+    reply["err"] = text;
+    return dump(reply);
+}
+
+namespace {
+
+std::string reply_for(commands::CommandResult const& result)
+{
+    return result ? ok_reply(*result) : err_reply(result.error());
+}
+
+commands::CommandResult run_guarded(commands::Handler const& handler, Json const& args)
+{
+    try {
+        return handler(args);
+    } catch (std::exception const& error) {
+        return std::unexpected(std::string(error.what()));
+    } catch (...) {
+        return std::unexpected(std::string("command failed"));
+    }
+}
+
+// Nesting deeper than this would only serve to exhaust the stack of the recursive JSON writer.
+constexpr std::size_t kMaxArgsDepth = 128;
+
+bool depth_within(Json const& root, std::size_t limit)
+{
+    std::vector<std::pair<Json const*, std::size_t>> pending { { &root, 1 } };
+    while (!pending.empty()) {
+        auto [value, depth] = pending.back();
+        pending.pop_back();
+        if (depth > limit)
+            return false;
+        if (value->is_structured())
+            for (auto const& child : *value)
+                if (child.is_structured())
+                    pending.emplace_back(&child, depth + 1);
+    }
+    return true;
+}
+
+} // namespace
+
+IpcRouter::IpcRouter(AppConfig const& config, commands::CommandTable const& commands, FacilityTable const& facilities, Executor& executor)
+    : m_config(config)
+    , m_commands(commands)
+    , m_facilities(facilities)
+    , m_executor(executor)
+{
+}
+
+void IpcRouter::handle_message(std::string const& label, std::string_view message, ReplyFn reply) const
+{
+    if (message.size() > kMaxIpcMessageBytes)
+        return reply(err_reply("invalid IPC message: larger than 64 MiB"));
+    Json parsed = Json::parse(message, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object())
+        return reply(err_reply("invalid IPC message: expected a JSON object {name, args}"));
+    auto name_it = parsed.find("name");
+    if (name_it == parsed.end() || !name_it->is_string() || name_it->get_ref<std::string const&>().empty())
+        return reply(err_reply("invalid IPC message: `name` must be a non-empty string"));
+    std::string name = name_it->get<std::string>();
+    Json args = Json::object();
+    if (auto args_it = parsed.find("args"); args_it != parsed.end() && !args_it->is_null()) {
+        if (!args_it->is_object())
+            return reply(err_reply("invalid args for command `" + name + "`: arguments must be a JSON object"));
+        args = std::move(*args_it);
+    }
+    if (!depth_within(args, kMaxArgsDepth))
+        return reply(err_reply("invalid args for command `" + name + "`: nested deeper than 128 levels"));
+    if (name.find('.') != std::string::npos)
+        return run_facility(label, name, std::move(args), std::move(reply));
+    run_command(name, std::move(args), std::move(reply));
+}
+
+void IpcRouter::run_command(std::string const& name, Json args, ReplyFn reply) const
+{
+    auto const* command = m_commands.find(name);
+    if (!command)
+        return reply(err_reply("command " + name + " not found"));
+    if (command->runs_on == commands::RunsOn::MainThread)
+        return reply(reply_for(run_guarded(command->handler, args)));
+    auto handler = command->handler;
+    m_executor.spawn_blocking([this, handler = std::move(handler), args = std::move(args), reply = std::move(reply)]() mutable {
+        auto text = reply_for(run_guarded(handler, args));
+        m_executor.post_to_main([reply = std::move(reply), text = std::move(text)] { reply(text); });
+    });
+}
+
+void IpcRouter::run_facility(std::string const& label, std::string const& name, Json args, ReplyFn reply) const
+{
+    if (!m_config.permits(label, name))
+        return reply(err_reply(name + " not allowed on window `" + label + "`: it is not in that window's permission set"));
+    auto const* facility = m_facilities.find(name);
+    if (!facility)
+        return reply(err_reply(name + " is not available in this host"));
+    // The answer may come from any thread; hop to the event loop before touching the web view.
+    auto shared_reply = std::make_shared<ReplyFn>(std::move(reply));
+    Executor& executor = m_executor;
+    Respond respond = [shared_reply, &executor](commands::CommandResult result) {
+        executor.post_to_main([shared_reply, text = reply_for(result)] { (*shared_reply)(text); });
+    };
+    try {
+        (*facility)(CallOrigin { label }, args, respond);
+    } catch (std::exception const& error) {
+        respond(std::unexpected(std::string(error.what())));
+    }
+}
+
+} // namespace cantora

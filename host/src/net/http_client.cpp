@@ -1,0 +1,166 @@
+#include "net/http_client.h"
+#include <curl/curl.h>
+#include <memory>
+
+namespace cantora::net {
+
+namespace {
+
+struct Exchange {
+    HttpResponse response;
+    std::atomic<bool> const* cancelled { nullptr };
+    bool too_large { false };
+};
+
+size_t on_body(char* data, size_t size, size_t count, void* user)
+{
+    auto* exchange = static_cast<Exchange*>(user);
+    size_t bytes = size * count;
+    if (exchange->response.body.size() + bytes > kMaxResponseBytes) {
+        exchange->too_large = true;
+        return 0;
+    }
+    exchange->response.body.append(data, bytes);
+    return bytes;
+}
+
+std::string_view trim(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+        text.remove_suffix(1);
+    return text;
+}
+
+size_t on_header(char* data, size_t size, size_t count, void* user)
+{
+    auto* exchange = static_cast<Exchange*>(user);
+    std::string_view line(data, size * count);
+    if (line.starts_with("HTTP/")) {
+        // A new status line (an interim 1xx answer came first): start over.
+        exchange->response.headers.clear();
+        auto first = line.find(' ');
+        auto second = first == line.npos ? line.npos : line.find(' ', first + 1);
+        exchange->response.status_text = second == line.npos ? "" : std::string(trim(line.substr(second + 1)));
+        return size * count;
+    }
+    auto colon = line.find(':');
+    if (colon != line.npos && colon > 0)
+        exchange->response.headers.emplace_back(std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1))));
+    return size * count;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto* exchange = static_cast<Exchange*>(user);
+    return exchange->cancelled->load(std::memory_order_acquire) ? 1 : 0;
+}
+
+struct CurlDeleter {
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct SlistDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+bool safe_header_text(std::string_view text)
+{
+    return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+std::expected<Exchange, std::string> one_hop(HttpRequest const& request, std::atomic<bool> const& cancelled, std::string& redirect_to)
+{
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl)
+        return std::unexpected("could not start an HTTP request");
+    Exchange exchange;
+    exchange.cancelled = &cancelled;
+    CURL* c = curl.get();
+    curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
+    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &exchange);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &exchange);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &exchange);
+
+    if (request.method == "HEAD") {
+        curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    } else if (request.method != "GET") {
+        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    }
+    if (request.body) {
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body->data());
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body->size()));
+    }
+
+    curl_slist* raw = nullptr;
+    for (auto const& [name, value] : request.headers)
+        raw = curl_slist_append(raw, (name + ": " + value).c_str());
+    raw = curl_slist_append(raw, "Expect:");
+    std::unique_ptr<curl_slist, SlistDeleter> headers(raw);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+
+    CURLcode code = curl_easy_perform(c);
+    if (code == CURLE_ABORTED_BY_CALLBACK || cancelled.load(std::memory_order_acquire))
+        return std::unexpected(std::string(kCancelledText));
+    if (exchange.too_large)
+        return std::unexpected("response body larger than 64 MiB");
+    if (code != CURLE_OK)
+        return std::unexpected("error sending request for url (" + request.url + "): " + curl_easy_strerror(code));
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &exchange.response.status);
+    char* location = nullptr;
+    curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location);
+    redirect_to = location ? location : "";
+    exchange.response.url = request.url;
+    return exchange;
+}
+
+} // namespace
+
+std::expected<HttpResponse, std::string> perform_http(HttpRequest request, ScopeCheck const& scope, std::atomic<bool> const& cancelled)
+{
+    for (auto const& [name, value] : request.headers)
+        if (name.empty() || !safe_header_text(name) || !safe_header_text(value) || name.find(':') != std::string::npos)
+            return std::unexpected("invalid header " + name);
+    auto first = scope(request.url);
+    if (!first)
+        return std::unexpected(first.error());
+    request.url = *first;
+    for (int hop = 0;; ++hop) {
+        std::string redirect_to;
+        auto exchange = one_hop(request, cancelled, redirect_to);
+        if (!exchange)
+            return std::unexpected(exchange.error());
+        long status = exchange->response.status;
+        bool redirect = (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) && !redirect_to.empty();
+        if (!redirect)
+            return std::move(exchange->response);
+        if (hop + 1 > kMaxRedirects)
+            return std::unexpected("too many redirects for url (" + request.url + ")");
+        auto next = scope(redirect_to);
+        if (!next)
+            return std::unexpected("redirect refused: " + next.error());
+        request.url = *next;
+        // As browsers do: 303, and 301/302 after a POST, continue as GET without a body.
+        if (status == 303 ? request.method != "HEAD" : ((status == 301 || status == 302) && request.method == "POST")) {
+            request.method = "GET";
+            request.body.reset();
+            std::erase_if(request.headers, [](auto const& header) {
+                std::string lower;
+                for (char ch : header.first)
+                    lower += char(std::tolower((unsigned char)ch));
+                return lower == "content-type" || lower == "content-length";
+            });
+        }
+    }
+}
+
+} // namespace cantora::net

@@ -1,0 +1,23 @@
+#pragma once
+// `http.fetch` and `http.cancel`: requests of the document carried out by the host within the manifest's
+// HTTP scope. Handlers run on the event-loop thread; the exchange itself runs on the worker pool.
+#include "app/facilities.h"
+#include "net/http_client.h"
+#include <expected>
+#include <string>
+
+namespace cantora::net {
+
+struct FetchCall {
+    double rid { 0 };
+    HttpRequest request;
+};
+
+// {rid, method, url, headers: [[name, value]], body: base64 | undefined}
+std::expected<FetchCall, std::string> decode_fetch_args(Json const& args);
+// {status, statusText, url, headers: [[name, value]], body: base64}
+Json response_json(HttpResponse const& response);
+
+void register_http_facility(FacilityTable& table, HostContext& context);
+
+} // namespace cantora::net

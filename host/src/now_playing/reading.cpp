@@ -1,0 +1,15 @@
+#include "now_playing/reading.h"
+#include "now_playing/choose.h"
+#include "now_playing/demo_clock.h"
+#include "now_playing/reader.h"
+
+namespace cantora::now_playing {
+
+NowPlayingReport take_reading(platform::MediaSessions& sessions)
+{
+    NowPlayingReport report;
+    report.track = process_demo_clock().apply_to_reading(choose_track(read_candidates(sessions)));
+    return report;
+}
+
+} // namespace cantora::now_playing

@@ -1,0 +1,10 @@
+#pragma once
+// One reading of the players: candidates, choice, demo step. Any thread; blocks on the media sessions.
+#include "now_playing/report.h"
+#include "platform/media_sessions.h"
+
+namespace cantora::now_playing {
+
+NowPlayingReport take_reading(platform::MediaSessions& sessions);
+
+} // namespace cantora::now_playing

@@ -1,0 +1,187 @@
+#include "app/config.h"
+#include "app/facilities.h"
+#include "app/ipc_router.h"
+#include "commands/args.h"
+#include "fakes/recording_window.h"
+#include "fakes/queue_executor.h"
+#include "fakes/locked_event_sink.h"
+#include <gtest/gtest.h>
+
+using namespace cantora;
+
+namespace {
+
+// A router over a small command table and the compiled manifest, answering into `replies`.
+struct RouterFixture : ::testing::Test {
+    fakes::QueueExecutor executor;
+    fakes::LockedEventSink events;
+    fakes::RecordingWindows windows;
+    commands::CommandTable table;
+    FacilityTable facilities;
+    AppConfig config = *build_compiled_app_config();
+    HostContext context;
+    std::vector<Json> replies;
+    int set_locked_runs = 0;
+
+    RouterFixture()
+    {
+        context.config = &config;
+        context.events = &events;
+        context.executor = &executor;
+        context.windows = &windows;
+        windows.add("main");
+        windows.add("overlay");
+        table.add("overlay_set_locked", commands::RunsOn::MainThread, [this](Json const& json) -> commands::CommandResult {
+            commands::Args args("overlay_set_locked", json);
+            auto locked = args.boolean("locked");
+            if (!locked)
+                return std::unexpected(locked.error());
+            ++set_locked_runs;
+            return nullptr;
+        });
+        table.add("slow_answer", commands::RunsOn::Worker, [](Json const&) -> commands::CommandResult { return 42; });
+        register_facilities(facilities, context);
+    }
+
+    Json call(std::string const& label, std::string_view message)
+    {
+        IpcRouter router(config, table, facilities, executor);
+        replies.clear();
+        router.handle_message(label, message, [this](std::string const& text) { replies.push_back(Json::parse(text)); });
+        executor.drain();
+        EXPECT_EQ(replies.size(), 1u) << message;
+        return replies.empty() ? Json() : replies.front();
+    }
+};
+
+TEST_F(RouterFixture, DecodingRejectsBeforeTheBodyRuns)
+{
+    struct Case {
+        std::string message;
+        std::string error_start;
+    };
+    std::vector<Case> cases = {
+        { R"({"name":"overlay_set_locked","args":{"locked":"yes"}})",
+            "invalid args `locked` for command `overlay_set_locked`: invalid type: string \"yes\", expected a boolean" },
+        { R"({"name":"overlay_set_locked","args":{}})",
+            "invalid args `locked` for command `overlay_set_locked`: command overlay_set_locked missing required key locked" },
+        { R"({"name":"overlay_set_locked","args":[true]})", "invalid args for command `overlay_set_locked`" },
+        { R"({"name":"overlay_set_locked","args":"locked"})", "invalid args for command `overlay_set_locked`" },
+    };
+    for (auto const& c : cases) {
+        auto reply = call("main", c.message);
+        ASSERT_TRUE(reply.contains("err")) << c.message;
+        EXPECT_TRUE(reply["err"].get<std::string>().starts_with(c.error_start)) << reply.dump();
+    }
+    EXPECT_EQ(set_locked_runs, 0);
+}
+
+TEST_F(RouterFixture, ExtraKeysAreIgnoredAndTheAnswerIsWrappedInOk)
+{
+    auto reply = call("main", R"({"name":"overlay_set_locked","args":{"locked":true,"extra":1}})");
+    EXPECT_EQ(reply, Json::parse(R"({"ok":null})"));
+    EXPECT_EQ(set_locked_runs, 1);
+}
+
+TEST_F(RouterFixture, UnknownCommandIsRejectedWithoutTouchingState)
+{
+    auto reply = call("main", R"({"name":"no_such_command","args":{}})");
+    EXPECT_EQ(reply["err"], "command no_such_command not found");
+    EXPECT_EQ(set_locked_runs, 0);
+    EXPECT_TRUE(events.events().empty());
+}
+
+TEST_F(RouterFixture, MalformedMessagesAreRefused)
+{
+    for (std::string message : { "not json", "[1,2]", R"({"args":{}})", R"({"name":7})", R"({"name":""})", "" }) {
+        auto reply = call("main", message);
+        ASSERT_TRUE(reply.contains("err")) << message;
+        EXPECT_TRUE(reply["err"].get<std::string>().starts_with("invalid IPC message")) << reply.dump();
+    }
+}
+
+TEST_F(RouterFixture, DeeplyNestedArgumentsAreRefused)
+{
+    std::string nested = std::string(5000, '[') + std::string(5000, ']');
+    auto reply = call("main", R"({"name":"event.emit","args":{"event":"x","payload":)" + nested + "}}");
+    EXPECT_TRUE(reply["err"].get<std::string>().contains("nested deeper")) << reply.dump();
+    EXPECT_TRUE(events.events().empty());
+}
+
+TEST_F(RouterFixture, WorkerCommandsAnswerThroughTheEventLoop)
+{
+    IpcRouter router(config, table, facilities, executor);
+    std::vector<std::string> texts;
+    router.handle_message("main", R"({"name":"slow_answer"})", [&](std::string const& text) { texts.push_back(text); });
+    EXPECT_TRUE(texts.empty());
+    ASSERT_EQ(executor.worker_jobs.size(), 1u);
+    executor.worker_jobs.front()();
+    executor.worker_jobs.pop_front();
+    EXPECT_TRUE(texts.empty()) << "the answer waits for the event loop";
+    executor.drain();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], R"({"ok":42})");
+}
+
+TEST_F(RouterFixture, DottedFacilitiesFollowTheWindowsPermissionSet)
+{
+    auto refused = call("overlay", R"({"name":"http.fetch","args":{"rid":1,"method":"GET","url":"http://127.0.0.1:8787/x","headers":[]}})");
+    EXPECT_TRUE(refused["err"].get<std::string>().starts_with("http.fetch not allowed on window `overlay`")) << refused.dump();
+    auto opener = call("overlay", R"({"name":"opener.open_url","args":{"url":"https://example.com"}})");
+    EXPECT_TRUE(opener["err"].get<std::string>().contains("not allowed")) << opener.dump();
+    auto never_granted = call("main", R"({"name":"window.set_ignore_cursor_events","args":{"ignore":true}})");
+    EXPECT_TRUE(never_granted["err"].get<std::string>().contains("not allowed")) << never_granted.dump();
+    EXPECT_EQ(call("overlay", R"({"name":"app.version"})"), Json::parse(R"({"ok":"0.2.4"})"));
+}
+
+TEST_F(RouterFixture, WindowFacilitiesActOnTheCallingWindow)
+{
+    EXPECT_EQ(call("overlay", R"({"name":"window.outer_position"})"), Json::parse(R"({"ok":{"x":10,"y":20}})"));
+    call("overlay", R"({"name":"window.set_position","args":{"x":200,"y":100,"unit":"physical"}})");
+    call("overlay", R"({"name":"window.set_size","args":{"width":900,"height":120}})");
+    EXPECT_EQ(windows.windows["overlay"]->calls, (std::vector<std::string> { "set_position 100,50", "set_size 900x120" }));
+    EXPECT_TRUE(windows.windows["main"]->calls.empty());
+}
+
+TEST_F(RouterFixture, EventsAreRoutedToTheirTarget)
+{
+    EXPECT_EQ(call("main", R"({"name":"event.emit_to","args":{"target":"overlay","event":"cantora:lines","payload":{"n":1}}})"),
+        Json::parse(R"({"ok":null})"));
+    call("overlay", R"({"name":"event.emit","args":{"event":"cantora:hello","payload":null}})");
+    auto emitted = events.events();
+    ASSERT_EQ(emitted.size(), 2u);
+    EXPECT_EQ(emitted[0].target, "overlay");
+    EXPECT_EQ(emitted[0].name, "cantora:lines");
+    EXPECT_EQ(emitted[0].payload, Json::parse(R"({"n":1})"));
+    EXPECT_EQ(emitted[1].target, "*");
+    auto bad = call("main", R"({"name":"event.emit","args":{"event":"bad name\"); alert(1"}})");
+    EXPECT_TRUE(bad.contains("err"));
+}
+
+TEST_F(RouterFixture, ListenHandsOutDistinctIds)
+{
+    auto a = call("main", R"({"name":"event.listen","args":{"event":"now-playing"}})");
+    auto b = call("overlay", R"({"name":"event.listen","args":{"event":"now-playing"}})");
+    ASSERT_TRUE(a["ok"].is_number());
+    EXPECT_NE(a["ok"], b["ok"]);
+}
+
+TEST_F(RouterFixture, OpenerAllowsOnlyItsSchemes)
+{
+    struct FakeOpener final : platform::Opener {
+        std::vector<std::string> opened;
+        std::expected<void, std::string> open_url(std::string const& url) override
+        {
+            opened.push_back(url);
+            return {};
+        }
+    } opener;
+    context.opener = &opener;
+    for (std::string url : { "https://vocabrie.com", "mailto:a@b.c", "x-apple.systempreferences:com.apple.preference.security?Privacy_Automation" })
+        EXPECT_EQ(call("main", Json({ { "name", "opener.open_url" }, { "args", { { "url", url } } } }).dump()), Json::parse(R"({"ok":null})")) << url;
+    for (std::string url : { "/etc/passwd", "file:///etc/passwd", "javascript:alert(1)", "cantora://auth/apple" })
+        EXPECT_TRUE(call("main", Json({ { "name", "opener.open_url" }, { "args", { { "url", url } } } }).dump()).contains("err")) << url;
+    EXPECT_EQ(opener.opened.size(), 3u);
+}
+
+} // namespace
