@@ -36,7 +36,7 @@ describe.each(UI_LANGS.filter((lang) => lang !== 'en'))('the %s catalogue', (lan
     expect(mismatched).toEqual([]);
   });
 
-  it('has no empty text and no three-dot ellipsis', () => {
-    expect(Object.entries(catalogue).filter(([, text]) => text.trim() === '' || text.includes('...'))).toEqual([]);
+  it('has no empty text, and typographic quotation marks and ellipses only', () => {
+    expect(Object.entries(catalogue).filter(([, text]) => text.trim() === '' || /['"]|\.\.\./.test(text))).toEqual([]);
   });
 });

@@ -26,7 +26,7 @@ export const ja: Catalogue = {
   'login.qrStep1': 'スマホのカメラでこの QR コードを読み取ります',
   'login.qrStep2': 'Vocabrie アプリで「許可」をタップします',
   'login.qrManual': '読み取れない場合は、アプリで「プロフィール → Cantora（デスクトップ）にログイン」を開き、コード {code} を入力してください',
-  'login.qrExpiresIn': '残り {time} で期限切れ',
+  'login.qrExpiresIn': 'あと {time} で期限切れ',
   'login.qrExpired': 'この QR コードは期限切れです。',
   'login.qrDenied': 'スマホでログインがキャンセルされました。',
   'login.qrFailed': 'QR コードを作成できませんでした。もう一度お試しください。',

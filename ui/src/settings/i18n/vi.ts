@@ -191,7 +191,7 @@ export const vi: Catalogue = {
   'card.errNotFound': 'Không tìm thấy bộ thẻ này. Có thể nó đã bị xóa.',
   'card.errGeneric': 'Không lưu được. Vui lòng thử lại.',
 
-  'overlay.windowTitle': 'Lời bài hát nổi Cantora',
+  'overlay.windowTitle': 'Cantora – Lời bài hát nổi',
   'overlay.lockMac': 'Khóa: nhấp chuột sẽ xuyên qua tới các cửa sổ bên dưới (mở khóa bằng {keys} hoặc biểu tượng trên thanh menu)',
   'overlay.lockWin': 'Khóa: nhấp chuột sẽ xuyên qua tới các cửa sổ bên dưới (mở khóa bằng {keys} hoặc biểu tượng ở khu vực thông báo)',
   'overlay.smaller': 'Chữ nhỏ hơn',
