@@ -65,5 +65,7 @@ describe('parsing and detection on random and hostile text', () => {
     const stacked = `${'[00:01.00]'.repeat(2000)}x`;
     expect(parseLrc(stacked).lines).toHaveLength(2000);
     expect(detectSongLanguage('の'.repeat(100000))).toBe('ja');
+    const blanks = ' \u3000'.repeat(100000);
+    expect(parseLrc(`[00:01.00]a${blanks}b${blanks}`).lines[0].text).toBe(`a${blanks}b`);
   });
 });
