@@ -12,6 +12,17 @@ const NOT_LATIN = /[^a-z\u00E0-\u00FF]/g;
 const VOWEL_GROUP = /[aeiouy\u00E0-\u00FF]+/g;
 const VOWELS = 'aeiouy';
 
+const ASCII_WORD = /[A-Za-z0-9']/;
+
+type CharClass = 'cjk' | 'word' | 'other';
+
+// ASCII needs no Unicode property lookups; most lyric text is ASCII or CJK.
+function classify(ch: string): CharClass {
+  if (ch.charCodeAt(0) < 0x80) return ASCII_WORD.test(ch) ? 'word' : 'other';
+  if (CJK.test(ch)) return 'cjk';
+  return WORD_CHAR.test(ch) ? 'word' : 'other';
+}
+
 function cjkWeight(ch: string): number {
   if (SMALL_KANA.has(ch)) return 0.5;
   return HAN.test(ch) ? 1.5 : 1;
@@ -46,10 +57,11 @@ export function splitUnits(text: string): TextUnit[] {
   };
 
   for (const ch of text) {
-    if (CJK.test(ch)) {
+    const kind = classify(ch);
+    if (kind === 'cjk') {
       flushRun();
       units.push({ text: ch, weight: cjkWeight(ch) });
-    } else if (WORD_CHAR.test(ch)) {
+    } else if (kind === 'word') {
       run += ch;
     } else {
       flushRun();
