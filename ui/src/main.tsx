@@ -4,7 +4,10 @@ import { inHost, isMac } from './frame/host';
 import { initErrorReporting, reportError } from './frame/errorReporting';
 import { roleOf, rootClasses } from './frame/role';
 import { Placeholder } from './frame/Placeholder';
+import { RootGate } from './frame';
+import { followDocumentLanguage, followRootStyle } from './settings';
 import logoUrl from './assets/logo.webp?inline';
+import './assets/base.css';
 import './assets/placeholder.css';
 
 initErrorReporting();
@@ -13,6 +16,9 @@ const root = document.documentElement;
 root.style.setProperty('--logo', `url("${logoUrl}")`);
 const role = roleOf(window.location.search);
 root.classList.add(...rootClasses(role, inHost, isMac));
+followDocumentLanguage();
+// The splash and sign-in view draw before the main view sets its palette: give them the theme on the root.
+if (role === 'main') followRootStyle();
 
 const container = document.getElementById('root');
 if (container) {
@@ -20,9 +26,5 @@ if (container) {
     onUncaughtError: (error) => reportError(error),
     onCaughtError: (error) => reportError(error),
     onRecoverableError: (error) => reportError(error),
-  }).render(
-    <StrictMode>
-      <Placeholder role={role} />
-    </StrictMode>,
-  );
+  }).render(<StrictMode>{role === 'overlay' ? <Placeholder role={role} /> : <RootGate />}</StrictMode>);
 }
