@@ -5,6 +5,8 @@ const here = fileURLToPath(new URL('.', import.meta.url));
 
 export default {
   root: here,
+  // Keep Vite's cache with the interface's packages, not in the repository's bench/ folder.
+  cacheDir: fileURLToPath(new URL('../ui/node_modules/.vite-bench', import.meta.url)),
   server: { fs: { allow: [fileURLToPath(new URL('..', import.meta.url))] } },
   test: {
     environment: 'node',
