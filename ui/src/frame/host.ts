@@ -1,4 +1,5 @@
 import { ipc, type HostEvent } from './ipc';
+export type { HostEvent } from './ipc';
 
 /** True when the desktop host injected its IPC object; fixed for the document's life. */
 export const inHost: boolean = ipc() !== undefined;
