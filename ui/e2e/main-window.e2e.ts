@@ -27,6 +27,7 @@ async function startDemo(page: Page) {
   await page.goto('./');
   await expect(page.getByTestId('main-view')).toBeVisible();
   await expect(page.getByTestId('stage-preview')).toBeVisible();
+  await page.screenshot({ animations: 'disabled', path: test.info().outputPath('stage-preview.png') });
   await page.getByRole('button', { name: 'Try the demo song' }).click();
   await expect(page.getByTestId('line-list')).toBeVisible();
 }
@@ -43,7 +44,7 @@ test.describe('main window in the browser preview', () => {
     await expect(page.locator('.line').first()).toHaveClass(/current/, { timeout: 10_000 });
     await expect.poll(() => currentFill(page), { timeout: 10_000 }).toBeGreaterThan(0.05);
     await expect.poll(() => currentLineCentre(page)).toBeCloseTo(0.42, 2);
-    await page.screenshot({ path: info.outputPath('main-demo-strawberry.png') });
+    await page.screenshot({ animations: 'disabled', path: info.outputPath('main-demo-strawberry.png') });
 
     // A click on the fifth line (25.6 s) seeks to 25.3 s; it becomes current 0.15 s before its start.
     await page.locator('.line').nth(4).click();
@@ -86,7 +87,7 @@ test.describe('main window in the browser preview', () => {
     const panel = page.getByRole('dialog', { name: 'Display settings' });
     await expect(panel).toBeVisible();
     await expect(panel).toHaveCSS('width', '320px');
-    await page.screenshot({ path: info.outputPath('display-panel-strawberry.png') });
+    await page.screenshot({ animations: 'disabled', path: info.outputPath('display-panel-strawberry.png') });
 
     await panel.getByRole('button', { name: 'Milk' }).click();
     await expect(win).toHaveCSS('--a-bg-rgb', '245 245 247');
@@ -95,12 +96,12 @@ test.describe('main window in the browser preview', () => {
     await panel.getByRole('slider', { name: 'Text size' }).fill('44');
     await expect(panel.getByTestId('fontSize-readout')).toHaveText('44px');
     await expect(page.locator('.row-orig').first()).toHaveCSS('font-size', '44px');
-    await page.screenshot({ path: info.outputPath('display-panel-milk.png') });
+    await page.screenshot({ animations: 'disabled', path: info.outputPath('display-panel-milk.png') });
 
     await page.keyboard.press('Escape');
     await expect(panel).toBeHidden();
     await expect.poll(() => currentLineCentre(page)).toBeCloseTo(0.42, 2);
-    await page.screenshot({ path: info.outputPath('main-demo-milk.png') });
+    await page.screenshot({ animations: 'disabled', path: info.outputPath('main-demo-milk.png') });
 
     await page.getByRole('button', { name: 'Display' }).click();
     await expect(panel).toBeVisible();
@@ -121,7 +122,7 @@ test.describe('main window with a real player (host stand-in)', () => {
     await expect(page.getByTestId('now-playing')).toContainText('Morning Light');
     await expect(page.getByTestId('stage-error')).toBeVisible();
     await expect(page.getByRole('button', { name: 'Previous' })).toBeVisible();
-    await page.screenshot({ path: info.outputPath('stage-error.png') });
+    await page.screenshot({ animations: 'disabled', path: info.outputPath('stage-error.png') });
 
     const picker = page.getByTestId('lrc-picker');
     await picker.setInputFiles(fixture('no-times.txt'));
@@ -136,7 +137,8 @@ test.describe('main window with a real player (host stand-in)', () => {
     await expect(page.locator('.line')).toHaveCount(3);
     await expect(page.locator('.line').first()).toContainText('Imported first line');
     await expect(page.getByTestId('origin')).toHaveText('Lyrics: your .lrc');
-    await page.screenshot({ path: info.outputPath('main-imported.png') });
+    await expect.poll(() => currentLineCentre(page)).toBeCloseTo(0.42, 2);
+    await page.screenshot({ animations: 'disabled', path: info.outputPath('main-imported.png') });
 
     await page.getByRole('button', { name: 'Remove import' }).click();
     await expect(page.getByTestId('stage-error')).toBeVisible();
