@@ -1,4 +1,4 @@
-// LRCLIB-shaped /lrclib/get and /lrclib/search answered from fixture records, for offline end-to-end tests.
+// LRCLIB-shaped /lrclib/get and /lrclib/search (also under /lrclib/api, mirroring LRCLIB's own /api prefix) answered from fixture records, for offline end-to-end tests.
 #include <algorithm>
 #include <cmath>
 
@@ -21,7 +21,7 @@ bool contains(const nlohmann::json& record, const char* field, const std::string
 }  // namespace
 
 void add_lrclib_routes(httplib::Server& server, Service& service) {
-  server.Get("/lrclib/get", [&service](const httplib::Request& req, httplib::Response& res) {
+  server.Get(R"(/lrclib(?:/api)?/get)", [&service](const httplib::Request& req, httplib::Response& res) {
     const std::string track = lower(param(req, "track_name"));
     const std::string artist = lower(param(req, "artist_name"));
     const std::string duration_text = param(req, "duration");
@@ -36,10 +36,12 @@ void add_lrclib_routes(httplib::Server& server, Service& service) {
     reply_json(res, 404, {{"code", 404}, {"name", "TrackNotFound"}, {"message", "Failed to find specified track"}});
   });
 
-  server.Get("/lrclib/search", [&service](const httplib::Request& req, httplib::Response& res) {
+  server.Get(R"(/lrclib(?:/api)?/search)", [&service](const httplib::Request& req, httplib::Response& res) {
     const std::string q = lower(param(req, "q"));
     const std::string track = lower(param(req, "track_name"));
     const std::string artist = lower(param(req, "artist_name"));
+    if (q.empty() && track.empty())
+      return reply_json(res, 400, {{"code", 400}, {"name", "InvalidParams"}, {"message", "q or track_name is required"}});
     nlohmann::json found = nlohmann::json::array();
     for (const auto& record : service.lrclib_records()) {
       const bool by_q = q.empty() || contains(record, "trackName", q) || contains(record, "artistName", q);

@@ -332,6 +332,8 @@ TEST_F(ServiceTest, CorsPreflightAndHeadersForTheBrowserPreview) {
 
 TEST_F(ServiceTest, LrclibFixturesAnswerGetAndSearch) {
   EXPECT_EQ(get("/lrclib/get?track_name=song&artist_name=BAND&duration=201")->status, 200);
+  EXPECT_EQ(get("/lrclib/api/get?track_name=Song&artist_name=Band")->status, 200);
+  EXPECT_EQ(get("/lrclib/api/search")->status, 400);
   EXPECT_EQ(get("/lrclib/get?track_name=song&artist_name=band&duration=230")->status, 404);
   auto found = json::parse(get("/lrclib/search?q=son")->body);
   ASSERT_EQ(found.size(), 1u);
