@@ -1,0 +1,77 @@
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { lyricsStore } from '../lyrics';
+import { playerStore, type NowPlayingReport } from '../player';
+import { defaultSettings, settingsStore } from '../settings';
+import { Stage } from './Stage';
+
+const spotify = {
+  source: 'spotify' as const,
+  title: 'Song',
+  artist: 'Artist',
+  album: 'Album',
+  duration: 200,
+  position: 10,
+  playing: true,
+  trackId: 't1',
+};
+
+function report(r: Partial<NowPlayingReport>) {
+  act(() => playerStore.getState().applyReport({ track: null, denied: [], supported: true, ...r }, performance.now()));
+}
+
+describe('Stage message screens', () => {
+  beforeEach(() => {
+    settingsStore.setState({ ...defaultSettings('en-US'), uiLang: 'en' });
+    lyricsStore.setState({ song: null, status: 'idle', result: null, timed: null, plain: null });
+    report({});
+  });
+  afterEach(cleanup);
+
+  it('names the denied players as a list and offers the settings and the demo', () => {
+    report({ denied: ['music', 'spotify'] });
+    render(<Stage />);
+    expect(screen.getByRole('heading').textContent).toBe('Allow Cantora to read Music and Spotify');
+    expect(screen.getByText(/turn on Music and Spotify under Cantora/)).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'Open System Settings' })).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'Try the demo song' })).toBeTruthy();
+  });
+
+  it.each([
+    [{ supported: true }, 'Play a song in Music or Spotify'],
+    [{ supported: false }, 'Browser preview'],
+  ])('without a track (%j) shows "%s" with the demo button', (r, title) => {
+    report(r);
+    render(<Stage />);
+    expect(screen.getByRole('heading').textContent).toBe(title);
+    expect(screen.getAllByRole('button').map((b) => b.textContent)).toEqual(['Try the demo song']);
+  });
+
+  it('"Try the demo song" switches to the demo and shows its lines', () => {
+    report({ supported: false });
+    const { container } = render(<Stage />);
+    fireEvent.click(screen.getByRole('button', { name: 'Try the demo song' }));
+    expect(playerStore.getState().demo).toBe(true);
+    act(() => lyricsStore.getState().load(playerStore.getState().track!));
+    expect(container.querySelectorAll('.line')).toHaveLength(8);
+    expect(container.querySelector('.line')?.textContent).toBe('目覚ましが鳴っても まだ夢の続き');
+    act(() => playerStore.getState().setDemo(false));
+  });
+
+  it('shows the skeleton while loading and the not-found screen with import and search again', () => {
+    report({ track: spotify });
+    render(<Stage />);
+    expect(screen.getByRole('status', { name: 'Looking for lyrics' })).toBeTruthy();
+    act(() =>
+      lyricsStore.setState({ song: 'song|artist|200', status: 'ready', result: { kind: 'none' }, timed: null, plain: null }),
+    );
+    expect(screen.getByRole('heading').textContent).toBe('No synced lyrics for this song');
+    expect(screen.getByRole('button', { name: 'Import .lrc' })).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'Search again' })).toBeTruthy();
+    act(() =>
+      lyricsStore.setState({ song: 'song|artist|200', status: 'ready', result: { kind: 'instrumental' }, timed: null, plain: null }),
+    );
+    expect(screen.getByRole('heading').textContent).toBe('This one’s an instrumental');
+    expect(screen.queryAllByRole('button')).toHaveLength(0);
+  });
+});
