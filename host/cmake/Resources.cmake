@@ -1,2 +1,34 @@
-# Embedded files (the built interface document, the IPC script, icons) as GResources; filled in by the host.
-set(CANTORA_RESOURCE_SOURCES "")
+# Embedded files as one GResource bundle: the built interface document (ui/dist, from `cd ui && npx vite build`)
+# under /com/vocabrie/cantora/ui/ and the IPC script under /com/vocabrie/cantora/ipc.js.
+find_program(GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
+
+set(_res_dir "${CMAKE_CURRENT_BINARY_DIR}/resources")
+file(MAKE_DIRECTORY "${_res_dir}")
+set(_ipc_script "${CMAKE_CURRENT_SOURCE_DIR}/src/app/ipc.js")
+
+file(GLOB_RECURSE _ui_files CONFIGURE_DEPENDS "${CANTORA_UI_DIST}/*")
+if(NOT _ui_files)
+  message(WARNING "No built interface document in ${CANTORA_UI_DIST}; run `cd ui && npx vite build` first. "
+                  "The host will show a notice instead of the interface.")
+endif()
+
+set(_xml "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gresources>\n")
+string(APPEND _xml "  <gresource prefix=\"/com/vocabrie/cantora\">\n")
+string(APPEND _xml "    <file alias=\"ipc.js\">${_ipc_script}</file>\n")
+foreach(_file IN LISTS _ui_files)
+  file(RELATIVE_PATH _rel "${CANTORA_UI_DIST}" "${_file}")
+  string(REPLACE "&" "&amp;" _abs_xml "${_file}")
+  string(REPLACE "&" "&amp;" _rel_xml "${_rel}")
+  string(APPEND _xml "    <file alias=\"ui/${_rel_xml}\">${_abs_xml}</file>\n")
+endforeach()
+string(APPEND _xml "  </gresource>\n</gresources>\n")
+file(CONFIGURE OUTPUT "${_res_dir}/cantora.gresource.xml" CONTENT "${_xml}")
+
+add_custom_command(
+  OUTPUT "${_res_dir}/cantora_resources.c"
+  COMMAND ${GLIB_COMPILE_RESOURCES} --generate-source --manual-register --c-name cantora --target=${_res_dir}/cantora_resources.c
+          "${_res_dir}/cantora.gresource.xml"
+  DEPENDS "${_res_dir}/cantora.gresource.xml" ${_ipc_script} ${_ui_files}
+  COMMENT "Embedding the interface document and the IPC script")
+
+set(CANTORA_RESOURCE_SOURCES "${_res_dir}/cantora_resources.c")

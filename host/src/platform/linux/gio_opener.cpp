@@ -1,0 +1,87 @@
+#include "platform/linux/gio_opener.h"
+#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
+
+namespace cantora::platform::linux_backend {
+
+namespace {
+
+std::string take_error(GError* error)
+{
+    std::string text = error && error->message ? error->message : "unknown error";
+    if (error)
+        g_error_free(error);
+    return text;
+}
+
+// Desktop-entry Exec quoting: the path in double quotes with ", `, $ and \ escaped.
+std::string quote_exec(std::string const& path)
+{
+    std::string out = "\"";
+    for (char c : path) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+} // namespace
+
+std::expected<void, std::string> GioOpener::open_url(std::string const& url)
+{
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
+        // Without a desktop's handler database, xdg-open still knows the browser.
+        g_clear_error(&error);
+        char const* argv[] = { "xdg-open", url.c_str(), nullptr };
+        if (!g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &error))
+            return std::unexpected("could not open " + url + ": " + take_error(error));
+    }
+    return {};
+}
+
+std::string desktop_entry_text(std::string const& product_name, std::string const& executable, std::vector<std::string> const& schemes)
+{
+    std::string mime;
+    for (auto const& scheme : schemes)
+        mime += "x-scheme-handler/" + scheme + ";";
+    return "[Desktop Entry]\nType=Application\nName=" + product_name + "\nExec=" + quote_exec(executable)
+        + " %u\nTerminal=false\nNoDisplay=true\nMimeType=" + mime + "\n";
+}
+
+DesktopSchemeRegistrar::DesktopSchemeRegistrar(std::string application_id, std::string product_name, std::string executable)
+    : m_application_id(std::move(application_id))
+    , m_product_name(std::move(product_name))
+    , m_executable(std::move(executable))
+{
+}
+
+std::expected<void, std::string> DesktopSchemeRegistrar::register_schemes(std::vector<std::string> const& schemes)
+{
+    std::string directory = std::string(g_get_user_data_dir()) + "/applications";
+    if (g_mkdir_with_parents(directory.c_str(), 0700) != 0)
+        return std::unexpected("cannot create " + directory);
+    std::string file_name = m_application_id + ".desktop";
+    std::string path = directory + "/" + file_name;
+    auto text = desktop_entry_text(m_product_name, m_executable, schemes);
+    GError* error = nullptr;
+    if (!g_file_set_contents(path.c_str(), text.c_str(), gssize(text.size()), &error))
+        return std::unexpected(take_error(error));
+    GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(path.c_str());
+    if (!info)
+        return std::unexpected("cannot read back " + path);
+    std::string failures;
+    for (auto const& scheme : schemes) {
+        auto type = "x-scheme-handler/" + scheme;
+        if (!g_app_info_set_as_default_for_type(G_APP_INFO(info), type.c_str(), &error))
+            failures += (failures.empty() ? "" : "; ") + type + ": " + take_error(error);
+        error = nullptr;
+    }
+    g_object_unref(info);
+    if (!failures.empty())
+        return std::unexpected(failures);
+    return {};
+}
+
+} // namespace cantora::platform::linux_backend

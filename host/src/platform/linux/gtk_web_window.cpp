@@ -1,0 +1,313 @@
+#include "platform/linux/gtk_web_window.h"
+#include "platform/linux/ui_scheme.h"
+#include <cstdlib>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+namespace cantora::platform::linux_backend {
+
+namespace {
+
+bool is_app_uri(char const* uri)
+{
+    return uri && std::string_view(uri).starts_with(std::string(kUiOrigin) + "/");
+}
+
+struct PendingReply {
+    WebKitScriptMessageReply* reply;
+    JSCContext* context;
+};
+
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data)
+{
+    auto* window = static_cast<GtkWebWindow*>(data);
+    auto* context = jsc_value_get_context(value);
+    // Only the application's own pages may talk to the host.
+    if (!is_app_uri(webkit_web_view_get_uri(window->web_view()))) {
+        webkit_script_message_reply_return_error_message(reply, "the host answers only the application's own pages");
+        return TRUE;
+    }
+    std::string message;
+    if (jsc_value_is_string(value)) {
+        char* text = jsc_value_to_string(value);
+        message = text ? text : "";
+        g_free(text);
+    }
+    auto* pending = new PendingReply { webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(context)) };
+    auto shared = std::shared_ptr<PendingReply>(pending, [](PendingReply* p) {
+        webkit_script_message_reply_unref(p->reply);
+        g_object_unref(p->context);
+        delete p;
+    });
+    window->hooks().on_message(window->label(), message, [shared](std::string const& reply_json) {
+        auto* answer = jsc_value_new_string(shared->context, reply_json.c_str());
+        webkit_script_message_reply_return_value(shared->reply, answer);
+        g_object_unref(answer);
+    });
+    return TRUE;
+}
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data)
+{
+    auto* window = static_cast<GtkWebWindow*>(data);
+    if (window->hooks().on_close_request)
+        window->hooks().on_close_request(window->label());
+    return TRUE; // windows are hidden, never destroyed
+}
+
+gboolean on_configure(GtkWidget*, GdkEvent*, gpointer data)
+{
+    static_cast<GtkWebWindow*>(data)->notify_configured();
+    return FALSE;
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data)
+{
+    auto* window = static_cast<GtkWebWindow*>(data);
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+        return FALSE;
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    auto* request = webkit_navigation_action_get_request(action);
+    char const* uri = webkit_uri_request_get_uri(request);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && (is_app_uri(uri) || (uri && std::string_view(uri) == "about:blank")))
+        return FALSE;
+    // Everything else leaves the web view: links go to the system's handler, never into this window.
+    webkit_policy_decision_ignore(decision);
+    if (uri && window->hooks().on_external_link && webkit_navigation_action_is_user_gesture(action))
+        window->hooks().on_external_link(uri);
+    return TRUE;
+}
+
+} // namespace
+
+GtkWebWindow::GtkWebWindow(WindowConfig const& config, WebKitWebContext* context, GtkWebWindow* related, bool automation, WebWindowHooks hooks)
+    : m_label(config.label)
+    , m_resizable(config.resizable)
+    , m_focusable(config.focusable)
+    , m_hooks(std::move(hooks))
+{
+    m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    g_object_ref_sink(m_window);
+    gtk_window_set_title(GTK_WINDOW(m_window), config.title.c_str());
+    gtk_window_set_role(GTK_WINDOW(m_window), config.label.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(m_window), config.width, config.height);
+    if (config.min_width > 0 || config.min_height > 0) {
+        GdkGeometry hints {};
+        hints.min_width = config.min_width;
+        hints.min_height = config.min_height;
+        gtk_window_set_geometry_hints(GTK_WINDOW(m_window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+    }
+    gtk_window_set_resizable(GTK_WINDOW(m_window), config.resizable);
+    gtk_window_set_decorated(GTK_WINDOW(m_window), config.decorations);
+    gtk_window_set_keep_above(GTK_WINDOW(m_window), config.always_on_top);
+    gtk_window_set_skip_taskbar_hint(GTK_WINDOW(m_window), config.skip_taskbar);
+    gtk_window_set_skip_pager_hint(GTK_WINDOW(m_window), config.skip_taskbar);
+    gtk_window_set_accept_focus(GTK_WINDOW(m_window), config.focusable);
+    gtk_window_set_focus_on_map(GTK_WINDOW(m_window), config.focus);
+    if (config.visible_on_all_workspaces)
+        gtk_window_stick(GTK_WINDOW(m_window));
+    if (config.transparent) {
+        if (auto* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(m_window)))
+            gtk_widget_set_visual(m_window, visual);
+        gtk_widget_set_app_paintable(m_window, TRUE);
+    }
+
+    m_content = webkit_user_content_manager_new();
+    auto script = ipc_script_for(m_label);
+    auto* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(m_content, user_script);
+    webkit_user_script_unref(user_script);
+    g_signal_connect(m_content, "script-message-with-reply-received::cantora", G_CALLBACK(on_script_message), this);
+    webkit_user_content_manager_register_script_message_handler_with_reply(m_content, "cantora", nullptr);
+
+    auto* settings = webkit_settings_new();
+    webkit_settings_set_enable_developer_extras(settings, automation);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    if (std::getenv("CANTORA_CONSOLE"))
+        webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+
+    if (related) {
+        m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related->web_view(), "user-content-manager", m_content,
+            "settings", settings, "is-controlled-by-automation", automation, nullptr));
+    } else {
+        m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", m_content,
+            "settings", settings, "is-controlled-by-automation", automation, nullptr));
+    }
+    g_object_unref(settings);
+    if (config.transparent) {
+        GdkRGBA clear { 0, 0, 0, 0 };
+        webkit_web_view_set_background_color(m_view, &clear);
+    }
+    if (!config.resizable)
+        gtk_widget_set_size_request(GTK_WIDGET(m_view), config.width, config.height);
+    gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
+    gtk_widget_show(GTK_WIDGET(m_view));
+
+    g_signal_connect(m_window, "delete-event", G_CALLBACK(on_delete), this);
+    g_signal_connect(m_window, "configure-event", G_CALLBACK(on_configure), this);
+    g_signal_connect(m_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
+}
+
+GtkWebWindow::~GtkWebWindow()
+{
+    g_signal_handlers_disconnect_by_data(m_content, this);
+    g_signal_handlers_disconnect_by_data(m_window, this);
+    g_signal_handlers_disconnect_by_data(m_view, this);
+    gtk_widget_destroy(m_window);
+    g_object_unref(m_window);
+    g_object_unref(m_content);
+}
+
+void GtkWebWindow::load(std::string const& url)
+{
+    webkit_web_view_load_uri(m_view, url.c_str());
+}
+
+void GtkWebWindow::notify_configured()
+{
+    auto position = outer_position();
+    if (!position)
+        return;
+    if (m_last_position && m_last_position->x == position->x && m_last_position->y == position->y)
+        return;
+    bool first = !m_last_position;
+    m_last_position = *position;
+    if (!first && m_hooks.on_moved)
+        m_hooks.on_moved(m_label, *position);
+}
+
+std::expected<bool, std::string> GtkWebWindow::is_visible()
+{
+    return bool(gtk_widget_get_visible(m_window));
+}
+
+std::expected<void, std::string> GtkWebWindow::show()
+{
+    gtk_widget_show(m_window);
+    return {};
+}
+
+std::expected<void, std::string> GtkWebWindow::hide()
+{
+    gtk_widget_hide(m_window);
+    return {};
+}
+
+std::expected<void, std::string> GtkWebWindow::unminimize()
+{
+    gtk_window_deiconify(GTK_WINDOW(m_window));
+    return {};
+}
+
+std::expected<void, std::string> GtkWebWindow::set_focus()
+{
+    if (!m_focusable)
+        return std::unexpected(std::string("this window does not take the focus"));
+    gtk_window_present_with_time(GTK_WINDOW(m_window), GDK_CURRENT_TIME);
+    gtk_widget_grab_focus(GTK_WIDGET(m_view));
+    return {};
+}
+
+std::expected<void, std::string> GtkWebWindow::set_title(std::string const& title)
+{
+    gtk_window_set_title(GTK_WINDOW(m_window), title.c_str());
+    return {};
+}
+
+std::expected<void, std::string> GtkWebWindow::set_ignore_cursor_events(bool ignore)
+{
+    // The GtkWidget variant survives GTK's own shape updates; the GdkWindow one does not.
+    if (ignore) {
+        cairo_region_t* empty = cairo_region_create();
+        gtk_widget_input_shape_combine_region(m_window, empty);
+        cairo_region_destroy(empty);
+    } else {
+        gtk_widget_input_shape_combine_region(m_window, nullptr);
+    }
+    return {};
+}
+
+std::expected<double, std::string> GtkWebWindow::scale_factor()
+{
+    return double(gtk_widget_get_scale_factor(m_window));
+}
+
+std::expected<PhysicalPoint, std::string> GtkWebWindow::outer_position()
+{
+    int scale = gtk_widget_get_scale_factor(m_window);
+    if (auto* gdk = gtk_widget_get_window(m_window)) {
+        GdkRectangle frame {};
+        gdk_window_get_frame_extents(gdk, &frame);
+        return PhysicalPoint { frame.x * scale, frame.y * scale };
+    }
+    int x = 0, y = 0;
+    gtk_window_get_position(GTK_WINDOW(m_window), &x, &y);
+    return PhysicalPoint { x * scale, y * scale };
+}
+
+std::expected<PhysicalSize, std::string> GtkWebWindow::outer_size()
+{
+    int scale = gtk_widget_get_scale_factor(m_window);
+    if (auto* gdk = gtk_widget_get_window(m_window)) {
+        GdkRectangle frame {};
+        gdk_window_get_frame_extents(gdk, &frame);
+        return PhysicalSize { frame.width * scale, frame.height * scale };
+    }
+    int width = 0, height = 0;
+    gtk_window_get_size(GTK_WINDOW(m_window), &width, &height);
+    return PhysicalSize { width * scale, height * scale };
+}
+
+std::expected<PhysicalSize, std::string> GtkWebWindow::inner_size()
+{
+    int scale = gtk_widget_get_scale_factor(m_window);
+    int width = gtk_widget_get_allocated_width(GTK_WIDGET(m_view));
+    int height = gtk_widget_get_allocated_height(GTK_WIDGET(m_view));
+    if (width <= 1 || height <= 1)
+        gtk_window_get_size(GTK_WINDOW(m_window), &width, &height);
+    return PhysicalSize { width * scale, height * scale };
+}
+
+std::expected<void, std::string> GtkWebWindow::set_position(LogicalPoint position)
+{
+    gtk_window_move(GTK_WINDOW(m_window), int(position.x), int(position.y));
+    return {};
+}
+
+std::expected<void, std::string> GtkWebWindow::set_size(LogicalSize size)
+{
+    int width = std::max(1, int(size.width + 0.5));
+    int height = std::max(1, int(size.height + 0.5));
+    // A window the user cannot resize takes its size from its content.
+    if (!m_resizable)
+        gtk_widget_set_size_request(GTK_WIDGET(m_view), width, height);
+    gtk_window_resize(GTK_WINDOW(m_window), width, height);
+    return {};
+}
+
+std::expected<void, std::string> GtkWebWindow::start_dragging()
+{
+    auto* display = gtk_widget_get_display(m_window);
+    auto* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+    if (!pointer)
+        return std::unexpected(std::string("no pointer"));
+    int x = 0, y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    gtk_window_begin_move_drag(GTK_WINDOW(m_window), 1, x, y, GDK_CURRENT_TIME);
+    return {};
+}
+
+void GtkWebWindow::dispatch_event(std::string const& name, Json const& payload)
+{
+    GVariantBuilder args;
+    g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&args, "{sv}", "name", g_variant_new_string(name.c_str()));
+    auto text = payload.dump(-1, ' ', false, Json::error_handler_t::replace);
+    g_variant_builder_add(&args, "{sv}", "payload", g_variant_new_string(text.c_str()));
+    webkit_web_view_call_async_javascript_function(m_view,
+        "if (window.__CANTORA_IPC__) window.__CANTORA_IPC__.dispatch(name, JSON.parse(payload));", -1,
+        g_variant_builder_end(&args), nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+} // namespace cantora::platform::linux_backend

@@ -1,0 +1,67 @@
+#pragma once
+// A GtkWindow holding one WebKitWebView, configured from a window entry of the manifest. Event-loop thread.
+#include "app/config.h"
+#include "platform/web_window.h"
+#include <functional>
+#include <optional>
+#include <string>
+
+typedef struct _GtkWidget GtkWidget;
+typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitWebContext WebKitWebContext;
+typedef struct _WebKitUserContentManager WebKitUserContentManager;
+
+namespace cantora::platform::linux_backend {
+
+struct WebWindowHooks {
+    // An invoke from the document; `reply` must be called once, on the event-loop thread.
+    std::function<void(std::string const& label, std::string const& message, std::function<void(std::string const&)> reply)> on_message;
+    std::function<void(std::string const& label)> on_close_request;
+    std::function<void(std::string const& label, PhysicalPoint position)> on_moved;
+    // A link the document wants opened outside (new-window requests, navigations away from the app).
+    std::function<void(std::string const& url)> on_external_link;
+};
+
+class GtkWebWindow final : public WebWindow {
+public:
+    // `related` shares its web process with the new view (null for the first window).
+    GtkWebWindow(WindowConfig const& config, WebKitWebContext* context, GtkWebWindow* related, bool automation, WebWindowHooks hooks);
+    ~GtkWebWindow() override;
+    GtkWebWindow(GtkWebWindow const&) = delete;
+    GtkWebWindow& operator=(GtkWebWindow const&) = delete;
+
+    std::string const& label() const override { return m_label; }
+    std::expected<bool, std::string> is_visible() override;
+    std::expected<void, std::string> show() override;
+    std::expected<void, std::string> hide() override;
+    std::expected<void, std::string> unminimize() override;
+    std::expected<void, std::string> set_focus() override;
+    std::expected<void, std::string> set_title(std::string const& title) override;
+    std::expected<void, std::string> set_ignore_cursor_events(bool ignore) override;
+    std::expected<PhysicalPoint, std::string> outer_position() override;
+    std::expected<PhysicalSize, std::string> outer_size() override;
+    std::expected<PhysicalSize, std::string> inner_size() override;
+    std::expected<double, std::string> scale_factor() override;
+    std::expected<void, std::string> set_position(LogicalPoint position) override;
+    std::expected<void, std::string> set_size(LogicalSize size) override;
+    std::expected<void, std::string> start_dragging() override;
+    void dispatch_event(std::string const& name, Json const& payload) override;
+
+    void load(std::string const& url);
+    GtkWidget* gtk_window() const { return m_window; }
+    WebKitWebView* web_view() const { return m_view; }
+    WebWindowHooks const& hooks() const { return m_hooks; }
+    void notify_configured();
+
+private:
+    std::string m_label;
+    bool m_resizable { true };
+    bool m_focusable { true };
+    WebWindowHooks m_hooks;
+    GtkWidget* m_window { nullptr };
+    WebKitWebView* m_view { nullptr };
+    WebKitUserContentManager* m_content { nullptr };
+    std::optional<PhysicalPoint> m_last_position;
+};
+
+} // namespace cantora::platform::linux_backend
