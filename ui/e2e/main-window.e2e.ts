@@ -23,9 +23,12 @@ async function currentFill(page: Page): Promise<number> {
 }
 
 async function startDemo(page: Page) {
-  await signInPreview(page);
+  const signedIn = await signInPreview(page);
   await page.goto('./');
   await expect(page.getByTestId('main-view')).toBeVisible();
+  // A session resumed without the service shows the offline chip; a real one does not.
+  await expect(page.getByText('Offline', { exact: true })).toHaveCount(signedIn === 'offline' ? 1 : 0);
+  await expect(page.getByTestId('avatar')).toHaveText(signedIn === 'offline' ? 'M' : 'D');
   await expect(page.getByTestId('stage-preview')).toBeVisible();
   await page.screenshot({ animations: 'disabled', path: test.info().outputPath('stage-preview.png') });
   await page.getByRole('button', { name: 'Try the demo song' }).click();
