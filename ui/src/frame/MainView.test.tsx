@@ -1,0 +1,73 @@
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { SessionStore } from '../account';
+import { defaultSettings, settingsStore } from '../settings';
+import { MainView } from './MainView';
+import { trayLabels } from './trayLabels';
+
+describe('MainView', () => {
+  beforeEach(() => {
+    settingsStore.setState({ ...defaultSettings('en-US'), uiLang: 'en' });
+    SessionStore.setState({ status: 'signedIn', user: { id: 1, email: 'ann@example.com', displayName: '' }, offline: false });
+  });
+  afterEach(cleanup);
+
+  it('carries the window classes and style variables of the settings', () => {
+    act(() => settingsStore.getState().set({ rows: [['tr', true], ['orig', true], ['rom', false]], ruby: false, fontSize: 40 }));
+    render(<MainView />);
+    const win = screen.getByTestId('main-view');
+    expect(win.className.split(' ').sort()).toEqual(['hide-rom', 'no-ruby', 'win']);
+    expect(win.style.getPropertyValue('--fs')).toBe('40px');
+    expect(win.style.getPropertyValue('--o-tr')).toBe('0');
+    expect(win.style.getPropertyValue('--o-orig')).toBe('1');
+    expect(win.style.getPropertyValue('--a-bg-rgb')).toBe('26 20 23');
+  });
+
+  it('keeps one panel open at a time; Escape and the backdrop close it', () => {
+    render(<MainView />);
+    const display = screen.getByRole('button', { name: 'Display' });
+    const avatar = screen.getByTestId('avatar');
+    expect(avatar.textContent).toBe('A');
+    expect(avatar.getAttribute('title')).toBe('ann@example.com');
+
+    fireEvent.click(display);
+    expect(screen.getByRole('dialog', { name: 'Display settings' })).toBeTruthy();
+    expect(display.getAttribute('aria-pressed')).toBe('true');
+
+    fireEvent.click(avatar);
+    expect(screen.queryByRole('dialog', { name: 'Display settings' })).toBeNull();
+    expect(avatar.className).toContain('on');
+
+    fireEvent.keyDown(document.body, { key: 'Escape' });
+    expect(screen.queryByTestId('backdrop')).toBeNull();
+    expect(avatar.className).not.toContain('on');
+
+    fireEvent.click(display);
+    fireEvent.click(screen.getByTestId('backdrop'));
+    expect(screen.queryByRole('dialog', { name: 'Display settings' })).toBeNull();
+
+    fireEvent.click(display);
+    fireEvent.click(display);
+    expect(screen.queryByRole('dialog', { name: 'Display settings' })).toBeNull();
+  });
+
+  it('shows the offline chip only while the session is offline', () => {
+    render(<MainView />);
+    expect(screen.queryByText('Offline')).toBeNull();
+    act(() => SessionStore.setState({ offline: true }));
+    expect(screen.getByText('Offline')).toBeTruthy();
+  });
+});
+
+describe('tray labels', () => {
+  it('are the catalogue texts of the interface language', () => {
+    expect(trayLabels('en')).toEqual({
+      show: 'Show Main Window',
+      overlay: 'Desktop Lyrics',
+      lock: 'Lock Desktop Lyrics ({keys})',
+      quit: 'Quit Cantora',
+      overlayTitle: 'Cantora Desktop Lyrics',
+    });
+    expect(trayLabels('ja').show).not.toBe('Show Main Window');
+  });
+});
