@@ -351,3 +351,32 @@ TEST(MprisNoBus, AnUnreachableBusGivesNoCandidates)
     EXPECT_NE(result.error(), "unsupported");
     EXPECT_TRUE(wake.take());
 }
+
+TEST(MprisSessionBus, TheDefaultBackendFindsPlayersOnTheSessionBus)
+{
+    PrivateBus bus;
+    TestPlayer player(bus, { "--name", "spotify", "--title", "On The Session Bus" });
+    char const* saved = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    std::string previous = saved ? saved : "";
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+    MprisMediaSessions sessions;
+    auto tracks = read_candidates(sessions);
+    if (saved)
+        setenv("DBUS_SESSION_BUS_ADDRESS", previous.c_str(), 1);
+    else
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    ASSERT_EQ(tracks.size(), 1u);
+    EXPECT_EQ(tracks[0].title, "On The Session Bus");
+}
+
+TEST(MprisSessionBus, ALostBusFailsListingsInsteadOfEndingTheProcess)
+{
+    auto bus = std::make_unique<PrivateBus>();
+    auto address = bus->address();
+    MprisMediaSessions sessions(address);
+    EXPECT_TRUE(sessions.sessions());
+    bus.reset();
+    // Listings reconnect and fail while there is no bus; the process lives on.
+    EXPECT_TRUE(eventually([&] { return !sessions.sessions(); }));
+    EXPECT_TRUE(read_candidates(sessions).empty());
+}
