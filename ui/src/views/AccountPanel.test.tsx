@@ -1,0 +1,73 @@
+import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { profileStore, sessionStore } from '../account';
+import { defaultSettings, settingsStore } from '../settings';
+import { AccountPanel, setAccountVersionRow } from './AccountPanel';
+
+const originalSession = { ...sessionStore.getState() };
+const originalProfile = { ...profileStore.getState() };
+
+function show(profile: unknown, usage: unknown, user = { id: 'u1', email: 'dev@cantora.test', displayName: '' }) {
+  const load = vi.fn(async () => undefined);
+  sessionStore.setState({ status: 'signedIn', user });
+  profileStore.setState({ profile: profile as never, usage: usage as never, status: 'ready', load });
+  render(<AccountPanel />);
+  return { load, panel: screen.getByRole('dialog', { name: 'Account' }) };
+}
+
+beforeEach(() => settingsStore.setState({ ...defaultSettings('en-US'), uiLang: 'en' }));
+afterEach(() => {
+  cleanup();
+  sessionStore.setState(originalSession);
+  profileStore.setState(originalProfile);
+  setAccountVersionRow(null);
+});
+
+describe('AccountPanel', () => {
+  it('shows the balance and week formatted, the spending and cost hints, and reloads on opening', () => {
+    const { load, panel } = show(
+      { displayName: 'Mika', tokenBalance: 12345 },
+      { usage: { lyrics_analysis: 1200 }, weekTotal: 4321, weekLabel: 'Dec 21 – Dec 27' },
+    );
+    expect(load).toHaveBeenCalledTimes(1);
+    expect(screen.getByTestId('account-balance').textContent).toBe('12,345');
+    expect(panel.textContent).toContain('Used this week (Dec 21 – Dec 27)4,321');
+    expect(panel.textContent).toContain('Lyric AI analysis: 1,200 tokens');
+    expect(panel.textContent).toContain('AI analysis costs 10 tokens per new song');
+    expect(panel.textContent).toContain('Mika');
+    expect(panel.textContent).toContain('dev@cantora.test');
+  });
+
+  it('falls back to "Vocabrie member", dashes and no spending hint', () => {
+    const { panel } = show(null, { usage: { lyrics_analysis: 0 }, weekTotal: 0 });
+    expect(panel.textContent).toContain('Vocabrie member');
+    expect(screen.getByTestId('account-balance').textContent).toBe('—');
+    expect(panel.textContent).toContain('Used this week0');
+    expect(panel.textContent).not.toContain('Lyric AI analysis');
+  });
+
+  it('shows dashes for the week when usage failed', () => {
+    const { panel } = show({ displayName: '', tokenBalance: 5 }, null);
+    expect(panel.textContent).toContain('Used this week—');
+  });
+
+  it('opens the four links outside and logs out', async () => {
+    const open = vi.spyOn(window, 'open').mockReturnValue(null);
+    const logout = vi.fn(async () => undefined);
+    show({ displayName: '', tokenBalance: 1 }, null);
+    sessionStore.setState({ logout });
+    for (const name of ['Get Vocabrie on the App Store', 'Get Vocabrie on Google Play', 'Cantora website', 'Vocabrie website']) {
+      fireEvent.click(screen.getByRole('button', { name }));
+    }
+    await vi.waitFor(() => expect(open).toHaveBeenCalledTimes(4));
+    expect(open.mock.calls.every(([, target, features]) => target === '_blank' && features === 'noopener')).toBe(true);
+    fireEvent.click(screen.getByRole('button', { name: 'Log out' }));
+    expect(logout).toHaveBeenCalled();
+  });
+
+  it('draws the version row given through its seam', () => {
+    setAccountVersionRow(() => <div>Version 0.2.4</div>);
+    const { panel } = show(null, null);
+    expect(panel.textContent).toContain('Version 0.2.4');
+  });
+});
