@@ -128,8 +128,9 @@ GtkWebWindow::GtkWebWindow(WindowConfig const& config, WebKitWebContext* context
         webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
 
     if (related) {
+        // A related view shares the process and inherits automation control from the first view.
         m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related->web_view(), "user-content-manager", m_content,
-            "settings", settings, "is-controlled-by-automation", automation, nullptr));
+            "settings", settings, nullptr));
     } else {
         m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", m_content,
             "settings", settings, "is-controlled-by-automation", automation, nullptr));

@@ -1,0 +1,298 @@
+// The real executable driven through WebKitWebDriver: both windows, the IPC, events, permissions,
+// screenshots and the hand-over of a second start. Needs a display and a session bus
+// (host/tests/run-linux-tests.sh provides both).
+#include "linux/webdriver_client.h"
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace cantora;
+using cantora::testing::WebDriverClient;
+
+namespace {
+
+int free_port()
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+pid_t spawn(std::vector<std::string> args)
+{
+    std::vector<char*> argv;
+    for (auto& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    return pid;
+}
+
+// Polls `condition` every 50 ms until it holds or `limit` has passed.
+bool wait_until(std::function<bool()> const& condition, std::chrono::seconds limit = std::chrono::seconds(30))
+{
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return condition();
+}
+
+std::string artifacts_dir()
+{
+    char const* dir = std::getenv("CANTORA_ARTIFACTS_DIR");
+    return dir && *dir ? dir : ::testing::TempDir();
+}
+
+// Resolves with {ok} or {err} so a rejection comes back as data.
+constexpr char const* kInvoke = R"(
+const done = arguments[arguments.length - 1];
+window.__CANTORA_IPC__.invoke(arguments[0], arguments[1]).then(
+  (value) => done({ ok: value === undefined ? null : value }),
+  (error) => done({ err: String(error) }));
+)";
+
+class RealWindows : public ::testing::Test {
+protected:
+    static inline pid_t s_driver = -1;
+    static inline std::unique_ptr<WebDriverClient> s_client;
+    static inline std::map<std::string, std::string> s_handles; // label -> window handle
+    static inline std::string s_setup_error;
+
+    static void SetUpTestSuite()
+    {
+        if (!std::getenv("DISPLAY")) {
+            s_setup_error = "no DISPLAY";
+            return;
+        }
+        int port = free_port();
+        s_driver = spawn({ "WebKitWebDriver", "--port=" + std::to_string(port) });
+        if (s_driver < 0) {
+            s_setup_error = "WebKitWebDriver could not be started";
+            return;
+        }
+        s_client = std::make_unique<WebDriverClient>(port);
+        if (!wait_until([] { return s_client->ready(); })) {
+            s_setup_error = "WebKitWebDriver did not answer";
+            return;
+        }
+        if (auto started = s_client->start_session(CANTORA_EXECUTABLE, { "--automation" }); !started) {
+            s_setup_error = started.error();
+            return;
+        }
+        // Both windows become browsing contexts once their documents have the IPC object.
+        wait_until([] {
+            s_handles.clear();
+            auto handles = s_client->window_handles();
+            if (!handles)
+                return false;
+            for (auto const& handle : *handles) {
+                if (!s_client->switch_to(handle))
+                    continue;
+                auto label = s_client->execute("return window.__CANTORA_IPC__ ? window.__CANTORA_IPC__.label : null;");
+                if (label && label->is_string())
+                    s_handles[label->get<std::string>()] = handle;
+            }
+            return s_handles.size() == 2;
+        });
+        if (s_handles.size() != 2)
+            s_setup_error = "the driver did not see both windows";
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (s_client)
+            (void)s_client->end_session();
+        s_client.reset();
+        if (s_driver > 0) {
+            kill(s_driver, SIGTERM);
+            waitpid(s_driver, nullptr, 0);
+        }
+    }
+
+    void SetUp() override
+    {
+        if (s_setup_error == "no DISPLAY")
+            GTEST_SKIP() << "needs a display: run host/tests/run-linux-tests.sh";
+        ASSERT_TRUE(s_setup_error.empty()) << s_setup_error;
+    }
+
+    void in_window(std::string const& label)
+    {
+        ASSERT_TRUE(s_handles.contains(label));
+        ASSERT_TRUE(s_client->switch_to(s_handles[label]));
+    }
+
+    Json invoke(std::string const& label, std::string const& name, Json args = Json::object())
+    {
+        in_window(label);
+        auto answer = s_client->execute_async(kInvoke, Json::array({ name, std::move(args) }));
+        EXPECT_TRUE(answer) << (answer ? "" : answer.error());
+        return answer ? *answer : Json();
+    }
+
+    // Installs a listener that keeps every payload of `event` in window.__seen[event].
+    void record_event(std::string const& label, std::string const& event)
+    {
+        in_window(label);
+        auto answer = s_client->execute_async(R"(
+const done = arguments[arguments.length - 1];
+window.__seen = window.__seen || {};
+window.__seen[arguments[0]] = window.__seen[arguments[0]] || [];
+window.__CANTORA_IPC__.listen(arguments[0], (e) => window.__seen[e.event].push(e.payload)).then(() => done(true), (e) => done(String(e)));
+)", Json::array({ event }));
+        ASSERT_TRUE(answer && *answer == true) << (answer ? answer->dump() : answer.error());
+    }
+
+    Json seen(std::string const& label, std::string const& event)
+    {
+        in_window(label);
+        auto answer = s_client->execute("return (window.__seen && window.__seen[arguments[0]]) || [];", Json::array({ event }));
+        return answer ? *answer : Json::array();
+    }
+};
+
+TEST_F(RealWindows, BothWindowsCarryTheirLabelAndRole)
+{
+    in_window("main");
+    EXPECT_EQ(*s_client->execute("return location.search;"), "");
+    in_window("overlay");
+    EXPECT_EQ(*s_client->execute("return location.search;"), "?overlay=1");
+    EXPECT_EQ(*s_client->execute("return window.isSecureContext && !!crypto.subtle;"), true);
+}
+
+TEST_F(RealWindows, CommandsAnswerThroughTheRealIpc)
+{
+    auto report = invoke("main", "now_playing");
+    ASSERT_TRUE(report.contains("ok")) << report.dump();
+    EXPECT_EQ(report["ok"]["denied"], Json::array());
+    EXPECT_EQ(report["ok"]["supported"], true);
+
+    auto device = invoke("main", "device_info");
+    ASSERT_TRUE(device.contains("ok")) << device.dump();
+    EXPECT_EQ(device["ok"]["platform"], "linux");
+    EXPECT_FALSE(device["ok"]["name"].get<std::string>().empty());
+
+    EXPECT_EQ(invoke("overlay", "no_such_command"), Json({ { "err", "command no_such_command not found" } }));
+    auto mistyped = invoke("main", "demo_set", Json { { "on", "yes" } });
+    EXPECT_TRUE(mistyped["err"].get<std::string>().starts_with("invalid args `on` for command `demo_set`")) << mistyped.dump();
+    EXPECT_EQ(invoke("overlay", "app.version"), Json({ { "ok", "0.2.4" } }));
+}
+
+TEST_F(RealWindows, HttpAndPermissionsRefuseWhatIsOutsideTheirScope)
+{
+    auto outside = invoke("main", "http.fetch", Json { { "rid", 1 }, { "method", "GET" }, { "url", "https://example.com/" }, { "headers", Json::array() } });
+    EXPECT_EQ(outside, Json({ { "err", "url not allowed on the configured scope: https://example.com/" } }));
+
+    auto overlay_fetch = invoke("overlay", "http.fetch", Json { { "rid", 1 }, { "method", "GET" }, { "url", "http://127.0.0.1:8787/" } });
+    EXPECT_TRUE(overlay_fetch["err"].get<std::string>().contains("not allowed")) << overlay_fetch.dump();
+    auto overlay_opener = invoke("overlay", "opener.open_url", Json { { "url", "https://vocabrie.com" } });
+    EXPECT_TRUE(overlay_opener["err"].get<std::string>().contains("not allowed")) << overlay_opener.dump();
+    auto file_url = invoke("main", "opener.open_url", Json { { "url", "file:///etc/passwd" } });
+    EXPECT_TRUE(file_url["err"].get<std::string>().contains("not allowed")) << file_url.dump();
+}
+
+TEST_F(RealWindows, MalformedMessagesAreRefusedWithoutHarm)
+{
+    in_window("main");
+    auto answer = s_client->execute_async(R"(
+const done = arguments[arguments.length - 1];
+const post = (m) => window.webkit.messageHandlers.cantora.postMessage(m).then((r) => JSON.parse(r), (e) => ({ err: String(e) }));
+Promise.all([post('not json'), post('{"name":"x.y","args":7}'), post(JSON.stringify({ name: 'device_info', args: { big: 'x'.repeat(1 << 20) } }))]).then(done);
+)");
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_TRUE((*answer)[0]["err"].get<std::string>().starts_with("invalid IPC message"));
+    EXPECT_TRUE((*answer)[1]["err"].get<std::string>().starts_with("invalid args"));
+    EXPECT_EQ((*answer)[2]["ok"]["platform"], "linux");
+}
+
+TEST_F(RealWindows, NowPlayingEventsReachBothWindows)
+{
+    record_event("main", "now-playing");
+    record_event("overlay", "now-playing");
+    EXPECT_TRUE(wait_until([&] { return !seen("main", "now-playing").empty() && !seen("overlay", "now-playing").empty(); }));
+    auto payload = seen("overlay", "now-playing")[0];
+    EXPECT_TRUE(payload["report"].contains("track")) << payload.dump();
+    EXPECT_TRUE(payload["at"].is_number());
+}
+
+TEST_F(RealWindows, WindowEventsAreRoutedToTheirTargetOnly)
+{
+    record_event("main", "cantora:hello");
+    record_event("overlay", "cantora:hello");
+    in_window("main");
+    auto sent = s_client->execute_async(R"(
+const done = arguments[arguments.length - 1];
+window.__CANTORA_IPC__.emit('cantora:hello', { from: 'main' }, 'overlay').then(() => done(true), (e) => done(String(e)));
+)");
+    ASSERT_TRUE(sent && *sent == true);
+    EXPECT_TRUE(wait_until([&] { return !seen("overlay", "cantora:hello").empty(); }));
+    EXPECT_EQ(seen("overlay", "cantora:hello")[0], Json({ { "from", "main" } }));
+    EXPECT_TRUE(seen("main", "cantora:hello").empty());
+}
+
+TEST_F(RealWindows, ScreenshotsOfBothWindows)
+{
+    invoke("main", "overlay_set_visible", Json { { "visible", true } });
+    for (std::string label : { "main", "overlay" }) {
+        in_window(label);
+        auto png = s_client->screenshot_png();
+        ASSERT_TRUE(png) << png.error();
+        ASSERT_GT(png->size(), 1000u);
+        EXPECT_EQ(png->substr(1, 3), "PNG");
+        std::ofstream(artifacts_dir() + "/" + label + ".png", std::ios::binary) << *png;
+    }
+    invoke("main", "overlay_set_visible", Json { { "visible", false } });
+}
+
+TEST_F(RealWindows, SecondStartHandsItsDeepLinkOverAndExits)
+{
+    record_event("main", "deep-link://new-url");
+    struct Case {
+        std::vector<std::string> args;
+        bool delivered;
+    };
+    std::vector<Case> cases = {
+        { { "https://vocabrie.com" }, false },
+        { { "cantora://auth/apple?ticket=y", "cantora://auth/apple?ticket=z" }, false },
+        { { "cantora://auth/apple?ticket=x" }, true },
+    };
+    for (auto const& c : cases) {
+        std::vector<std::string> argv = { CANTORA_EXECUTABLE };
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        pid_t second = spawn(argv);
+        ASSERT_GT(second, 0);
+        int status = -1;
+        ASSERT_TRUE(wait_until([&] { return waitpid(second, &status, WNOHANG) == second; })) << "the second start did not end";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    ASSERT_TRUE(wait_until([&] { return !seen("main", "deep-link://new-url").empty(); }));
+    EXPECT_EQ(seen("main", "deep-link://new-url"), Json::parse(R"([["cantora://auth/apple?ticket=x"]])"));
+    EXPECT_EQ(invoke("main", "deep_link.get_current"), Json::parse(R"({"ok":["cantora://auth/apple?ticket=x"]})"));
+}
+
+} // namespace
