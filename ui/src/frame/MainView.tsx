@@ -2,7 +2,7 @@ import { useCallback, useEffect, useRef, useState, type CSSProperties } from 're
 import { AccountPanel, ProfileStore } from '../account';
 import { lyricsStore, useLyricsStore } from '../lyrics';
 import { currentPosition, followNowPlaying, playerStore } from '../player';
-import { displayClasses, displayVariables, followRootStyle, setOffset, settingsStore, useSettings } from '../settings';
+import { displayClasses, displayVariables, setOffset, settingsStore, useSettings } from '../settings';
 import { DisplayPanel, Stage, TipView, TransportBar, UpdateBar } from '../views';
 import { overlaySender, sendLinesToOverlay } from './overlaySeams';
 import { mirrorOverlayStatus } from './overlayStatus';
@@ -65,8 +65,7 @@ export function MainView() {
 /** Once when shown: follow the player, check for updates, load the profile; each stops when the view goes. */
 function useMainWindowStart() {
   useEffect(() => {
-    // The root carries the look too, so the page behind the window (browser preview) follows the theme.
-    const stops = [followRootStyle(), followNowPlaying(), startUpdateChecks()];
+    const stops = [followNowPlaying(), startUpdateChecks()];
     void Promise.resolve(ProfileStore.getState().load()).catch(() => undefined);
     return () => stops.forEach((stop) => stop());
   }, []);
