@@ -9,6 +9,7 @@ typedef struct _GMainLoop GMainLoop;
 
 namespace test_player {
 
+// Main-loop thread only: GDBus dispatches the player's calls there.
 class MprisServer {
 public:
     MprisServer(Options& options, GMainLoop* loop);

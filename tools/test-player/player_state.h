@@ -36,6 +36,7 @@ enum class Status { Playing, Paused, Stopped };
 std::optional<Status> status_from(std::string_view name);
 char const* status_name(Status status);
 
+// Main-loop thread only.
 class PlayerState {
 public:
     using Clock = std::chrono::steady_clock;

@@ -11,6 +11,7 @@ namespace {
 // The bus daemon itself answers ListNames; it never hangs like a player can.
 constexpr int kListTimeoutMs = 1000;
 
+// Walks the names one listing found. Owned by the thread that asked for the listing.
 class MprisCursor final : public MediaSessionCursor {
 public:
     MprisCursor(GDBusConnection* connection, std::vector<std::string> names) // adopts the reference

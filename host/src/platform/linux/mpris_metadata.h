@@ -29,7 +29,7 @@ struct MprisMetadata {
 // `metadata` is the a{sv} of the Metadata property, or null when the player has none.
 MprisMetadata parse_metadata(GVariant* metadata);
 
-// The player interface's properties as GetAll gave them (a{sv}).
+// The player interface's properties as GetAll gave them (a{sv}). Immutable; any thread.
 class MprisPlayerProperties {
 public:
     explicit MprisPlayerProperties(GVariant* all); // takes a reference
