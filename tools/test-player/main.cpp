@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <unistd.h>
+#include <csignal>
 #include <gio/gio.h>
+#include <glib-unix.h>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,12 @@ gboolean on_stdin(GIOChannel*, GIOCondition condition, void* app_pointer)
     return G_SOURCE_REMOVE;
 }
 
+gboolean on_signal(void* loop)
+{
+    g_main_loop_quit(static_cast<GMainLoop*>(loop));
+    return G_SOURCE_REMOVE;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -85,11 +93,17 @@ int main(int argc, char** argv)
     app.server = &server;
     server.start();
 
-    GIOChannel* input = g_io_channel_unix_new(0);
-    g_io_add_watch(input, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), &on_stdin, &app);
+    GIOChannel* input = nullptr;
+    if (app.options.read_stdin) {
+        input = g_io_channel_unix_new(0);
+        g_io_add_watch(input, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), &on_stdin, &app);
+    }
+    g_unix_signal_add(SIGTERM, &on_signal, app.loop);
+    g_unix_signal_add(SIGINT, &on_signal, app.loop);
 
     g_main_loop_run(app.loop);
-    g_io_channel_unref(input);
+    if (input)
+        g_io_channel_unref(input);
     g_main_loop_unref(app.loop);
     return 0;
 }

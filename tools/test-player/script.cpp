@@ -15,6 +15,7 @@ char const* const kUsage = R"(usage: cantora-test-player [options]
   --status Playing|Paused|Stopped
   --quirk NAME           no-length length-unsigned position-zero no-position trackid-string no-trackid
                          artist-string garbage (repeatable)
+  --ignore-stdin         run until Quit or a signal instead of reading commands (for background demos)
   --refuse CAPABILITY    report CanControl/CanSeek/CanGoNext/CanGoPrevious/CanPlay/CanPause false:
                          Control Seek GoNext GoPrevious Play Pause (repeatable)
 Standard input, one command a line (answered "ok ..." or "error ..." on standard output):
@@ -88,6 +89,10 @@ std::expected<Options, std::string> parse_options(std::vector<std::string> const
         auto const& option = arguments[i];
         if (option == "--help")
             return std::unexpected(std::string(kUsage));
+        if (option == "--ignore-stdin") {
+            options.read_stdin = false;
+            continue;
+        }
         if (i + 1 >= arguments.size())
             return std::unexpected("missing value after " + option);
         auto const& value = arguments[++i];

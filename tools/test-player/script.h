@@ -12,6 +12,7 @@ struct Options {
     std::string name { "testplayer" }; // bus name suffix
     std::string identity { "Cantora Test Player" };
     std::string desktop_entry;         // empty: not exported
+    bool read_stdin { true };          // false: run until Quit or a signal (demos started in the background)
     PlayerState state;
 };
 
