@@ -1,5 +1,6 @@
 #include "platform/linux/gtk_web_window.h"
 #include "platform/linux/ui_scheme.h"
+#include "platform/linux/x11_overlay_input.h"
 #include <cstdlib>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -218,14 +219,9 @@ std::expected<void, std::string> GtkWebWindow::set_title(std::string const& titl
 
 std::expected<void, std::string> GtkWebWindow::set_ignore_cursor_events(bool ignore)
 {
-    // The GtkWidget variant survives GTK's own shape updates; the GdkWindow one does not.
-    if (ignore) {
-        cairo_region_t* empty = cairo_region_create();
-        gtk_widget_input_shape_combine_region(m_window, empty);
-        cairo_region_destroy(empty);
-    } else {
-        gtk_widget_input_shape_combine_region(m_window, nullptr);
-    }
+    // An empty input shape, plus leaving window-manager control while it is empty (a WM frame would
+    // still take the clicks).
+    set_click_through(m_window, ignore);
     return {};
 }
 
