@@ -76,7 +76,8 @@ TEST(ChooseTrack, FirstPlayingElseFirstNeverUntitled)
     for (auto const& c : cases) {
         auto chosen = choose_track(c.candidates);
         ASSERT_EQ(chosen.has_value(), c.chosen.has_value()) << c.name;
-        if (chosen)
+        if (chosen) {
             EXPECT_EQ(chosen->title, *c.chosen) << c.name;
+        }
     }
 }

@@ -296,3 +296,23 @@ TEST_F(RealWindows, SecondStartHandsItsDeepLinkOverAndExits)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RealWindows, MovingTheOverlayReportsItsNewPhysicalPosition)
+{
+    invoke("main", "overlay_set_visible", Json { { "visible", true } });
+    record_event("overlay", "window://moved");
+    auto moved = invoke("overlay", "window.set_position", Json { { "x", 120 }, { "y", 80 }, { "unit", "physical" } });
+    EXPECT_EQ(moved, Json({ { "ok", nullptr } }));
+    EXPECT_TRUE(wait_until([&] {
+        auto events = seen("overlay", "window://moved");
+        return !events.empty() && events.back() == Json({ { "x", 120 }, { "y", 80 } });
+    })) << seen("overlay", "window://moved").dump();
+    EXPECT_EQ(invoke("overlay", "window.outer_position"), Json({ { "ok", { { "x", 120 }, { "y", 80 } } } }));
+    auto size = invoke("overlay", "window.inner_size");
+    EXPECT_GT(size["ok"]["width"].get<int>(), 0) << size.dump();
+    invoke("main", "overlay_set_visible", Json { { "visible", false } });
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "platform/linux/gtk_web_window.h"
 #include "platform/linux/ui_scheme.h"
 #include "platform/linux/x11_overlay_input.h"
+#include "platform/linux/x11_overlay_input.h"
 #include <cstdlib>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -219,8 +220,7 @@ std::expected<void, std::string> GtkWebWindow::set_title(std::string const& titl
 
 std::expected<void, std::string> GtkWebWindow::set_ignore_cursor_events(bool ignore)
 {
-    // An empty input shape, plus leaving window-manager control while it is empty (a WM frame would
-    // still take the clicks).
+    // An empty input shape, plus no window-manager frame that would still take the clicks.
     set_click_through(m_window, ignore);
     return {};
 }
