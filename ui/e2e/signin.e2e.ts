@@ -65,7 +65,8 @@ test.describe('sign-in in the browser preview against the development service', 
     expect(await page.evaluate(() => localStorage.getItem('cantora.user'))).toBeNull();
   });
 
-  test('a denied QR request shows the denied text and offers a new code', async ({ page, context }) => {
+  test('a denied QR request shows the denied text and offers a new code', async ({ page, context }, info) => {
+    await page.emulateMedia({ colorScheme: 'dark' });
     await page.goto('./');
     await page.getByRole('button', { name: 'Sign in with the phone app' }).click();
     const url = await page.getByRole('img', { name: 'Sign-in QR code' }).getAttribute('data-url');
@@ -73,6 +74,7 @@ test.describe('sign-in in the browser preview against the development service', 
     await phone.goto(url!);
     await phone.getByRole('button', { name: 'Deny' }).click();
     await expect(page.getByRole('alert')).toHaveText('Sign-in was cancelled on the phone.');
+    await page.screenshot({ animations: 'disabled', path: info.outputPath('signin-denied-dark.png') });
     await page.getByRole('button', { name: 'Get a new QR code' }).click();
     await expect(page.getByRole('img', { name: 'Sign-in QR code' })).toBeVisible();
     await page.getByRole('button', { name: 'Other ways to sign in' }).click();
