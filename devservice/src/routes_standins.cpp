@@ -1,4 +1,4 @@
-// Pages a person opens in a browser: the phone app's device approval, and stand-ins for Google's
+// Pages a person opens in a browser: the phone app's device approval and upload token, and stand-ins for Google's
 // authorization and token endpoints and for the service's Apple web start. They end by sending the
 // browser to the app's deep-link schemes.
 #include "encoding.h"
@@ -242,6 +242,44 @@ void apple_start_decide(Service& service, const httplib::Request& req, httplib::
   redirect(res, with_query(std::string(kAppleReturn), {{"ticket", ticket}}));
 }
 
+// ---- Upload token ("Profile → App Settings → Account Settings → Copy upload token" in the phone app).
+
+std::string upload_form(const Service& service, const std::string& error) {
+  return page("Copy upload token",
+              "<h1>Copy upload token</h1><p>Sign in to get a token to paste into Cantora.</p>" + error_line(error) +
+                  "<form method=\"post\" action=\"/dev/upload-token\">"
+                  "<label for=\"email\">Email</label><input id=\"email\" name=\"email\" type=\"email\" value=\"" +
+                  html_escape(service.dev_account().email) + "\" autocomplete=\"username\">"
+                  "<label for=\"password\">Password</label><input id=\"password\" name=\"password\" "
+                  "type=\"password\" autocomplete=\"current-password\">"
+                  "<div class=\"row\"><button class=\"primary\">Get token</button></div></form>");
+}
+
+void upload_token_page(Service& service, const httplib::Request&, httplib::Response& res) {
+  reply_html(res, 200, upload_form(service, ""));
+}
+
+void upload_token_issue(Service& service, const httplib::Request& req, httplib::Response& res) {
+  const std::string email = param(req, "email");
+  const int64_t now = service.now();
+  if (service.store().recent_login_failures(email, now - kFailureWindowSeconds) >= kMaxFailures)
+    return reply_html(res, 429, upload_form(service, "Too many attempts. Please try again later."));
+  auto account = service.store().account_by_email(email);
+  if (!account || !account->password_hash || !password_matches(*account->password_hash, param(req, "password"))) {
+    service.store().record_login_failure(email, now);
+    return reply_html(res, 401, upload_form(service, "Wrong email or password."));
+  }
+  service.store().clear_login_failures(email);
+  // An upload token is a refresh token of its own; using it in Cantora starts a separate session.
+  auto result = service.sign_in_result(*account);
+  if (result.is_null()) return reply_html(res, 500, upload_form(service, "Could not make a token."));
+  reply_html(res, 200, page("Copy upload token",
+                            "<h1>Your upload token</h1><p>Paste it into Cantora’s “Sign in with an upload token”. "
+                            "It works once.</p><textarea id=\"token\" readonly rows=\"6\" style=\"width:100%;"
+                            "font-family:ui-monospace,monospace;font-size:12px\">" +
+                                html_escape(result["refreshToken"].get<std::string>()) + "</textarea>"));
+}
+
 }  // namespace
 
 void add_standin_routes(httplib::Server& server, Service& service) {
@@ -250,6 +288,8 @@ void add_standin_routes(httplib::Server& server, Service& service) {
   };
   server.Get("/dev/device", route(device_page));
   server.Post("/dev/device", route(device_decide));
+  server.Get("/dev/upload-token", route(upload_token_page));
+  server.Post("/dev/upload-token", route(upload_token_issue));
   server.Get("/dev/google/auth", route(google_auth_page));
   server.Post("/dev/google/auth", route(google_auth_decide));
   server.Post("/dev/google/token", route(google_token));

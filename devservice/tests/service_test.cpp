@@ -341,3 +341,19 @@ TEST_F(ServiceTest, LrclibFixturesAnswerGetAndSearch) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ServiceTest, UploadTokenPageGivesARefreshTokenThatSignsInOnce) {
+  EXPECT_EQ(form("/dev/upload-token", {{"email", m_dev.email}, {"password", "wrong"}})->status, 401);
+  auto page = form("/dev/upload-token", {{"email", m_dev.email}, {"password", kPassword}});
+  ASSERT_EQ(page->status, 200);
+  const auto start = page->body.find("readonly rows=\"6\"");
+  ASSERT_NE(start, std::string::npos);
+  const auto open = page->body.find('>', start) + 1;
+  const std::string token = page->body.substr(open, page->body.find("</textarea>") - open);
+  EXPECT_EQ(post("/api/v1/auth/refresh", {{"refreshToken", token}})->status, 200);
+  EXPECT_EQ(post("/api/v1/auth/refresh", {{"refreshToken", token}})->status, 401);
+}
+
+}  // namespace
