@@ -60,8 +60,7 @@ public:
         logical_size = s;
         return {};
     }
-    // No `override`: the window interface gains this call while the shell is being built.
-    std::expected<void, std::string> start_dragging() { log.push_back("drag"); return {}; }
+    std::expected<void, std::string> start_dragging() override { log.push_back("drag"); return {}; }
     void dispatch_event(std::string const&, Json const&) override { }
 
     bool visible { false };
