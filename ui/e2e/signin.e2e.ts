@@ -80,4 +80,27 @@ test.describe('sign-in in the browser preview against the development service', 
     await page.getByRole('button', { name: 'Other ways to sign in' }).click();
     await expect(page.getByLabel('Email')).toBeVisible();
   });
+
+  test('an upload token from the phone app signs in; a used one shows the token message', async ({ page, context }) => {
+    const phone = await context.newPage();
+    await phone.goto(`${service.base}/dev/upload-token`);
+    await phone.getByLabel('Password').fill(service.password);
+    await phone.getByRole('button', { name: 'Get token' }).click();
+    const token = await phone.locator('#token').inputValue();
+
+    await page.goto('./');
+    await page.getByRole('button', { name: 'Sign in with an upload token' }).click();
+    await expect(page.getByLabel('Token')).toBeFocused();
+    await page.getByLabel('Token').fill(`  ${token}\n`);
+    await page.getByRole('button', { name: 'Sign in', exact: true }).click();
+    await expect(page.getByTestId('main-view')).toBeVisible();
+
+    await page.getByTestId('avatar').click();
+    await page.getByRole('button', { name: 'Log out' }).click();
+    await page.getByRole('button', { name: 'Sign in with an upload token' }).click();
+    await page.getByLabel('Token').fill(token);
+    await page.getByRole('button', { name: 'Sign in', exact: true }).click();
+    await expect(page.getByRole('alert')).toHaveText('This token is invalid or has expired. Copy it again in the phone app.');
+    await expect(page.getByLabel('Token')).toHaveValue(token);
+  });
 });
