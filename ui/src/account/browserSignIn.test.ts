@@ -134,6 +134,15 @@ describe('Google sign-in', () => {
     expect(deps.client.social).not.toHaveBeenCalled();
   });
 
+  it('opens no browser for a run left before it got going', async () => {
+    const { deps, opened } = googleDeps(() => new Response('{}'));
+    const controller = new AbortController();
+    const runs = [signInWithGoogle(controller.signal, deps), signInWithApple(controller.signal, deps)];
+    controller.abort();
+    for (const run of runs) await expect(run).rejects.toEqual(new DeepLinkWaitError('aborted'));
+    expect(opened).toEqual([]);
+  });
+
   it('builds the query after an address that already has one', () => {
     expect(googleAuthorizationUrl('https://x/auth?hl=en', 'id', 'c', 's')).toMatch(/^https:\/\/x\/auth\?hl=en&client_id=id&/);
   });

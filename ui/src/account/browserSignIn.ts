@@ -45,6 +45,8 @@ export async function signInWithGoogle(signal: AbortSignal, deps: BrowserSignInD
   const pkce = await (deps.makePkce ?? makePkce)();
   const state = (deps.randomState ?? (() => randomBase64Url(16)))();
   const redirectUri = googleRedirectUri(clientId);
+  // A run left before its PKCE pair was ready must not open the browser any more.
+  if (signal.aborted) throw new DeepLinkWaitError('aborted');
 
   // Waiting starts before the browser opens, so a fast redirect is not missed.
   const redirect = deps.waitForDeepLink(redirectUri, signal);
@@ -88,6 +90,7 @@ export async function signInWithGoogle(signal: AbortSignal, deps: BrowserSignInD
 /** One Apple sign-in, run by the service's web start page and returning to "cantora://auth/apple". */
 export async function signInWithApple(signal: AbortSignal, deps: BrowserSignInDeps): Promise<SignInResult> {
   const pkce = await (deps.makePkce ?? makePkce)();
+  if (signal.aborted) throw new DeepLinkWaitError('aborted');
   const back = deps.waitForDeepLink(APPLE_RETURN_PREFIX, signal);
   await deps.openExternal(
     `${deps.serviceUrl.replace(/\/+$/, '')}/api/v1/auth/apple/web/start?challenge=${encodeURIComponent(pkce.challenge)}`,
