@@ -22,6 +22,10 @@ export const E2E_SERVICE_PORT = Number(process.env.E2E_SERVICE_PORT ?? 18787);
 const buildDir = resolve(__dirname, '..', process.env.BUILD_DIR ?? 'build/host');
 const devservice = join(buildDir, 'devservice', 'cantora-devservice');
 const serviceUrl = `http://127.0.0.1:${E2E_SERVICE_PORT}`;
+// The seeded account of the throwaway test instance; the tests sign in with it through the real service.
+process.env.CANTORA_DEV_EMAIL ??= 'e2e@cantora.test';
+process.env.CANTORA_DEV_PASSWORD ??= 'e2e-only-password';
+process.env.CANTORA_DEVSERVICE_BIN ??= devservice;
 
 const webServer = [
   {
@@ -38,6 +42,7 @@ const webServer = [
 if (existsSync(devservice)) {
   webServer.push({
     command:
+      `CANTORA_DEV_EMAIL=${process.env.CANTORA_DEV_EMAIL} CANTORA_DEV_PASSWORD=${process.env.CANTORA_DEV_PASSWORD} ` +
       `${devservice} --port ${E2E_SERVICE_PORT} --data ${mkdtempSync(join(tmpdir(), 'cantora-e2e-'))} ` +
       `--lrclib-fixtures ${resolve(__dirname, 'e2e/fixtures/lrclib')}`,
     url: `${serviceUrl}/api/v1/config`,
