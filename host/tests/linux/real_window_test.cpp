@@ -44,10 +44,15 @@ pid_t spawn(std::vector<std::string> args)
     for (auto& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
+    // Its own process group, so tear-down also ends the app the driver started (it never quits by itself).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    return pid;
+    int failed = posix_spawnp(&pid, argv[0], nullptr, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    return failed ? -1 : pid;
 }
 
 // Polls `condition` every 50 ms until it holds or `limit` has passed.
@@ -129,7 +134,7 @@ protected:
             (void)s_client->end_session();
         s_client.reset();
         if (s_driver > 0) {
-            kill(s_driver, SIGTERM);
+            kill(-s_driver, SIGTERM);
             waitpid(s_driver, nullptr, 0);
         }
     }
