@@ -1,5 +1,5 @@
 # Thin entry points; the work is in scripts/.
-.PHONY: run test build setup preview bench clean
+.PHONY: run test build setup preview bench player clean
 
 run:
 	@scripts/run
@@ -18,6 +18,10 @@ preview:
 
 bench:
 	@scripts/bench
+
+# A scripted MPRIS player posing as Spotify, for trying Cantora without a music player.
+player:
+	@scripts/player
 
 clean:
 	rm -rf build ui/dist
