@@ -12,6 +12,8 @@ export default defineConfig({
     outDir: 'dist',
     assetsInlineLimit: 0,
     sourcemap: false,
+    // One bundle is right for a document served from the executable itself.
+    chunkSizeWarningLimit: 4096,
   },
   server: { host: '127.0.0.1' },
   preview: { host: '127.0.0.1', port: Number(process.env.PREVIEW_PORT ?? 4173) },
