@@ -1,47 +1,13 @@
 /** The demo song's ready-made lyric analysis (Japanese explained in Traditional Chinese). */
 
-export interface DemoAnalysisToken {
-  s: number;
-  e: number;
-  t: string;
-  k: string;
-  r?: string;
-  pos?: string;
-  g?: string;
-  lm?: string;
-  lr?: string;
-}
-
-export interface DemoAnalysisSpan {
-  k: 'g' | 'f';
-  a: number;
-  b: number;
-  label: string;
-  g: string;
-  n?: string;
-}
-
-export interface DemoAnalysisLine {
-  text: string;
-  tokens: DemoAnalysisToken[];
-  spans: DemoAnalysisSpan[];
-  tr: string;
-  ro: string;
-}
-
-export interface DemoAnalysisDocument {
-  v: 1;
-  lang: string;
-  gloss: string;
-  lines: DemoAnalysisLine[];
-}
+import type { AnalysisDocument, AnalysisLine, AnalysisToken } from '../lyrics';
 
 // s, e, t, k, r, pos, g, lm, lr — an empty string leaves the field out.
 type Row = [number, number, string, string, string?, string?, string?, string?, string?];
 
-function tokens(rows: Row[]): DemoAnalysisToken[] {
+function tokens(rows: Row[]): AnalysisToken[] {
   return rows.map(([s, e, t, k, r, pos, g, lm, lr]) => {
-    const token: DemoAnalysisToken = { s, e, t, k };
+    const token: AnalysisToken = { s, e, t, k };
     if (r) token.r = r;
     if (pos) token.pos = pos;
     if (g) token.g = g;
@@ -53,7 +19,7 @@ function tokens(rows: Row[]): DemoAnalysisToken[] {
 
 const BLANK = ' ';
 
-const lines: DemoAnalysisLine[] = [
+const lines: AnalysisLine[] = [
   {
     text: '目覚ましが鳴っても まだ夢の続き',
     tokens: tokens([
@@ -181,7 +147,7 @@ const lines: DemoAnalysisLine[] = [
 ];
 
 /** The built-in analysis document of the demo lyrics. */
-export const DEMO_ANALYSIS: DemoAnalysisDocument = { v: 1, lang: 'ja', gloss: 'zh-TW', lines };
+export const DEMO_ANALYSIS: AnalysisDocument = { v: 1, lang: 'ja', gloss: 'zh-TW', lines };
 
 /** Content key of exactly that request (song language "ja", explanation "zh-TW", the eight line texts). */
 export const DEMO_ANALYSIS_KEY = '29ab30e15acc0cb67125b7e33b091b46cfa60d3b03c611ff55f9118bc05f329c';
