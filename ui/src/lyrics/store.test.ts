@@ -2,7 +2,7 @@
 import { createServer } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { beforeEach, describe, expect, it } from 'vitest';
-import type { NowPlayingTrack } from '../player';
+import { testTrack } from '../player/testing';
 import { lookupLyrics } from './lrclib';
 import type { TrackQuery } from './pick';
 import type { LyricsResult } from './result';
@@ -56,17 +56,6 @@ class Overrides implements LanguageOverrides {
 
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
 
-const track = (over: Partial<NowPlayingTrack> = {}): NowPlayingTrack => ({
-  source: 'spotify',
-  title: 'Song',
-  artist: 'Artist',
-  album: 'Album',
-  duration: 200,
-  position: 0,
-  playing: true,
-  trackId: 'id',
-  ...over,
-});
 const KEY = 'song|artist|200';
 const SYNCED: LyricsResult = { kind: 'synced', lrc: '[00:01.00]hello there\n[00:03.00]you and me', origin: 'lrclib', ref: 9 };
 const DEMO_LRC = '[ti:焼きたての朝]\n[00:02.00]目覚ましが鳴っても まだ夢の続き\n[00:08.00]焼きたてのパンに 君の名前を書いた\n';
@@ -103,7 +92,7 @@ describe('lyrics store loading', () => {
     const store = createLyricsStore(deps());
     expect(store.getState()).toMatchObject({ song: null, status: 'idle', detected: 'ja', lang: 'ja' });
 
-    store.getState().load(track());
+    store.getState().load(testTrack());
     expect(store.getState()).toMatchObject({ song: KEY, status: 'loading', result: null, timed: null });
     expect(lookups.queries).toEqual([{ title: 'Song', artist: 'Artist', album: 'Album', duration: 200 }]);
 
@@ -117,8 +106,8 @@ describe('lyrics store loading', () => {
 
   it('does not repeat a load for the song loading, but loads again after an error', async () => {
     const store = createLyricsStore(deps());
-    store.getState().load(track());
-    store.getState().load(track({ source: 'music', trackId: 'other' }));
+    store.getState().load(testTrack());
+    store.getState().load(testTrack({ source: 'music', trackId: 'other' }));
     expect(lookups.queries).toHaveLength(1);
 
     lookups.fail(0);
@@ -126,14 +115,14 @@ describe('lyrics store loading', () => {
     expect(store.getState()).toMatchObject({ song: KEY, status: 'error' });
     expect(storedCache()).toEqual({});
 
-    store.getState().load(track());
+    store.getState().load(testTrack());
     expect(lookups.queries).toHaveLength(2);
   });
 
   it('keeps only the newest load: the old song answer is neither shown nor cached', async () => {
     const store = createLyricsStore(deps());
-    store.getState().load(track({ title: 'First' }));
-    store.getState().load(track({ title: 'Second' }));
+    store.getState().load(testTrack({ title: 'First' }));
+    store.getState().load(testTrack({ title: 'Second' }));
     lookups.answer(0, SYNCED);
     await flush();
     expect(store.getState()).toMatchObject({ song: 'second|artist|200', status: 'loading' });
@@ -147,8 +136,8 @@ describe('lyrics store loading', () => {
 
   it('ignores a stale failure', async () => {
     const store = createLyricsStore(deps());
-    store.getState().load(track({ title: 'First' }));
-    store.getState().load(track({ title: 'Second' }));
+    store.getState().load(testTrack({ title: 'First' }));
+    store.getState().load(testTrack({ title: 'Second' }));
     lookups.fail(0);
     await flush();
     expect(store.getState().status).toBe('loading');
@@ -157,11 +146,11 @@ describe('lyrics store loading', () => {
   it('shows a cached "none" without a request, and retry asks again and replaces it', async () => {
     storage.setItem(LYRICS_CACHE_KEY, JSON.stringify({ [KEY]: { r: { kind: 'none' }, at: 5 } }));
     const store = createLyricsStore(deps());
-    store.getState().load(track());
+    store.getState().load(testTrack());
     expect(store.getState()).toMatchObject({ status: 'ready', result: { kind: 'none' }, detected: 'en' });
     expect(lookups.queries).toEqual([]);
 
-    store.getState().retry(track());
+    store.getState().retry(testTrack());
     expect(store.getState().status).toBe('loading');
     lookups.answer(0, SYNCED);
     await flush();
@@ -171,7 +160,7 @@ describe('lyrics store loading', () => {
 
   it('gives the demo song its own lyrics without touching cache or LRCLIB', () => {
     const store = createLyricsStore(deps());
-    const demo = track({ source: 'demo', trackId: 'demo', title: '焼きたての朝', artist: 'ミルクパン楽団', duration: 50 });
+    const demo = testTrack({ source: 'demo', trackId: 'demo', title: '焼きたての朝', artist: 'ミルクパン楽団', duration: 50 });
     store.getState().load(demo);
     expect(store.getState()).toMatchObject({ status: 'ready', result: { kind: 'synced', origin: 'demo', lrc: DEMO_LRC }, detected: 'ja' });
     expect(store.getState().timed).toHaveLength(2);
@@ -183,12 +172,12 @@ describe('lyrics store loading', () => {
 
   it('detects a plain result from the whole text and sets "en" for instrumental', async () => {
     const store = createLyricsStore(deps());
-    store.getState().load(track({ title: 'Plain' }));
+    store.getState().load(testTrack({ title: 'Plain' }));
     lookups.answer(0, { kind: 'plain', text: 'Я тебя\r\n\r\nлюблю', origin: 'lrclib', ref: 1 });
     await flush();
     expect(store.getState()).toMatchObject({ plain: ['Я тебя', '', 'люблю'], timed: null, detected: 'ru', lang: 'ru' });
 
-    store.getState().load(track({ title: 'Quiet' }));
+    store.getState().load(testTrack({ title: 'Quiet' }));
     lookups.answer(1, { kind: 'instrumental' });
     await flush();
     expect(store.getState()).toMatchObject({ plain: null, timed: null, detected: 'en' });
@@ -200,13 +189,13 @@ describe('lyrics store imports', () => {
 
   it('applies an import to the song whichever player plays it, also on retry', () => {
     const store = createLyricsStore(deps());
-    store.getState().importLrc(track(), IMPORT);
+    store.getState().importLrc(testTrack(), IMPORT);
     expect(store.getState()).toMatchObject({ status: 'ready', result: { kind: 'synced', origin: 'import', lrc: IMPORT }, detected: 'ja' });
 
     const later = createLyricsStore(deps());
-    later.getState().load(track({ source: 'music', trackId: 'apple' }));
+    later.getState().load(testTrack({ source: 'music', trackId: 'apple' }));
     expect(later.getState().result).toMatchObject({ origin: 'import' });
-    later.getState().retry(track());
+    later.getState().retry(testTrack());
     expect(later.getState().result).toMatchObject({ origin: 'import' });
     expect(lookups.queries).toEqual([]);
   });
@@ -214,12 +203,12 @@ describe('lyrics store imports', () => {
   it('falls back to the cache after clearImport, else to LRCLIB', async () => {
     storage.setItem(LYRICS_CACHE_KEY, JSON.stringify({ [KEY]: { r: SYNCED, at: 5 } }));
     const store = createLyricsStore(deps());
-    store.getState().importLrc(track(), IMPORT);
-    store.getState().clearImport(track());
+    store.getState().importLrc(testTrack(), IMPORT);
+    store.getState().clearImport(testTrack());
     expect(store.getState().result).toEqual(SYNCED);
 
-    store.getState().importLrc(track({ title: 'New' }), IMPORT);
-    store.getState().clearImport(track({ title: 'New' }));
+    store.getState().importLrc(testTrack({ title: 'New' }), IMPORT);
+    store.getState().clearImport(testTrack({ title: 'New' }));
     expect(store.getState().status).toBe('loading');
     expect(lookups.queries.map((q) => q.title)).toEqual(['New']);
   });
@@ -227,14 +216,14 @@ describe('lyrics store imports', () => {
   it('keeps an import for this run when storage refuses the write', () => {
     storage.failWrites = true;
     const store = createLyricsStore(deps());
-    store.getState().importLrc(track(), IMPORT);
-    store.getState().retry(track());
+    store.getState().importLrc(testTrack(), IMPORT);
+    store.getState().retry(testTrack());
     expect(store.getState().result).toMatchObject({ origin: 'import' });
   });
 
   it('shows an import without timed lines as ready with no lines', () => {
     const store = createLyricsStore(deps());
-    store.getState().importLrc(track(), '[ti:nothing]');
+    store.getState().importLrc(testTrack(), '[ti:nothing]');
     expect(store.getState()).toMatchObject({ status: 'ready', timed: [] });
   });
 });
@@ -242,7 +231,7 @@ describe('lyrics store imports', () => {
 describe('lyrics store languages', () => {
   it('follows overrides at once and restores the detection when cleared', () => {
     const store = createLyricsStore(deps());
-    store.getState().importLrc(track(), '[00:01.00]you and me');
+    store.getState().importLrc(testTrack(), '[00:01.00]you and me');
     expect(store.getState().lang).toBe('en');
     overrides.set(KEY, 'fr');
     expect(store.getState()).toMatchObject({ lang: 'fr', detected: 'en' });
@@ -254,7 +243,7 @@ describe('lyrics store languages', () => {
 
   it('applies an override chosen during loading when the load finishes', async () => {
     const store = createLyricsStore(deps());
-    store.getState().load(track());
+    store.getState().load(testTrack());
     overrides.set(KEY, 'de');
     lookups.answer(0, SYNCED);
     await flush();
@@ -293,14 +282,14 @@ describe('lyrics cache', () => {
     expect(cache.get(KEY)).toBeNull();
     expect(() => cache.put(KEY, { kind: 'none' })).not.toThrow();
     const store = createLyricsStore(deps({ cache, imports: new ImportsMap(broken) }));
-    store.getState().load(track({ source: 'demo' }));
+    store.getState().load(testTrack({ source: 'demo' }));
     expect(store.getState().status).toBe('ready');
   });
 
   it('ignores a malformed cache entry', () => {
     storage.setItem(LYRICS_CACHE_KEY, JSON.stringify({ [KEY]: { r: { kind: 'weird' }, at: 1 } }));
     const store = createLyricsStore(deps());
-    store.getState().load(track());
+    store.getState().load(testTrack());
     expect(lookups.queries).toHaveLength(1);
   });
 });
@@ -317,7 +306,7 @@ describe('lyrics store with a real LRCLIB lookup', () => {
     const base = `http://127.0.0.1:${(server.address() as AddressInfo).port}/api`;
     try {
       const store = createLyricsStore(deps({ lookup: (q) => lookupLyrics(q, fetch, { base, makerUrl: 'https://m' }) }));
-      store.getState().load(track());
+      store.getState().load(testTrack());
       await new Promise<void>((resolve) => {
         const stop = store.subscribe((state) => {
           if (state.status === 'loading') return;

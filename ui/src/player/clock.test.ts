@@ -1,22 +1,11 @@
 import { describe, expect, it } from 'vitest';
 import { clockPosition, localTimeOf, mergeSample, type PlaybackClock } from './clock';
 import { songKey, trackKey } from './keys';
-import type { NowPlayingTrack } from './report';
+import { testTrack } from './testing';
 
-const track = (over: Partial<NowPlayingTrack> = {}): NowPlayingTrack => ({
-  source: 'spotify',
-  title: 'Song',
-  artist: 'Artist',
-  album: 'Album',
-  duration: 200,
-  position: 10,
-  playing: true,
-  trackId: 'id-1',
-  ...over,
-});
 
 const running = (over: Partial<PlaybackClock> = {}): PlaybackClock => ({
-  key: trackKey(track()),
+  key: trackKey(testTrack()),
   anchorPos: 10,
   anchorAt: 5000,
   playing: true,
@@ -31,19 +20,19 @@ describe('trackKey and songKey', () => {
     [199.6, '200'],
     [0, '0'],
   ])('rounds a duration of %d to %s', (duration, rounded) => {
-    expect(songKey(track({ duration }))).toBe(`song|artist|${rounded}`);
-    expect(trackKey(track({ duration }))).toBe(`spotify|id-1|Song|Artist|${rounded}`);
+    expect(songKey(testTrack({ duration }))).toBe(`song|artist|${rounded}`);
+    expect(trackKey(testTrack({ duration }))).toBe(`spotify|id-1|Song|Artist|${rounded}`);
   });
 
   it('shares the song key across players while the track key differs', () => {
-    const a = track({ source: 'spotify', trackId: 'x' });
-    const b = track({ source: 'music', trackId: 'y' });
+    const a = testTrack({ source: 'spotify', trackId: 'x' });
+    const b = testTrack({ source: 'music', trackId: 'y' });
     expect(songKey(a)).toBe(songKey(b));
     expect(trackKey(a)).not.toBe(trackKey(b));
   });
 
   it('lower-cases the song key with full Unicode mappings', () => {
-    expect(songKey(track({ title: 'ÉTÉ ΣΟΦΟΣ', artist: 'İstanbul' }))).toBe('été σοφος|i̇stanbul|200');
+    expect(songKey(testTrack({ title: 'ÉTÉ ΣΟΦΟΣ', artist: 'İstanbul' }))).toBe('été σοφος|i̇stanbul|200');
   });
 });
 
@@ -61,7 +50,7 @@ describe('clockPosition', () => {
 
 describe('mergeSample', () => {
   it('absorbs a 0.1 s drift by a third', () => {
-    const next = mergeSample(running(), track({ position: 11.1 }), 6000);
+    const next = mergeSample(running(), testTrack({ position: 11.1 }), 6000);
     expect(next.anchorPos).toBeCloseTo(11 + 0.1 / 3, 9);
     expect(next.anchorAt).toBe(6000);
     expect(next.key).toBe(running().key);
@@ -73,21 +62,21 @@ describe('mergeSample', () => {
     ['absorbs a drift of -0.25 s', 10.75, 11 - 0.25 / 3],
     ['jumps on a drift of -0.3 s', 10.7, 10.7],
   ])('%s', (_name, position, anchorPos) => {
-    expect(mergeSample(running(), track({ position }), 6000).anchorPos).toBeCloseTo(anchorPos, 9);
+    expect(mergeSample(running(), testTrack({ position }), 6000).anchorPos).toBeCloseTo(anchorPos, 9);
   });
 
   it('takes the fresh clock on no previous clock, a new track or a play/pause change', () => {
     const fresh = { anchorPos: 11.1, anchorAt: 6000 };
-    expect(mergeSample(null, track({ position: 11.1 }), 6000)).toMatchObject(fresh);
-    expect(mergeSample(running(), track({ position: 11.1, source: 'music' }), 6000)).toMatchObject(fresh);
-    expect(mergeSample(running(), track({ position: 11.1, playing: false }), 6000)).toMatchObject({
+    expect(mergeSample(null, testTrack({ position: 11.1 }), 6000)).toMatchObject(fresh);
+    expect(mergeSample(running(), testTrack({ position: 11.1, source: 'music' }), 6000)).toMatchObject(fresh);
+    expect(mergeSample(running(), testTrack({ position: 11.1, playing: false }), 6000)).toMatchObject({
       ...fresh,
       playing: false,
     });
   });
 
   it('takes the new duration when it absorbs', () => {
-    expect(mergeSample(running(), track({ position: 11, duration: 200.4 }), 6000).duration).toBe(200.4);
+    expect(mergeSample(running(), testTrack({ position: 11, duration: 200.4 }), 6000).duration).toBe(200.4);
   });
 });
 

@@ -2,18 +2,8 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { callHost, listenEvent, type CantoraIpc, type HostEvent } from '../frame';
 import type { NowPlayingReport, NowPlayingTrack } from './report';
 import { createPlayerStore, type PlayerEnvironment, type SimulatedPlayer } from './store';
+import { testTrack } from './testing';
 
-const track = (over: Partial<NowPlayingTrack> = {}): NowPlayingTrack => ({
-  source: 'spotify',
-  title: 'Song',
-  artist: 'Artist',
-  album: 'Album',
-  duration: 200,
-  position: 10,
-  playing: true,
-  trackId: 'id-1',
-  ...over,
-});
 const report = (t: NowPlayingTrack | null): NowPlayingReport => ({ track: t, denied: [], supported: true });
 
 interface Deferred<T> {
@@ -115,7 +105,7 @@ describe('player store inside the host', () => {
     const store = createPlayerStore(environment(true));
     const seen: unknown[] = [];
     store.subscribe((s) => seen.push({ track: s.track?.title, clock: s.clock?.anchorPos, probing: s.probing }));
-    store.getState().applyReport({ track: track({ source: 'demo' }), denied: ['music'], supported: true }, 500);
+    store.getState().applyReport({ track: testTrack({ source: 'demo' }), denied: ['music'], supported: true }, 500);
     expect(seen).toEqual([{ track: 'Song', clock: 10, probing: false }]);
     expect(store.getState()).toMatchObject({ denied: ['music'], demo: true });
     store.getState().applyReport(report(null), 600);
@@ -129,13 +119,13 @@ describe('player store inside the host', () => {
     expect(ipc.calls.map((c) => c.name)).toEqual(['now_playing']);
 
     // An event stamped 300 ms ago on the wall clock arrives first.
-    ipc.dispatch({ report: report(track({ position: 20 })), at: wall - 300 });
+    ipc.dispatch({ report: report(testTrack({ position: 20 })), at: wall - 300 });
     expect(store.getState().clock).toMatchObject({ anchorPos: 20, anchorAt: now - 300 });
     expect(store.getState().probing).toBe(false);
 
     // The late initial answer is close to the running clock, so it is absorbed, not jumped to.
     now += 1000;
-    ipc.answer('now_playing', report(track({ position: 21.2 })));
+    ipc.answer('now_playing', report(testTrack({ position: 21.2 })));
     await flush();
     expect(store.getState().clock?.anchorPos).toBeCloseTo(21.3 + (21.2 - 21.3) / 3, 9);
     expect(store.getState().clock?.anchorAt).toBe(now);
@@ -160,7 +150,7 @@ describe('player store inside the host', () => {
     const stop = store.getState().followNowPlaying();
     stop();
     await flush();
-    ipc.answer('now_playing', report(track()));
+    ipc.answer('now_playing', report(testTrack()));
     await flush();
     expect(store.getState().track).toBeNull();
     expect(ipc.handlers.size).toBe(0);
@@ -172,7 +162,7 @@ describe('player store inside the host', () => {
     await flush();
     ipc.dispatch(null);
     ipc.dispatch({ report: { track: { title: 1 } }, at: wall });
-    ipc.dispatch({ report: report(track()) });
+    ipc.dispatch({ report: report(testTrack()) });
     expect(store.getState().track).toBeNull();
   });
 
@@ -181,7 +171,7 @@ describe('player store inside the host', () => {
     store.getState().playPause();
     expect(ipc.calls).toEqual([]);
 
-    store.getState().applyReport(report(track()), 1000);
+    store.getState().applyReport(report(testTrack()), 1000);
     now = 3000;
     store.getState().playPause();
     store.getState().seek(42);
@@ -198,7 +188,7 @@ describe('player store inside the host', () => {
 
   it('never skips on the demo track', () => {
     const store = createPlayerStore(environment(true));
-    store.getState().applyReport(report(track({ source: 'demo', trackId: 'demo' })), 0);
+    store.getState().applyReport(report(testTrack({ source: 'demo', trackId: 'demo' })), 0);
     store.getState().skip('previous');
     expect(ipc.calls).toEqual([]);
   });
@@ -219,7 +209,13 @@ describe('player store in the browser preview', () => {
       playing: true,
       resets: 0,
       sample() {
-        return track({ source: 'demo', trackId: 'demo', duration: 50, position: this.position, playing: this.playing });
+        return testTrack({
+          source: 'demo',
+          trackId: 'demo',
+          duration: 50,
+          position: this.position,
+          playing: this.playing,
+        });
       },
       playPause() {
         this.playing = !this.playing;

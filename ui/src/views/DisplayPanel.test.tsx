@@ -1,19 +1,11 @@
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { playerStore } from '../player';
+import { testTrack } from '../player/testing';
 import { defaultSettings, settingsStore } from '../settings';
 import { DisplayPanel } from './DisplayPanel';
 
-const track = {
-  source: 'spotify' as const,
-  title: 'Song',
-  artist: 'Artist',
-  album: 'Album',
-  duration: 200,
-  position: 10,
-  playing: true,
-  trackId: 't1',
-};
+const track = testTrack();
 
 function resetStores() {
   settingsStore.setState({ ...defaultSettings('en-US'), uiLang: 'en' });

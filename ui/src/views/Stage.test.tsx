@@ -2,19 +2,11 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { lyricsStore } from '../lyrics';
 import { playerStore, type NowPlayingReport } from '../player';
+import { testTrack } from '../player/testing';
 import { defaultSettings, settingsStore } from '../settings';
 import { Stage } from './Stage';
 
-const spotify = {
-  source: 'spotify' as const,
-  title: 'Song',
-  artist: 'Artist',
-  album: 'Album',
-  duration: 200,
-  position: 10,
-  playing: true,
-  trackId: 't1',
-};
+const spotify = testTrack();
 
 function report(r: Partial<NowPlayingReport>) {
   act(() => playerStore.getState().applyReport({ track: null, denied: [], supported: true, ...r }, performance.now()));

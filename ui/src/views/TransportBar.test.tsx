@@ -1,19 +1,11 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { playerStore, type NowPlayingTrack } from '../player';
+import { testTrack } from '../player/testing';
 import { defaultSettings, settingsStore } from '../settings';
 import { TransportBar } from './TransportBar';
 
-const spotify: NowPlayingTrack = {
-  source: 'spotify',
-  title: 'Song',
-  artist: 'Artist',
-  album: 'Album',
-  duration: 200,
-  position: 10,
-  playing: false,
-  trackId: 't1',
-};
+const spotify = testTrack({ playing: false });
 
 function play(track: NowPlayingTrack | null) {
   act(() => playerStore.getState().applyReport({ track, denied: [], supported: true }, performance.now()));
