@@ -21,16 +21,13 @@ export function LanguageSection() {
   return (
     <section className="panel-section">
       <h3 className="panel-heading">{t('display.language')}</h3>
-      <div className={rowClass}>
-        <label htmlFor="ui-lang">{t('display.uiLang')}</label>
-        <select id="ui-lang" value={uiLang} onChange={(e) => setSettings({ uiLang: e.currentTarget.value as UiLang })}>
-          {INTERFACE_LANGUAGES.map((l) => (
-            <option key={l.code} value={l.code}>
-              {l.ownName}
-            </option>
-          ))}
-        </select>
-      </div>
+      <InterfaceLanguageRow
+        className={rowClass}
+        id="ui-lang"
+        label={t('display.uiLang')}
+        value={uiLang}
+        onPick={(lang) => setSettings({ uiLang: lang })}
+      />
       {playing && songKey !== null && (
         <div className={rowClass}>
           <label htmlFor="song-lang">{t('display.songLang')}</label>
@@ -51,17 +48,38 @@ export function LanguageSection() {
           </select>
         </div>
       )}
-      <div className={rowClass}>
-        <label htmlFor="gloss-lang">{t('display.gloss')}</label>
-        <select id="gloss-lang" value={gloss} onChange={(e) => setSettings({ gloss: e.currentTarget.value as UiLang })}>
-          {INTERFACE_LANGUAGES.map((l) => (
-            <option key={l.code} value={l.code}>
-              {l.ownName}
-            </option>
-          ))}
-        </select>
-      </div>
+      <InterfaceLanguageRow
+        className={rowClass}
+        id="gloss-lang"
+        label={t('display.gloss')}
+        value={gloss}
+        onPick={(lang) => setSettings({ gloss: lang })}
+      />
       <p className="panel-hint">{t('display.glossHint')}</p>
     </section>
+  );
+}
+
+interface InterfaceLanguageRowProps {
+  className: string;
+  id: string;
+  label: string;
+  value: UiLang;
+  onPick: (lang: UiLang) => void;
+}
+
+/** A labelled drop-down of the interface languages, each under its own name. */
+function InterfaceLanguageRow({ className, id, label, value, onPick }: InterfaceLanguageRowProps) {
+  return (
+    <div className={className}>
+      <label htmlFor={id}>{label}</label>
+      <select id={id} value={value} onChange={(e) => onPick(e.currentTarget.value as UiLang)}>
+        {INTERFACE_LANGUAGES.map((l) => (
+          <option key={l.code} value={l.code}>
+            {l.ownName}
+          </option>
+        ))}
+      </select>
+    </div>
   );
 }
