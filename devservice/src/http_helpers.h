@@ -42,4 +42,12 @@ inline std::string param(const httplib::Request& req, const char* name) {
   return req.has_param(name) ? req.get_param_value(name) : std::string();
 }
 
+class Service;
+using ServiceRoute = void (*)(Service&, const httplib::Request&, httplib::Response&);
+
+// An httplib handler that passes each request on to a route function together with the service.
+inline httplib::Server::Handler with_service(Service& service, ServiceRoute route) {
+  return [&service, route](const httplib::Request& req, httplib::Response& res) { route(service, req, res); };
+}
+
 }  // namespace devservice

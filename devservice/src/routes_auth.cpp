@@ -122,15 +122,12 @@ void device_poll(Service& service, const httplib::Request& req, httplib::Respons
 }  // namespace
 
 void add_auth_routes(httplib::Server& server, Service& service) {
-  auto route = [&service](void (*handler)(Service&, const httplib::Request&, httplib::Response&)) {
-    return [&service, handler](const httplib::Request& req, httplib::Response& res) { handler(service, req, res); };
-  };
-  server.Post("/api/v1/auth/login", route(login));
-  server.Post("/api/v1/auth/refresh", route(refresh));
-  server.Post("/api/v1/auth/social", route(social));
-  server.Post("/api/v1/auth/apple/web/exchange", route(apple_exchange));
-  server.Post("/api/v1/auth/device/start", route(device_start));
-  server.Post("/api/v1/auth/device/poll", route(device_poll));
+  server.Post("/api/v1/auth/login", with_service(service, login));
+  server.Post("/api/v1/auth/refresh", with_service(service, refresh));
+  server.Post("/api/v1/auth/social", with_service(service, social));
+  server.Post("/api/v1/auth/apple/web/exchange", with_service(service, apple_exchange));
+  server.Post("/api/v1/auth/device/start", with_service(service, device_start));
+  server.Post("/api/v1/auth/device/poll", with_service(service, device_poll));
 }
 
 }  // namespace devservice

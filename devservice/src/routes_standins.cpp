@@ -283,18 +283,15 @@ void upload_token_issue(Service& service, const httplib::Request& req, httplib::
 }  // namespace
 
 void add_standin_routes(httplib::Server& server, Service& service) {
-  auto route = [&service](void (*handler)(Service&, const httplib::Request&, httplib::Response&)) {
-    return [&service, handler](const httplib::Request& req, httplib::Response& res) { handler(service, req, res); };
-  };
-  server.Get("/dev/device", route(device_page));
-  server.Post("/dev/device", route(device_decide));
-  server.Get("/dev/upload-token", route(upload_token_page));
-  server.Post("/dev/upload-token", route(upload_token_issue));
-  server.Get("/dev/google/auth", route(google_auth_page));
-  server.Post("/dev/google/auth", route(google_auth_decide));
-  server.Post("/dev/google/token", route(google_token));
-  server.Get("/api/v1/auth/apple/web/start", route(apple_start_page));
-  server.Post("/api/v1/auth/apple/web/start", route(apple_start_decide));
+  server.Get("/dev/device", with_service(service, device_page));
+  server.Post("/dev/device", with_service(service, device_decide));
+  server.Get("/dev/upload-token", with_service(service, upload_token_page));
+  server.Post("/dev/upload-token", with_service(service, upload_token_issue));
+  server.Get("/dev/google/auth", with_service(service, google_auth_page));
+  server.Post("/dev/google/auth", with_service(service, google_auth_decide));
+  server.Post("/dev/google/token", with_service(service, google_token));
+  server.Get("/api/v1/auth/apple/web/start", with_service(service, apple_start_page));
+  server.Post("/api/v1/auth/apple/web/start", with_service(service, apple_start_decide));
 }
 
 }  // namespace devservice
