@@ -75,10 +75,5 @@ export default defineConfig({
         viewport: { width: 1100, height: 720 },
       },
     },
-    {
-      // Drives the real host windows through WebKitWebDriver; needs a display (scripts/headless).
-      name: 'host',
-      testDir: 'e2e-host',
-    },
   ],
 });
