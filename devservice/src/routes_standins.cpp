@@ -144,6 +144,16 @@ std::string with_query(const std::string& base, const std::vector<std::pair<std:
   return url;
 }
 
+// The stand-ins' account chooser: an email (the dev account's at first), a name, Cancel and Continue.
+std::string account_form(const Service& service, const std::string& action, const Hidden& carried) {
+  return "<form method=\"post\" action=\"" + action + "\">" + hidden_fields(carried) +
+         "<label for=\"email\">Email</label><input id=\"email\" name=\"email\" type=\"email\" value=\"" +
+         html_escape(service.dev_account().email) + "\">"
+         "<label for=\"name\">Name</label><input id=\"name\" name=\"name\" value=\"Dev User\">"
+         "<div class=\"row\"><button name=\"decision\" value=\"cancel\">Cancel</button>"
+         "<button class=\"primary\" name=\"decision\" value=\"continue\">Continue</button></div></form>";
+}
+
 std::string google_form(const Service& service, const httplib::Request& req, const std::string& error) {
   Hidden carried;
   for (const char* name : {"client_id", "redirect_uri", "response_type", "scope", "code_challenge",
@@ -151,12 +161,7 @@ std::string google_form(const Service& service, const httplib::Request& req, con
     carried.emplace_back(name, param(req, name));
   return page("Sign in with Google",
               "<h1>Choose an account</h1><p>to continue to Cantora (Google stand-in)</p>" + error_line(error) +
-                  "<form method=\"post\" action=\"/dev/google/auth\">" + hidden_fields(carried) +
-                  "<label for=\"email\">Email</label><input id=\"email\" name=\"email\" type=\"email\" value=\"" +
-                  html_escape(service.dev_account().email) + "\">"
-                  "<label for=\"name\">Name</label><input id=\"name\" name=\"name\" value=\"Dev User\">"
-                  "<div class=\"row\"><button name=\"decision\" value=\"cancel\">Cancel</button>"
-                  "<button class=\"primary\" name=\"decision\" value=\"continue\">Continue</button></div></form>");
+                  account_form(service, "/dev/google/auth", carried));
 }
 
 void google_auth_page(Service& service, const httplib::Request& req, httplib::Response& res) {
@@ -210,13 +215,7 @@ void google_token(Service& service, const httplib::Request& req, httplib::Respon
 std::string apple_form(const Service& service, const std::string& challenge, const std::string& error) {
   return page("Sign in with Apple",
               "<h1>Sign in with Apple</h1><p>Use your Apple ID with Cantora (Apple stand-in).</p>" +
-                  error_line(error) + "<form method=\"post\" action=\"/api/v1/auth/apple/web/start\">" +
-                  hidden_fields({{"challenge", challenge}}) +
-                  "<label for=\"email\">Email</label><input id=\"email\" name=\"email\" type=\"email\" value=\"" +
-                  html_escape(service.dev_account().email) + "\">"
-                  "<label for=\"name\">Name</label><input id=\"name\" name=\"name\" value=\"Dev User\">"
-                  "<div class=\"row\"><button name=\"decision\" value=\"cancel\">Cancel</button>"
-                  "<button class=\"primary\" name=\"decision\" value=\"continue\">Continue</button></div></form>");
+                  error_line(error) + account_form(service, "/api/v1/auth/apple/web/start", {{"challenge", challenge}}));
 }
 
 void apple_start_page(Service& service, const httplib::Request& req, httplib::Response& res) {
