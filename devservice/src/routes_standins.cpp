@@ -24,6 +24,11 @@ void redirect(httplib::Response& res, const std::string& location) {
                                 "\">Open Cantora</a></p>"));
 }
 
+// A stand-in page asked for with missing or wrong parameters.
+void refuse(httplib::Response& res, const std::string& title, const std::string& problem) {
+  reply_html(res, 400, page(title, "<h1>Request refused</h1>" + error_line(problem)));
+}
+
 bool looks_like_email(const std::string& text) {
   const auto at = text.find('@');
   return at != std::string::npos && at > 0 && at + 1 < text.size() && text.size() <= 320 &&
@@ -166,13 +171,13 @@ std::string google_form(const Service& service, const httplib::Request& req, con
 
 void google_auth_page(Service& service, const httplib::Request& req, httplib::Response& res) {
   if (auto problem = google_request_problem(req))
-    return reply_html(res, 400, page("Sign in with Google", "<h1>Request refused</h1>" + error_line(*problem)));
+    return refuse(res, "Sign in with Google", *problem);
   reply_html(res, 200, google_form(service, req, ""));
 }
 
 void google_auth_decide(Service& service, const httplib::Request& req, httplib::Response& res) {
   if (auto problem = google_request_problem(req))
-    return reply_html(res, 400, page("Sign in with Google", "<h1>Request refused</h1>" + error_line(*problem)));
+    return refuse(res, "Sign in with Google", *problem);
   const std::string redirect_uri = param(req, "redirect_uri");
   const std::string state = param(req, "state");
   if (param(req, "decision") != "continue")
@@ -221,14 +226,14 @@ std::string apple_form(const Service& service, const std::string& challenge, con
 void apple_start_page(Service& service, const httplib::Request& req, httplib::Response& res) {
   const std::string challenge = param(req, "challenge");
   if (!is_pkce_value(challenge))
-    return reply_html(res, 400, page("Sign in with Apple", "<h1>Request refused</h1>" + error_line("A challenge is required.")));
+    return refuse(res, "Sign in with Apple", "A challenge is required.");
   reply_html(res, 200, apple_form(service, challenge, ""));
 }
 
 void apple_start_decide(Service& service, const httplib::Request& req, httplib::Response& res) {
   const std::string challenge = param(req, "challenge");
   if (!is_pkce_value(challenge))
-    return reply_html(res, 400, page("Sign in with Apple", "<h1>Request refused</h1>" + error_line("A challenge is required.")));
+    return refuse(res, "Sign in with Apple", "A challenge is required.");
   if (param(req, "decision") != "continue")
     return redirect(res, with_query(std::string(kAppleReturn), {{"error", "user_cancelled_authorize"}}));
   const std::string email = param(req, "email");
