@@ -237,22 +237,23 @@ std::expected<bool, std::string> MprisSession::toggle_play_pause()
     return transport("PlayPause", nullptr);
 }
 
-std::expected<bool, std::string> MprisSession::skip_next()
+std::expected<bool, std::string> MprisSession::skip(char const* capability, char const* method)
 {
     std::shared_ptr<MprisPlayerProperties> properties;
-    auto controllable = capable(properties, { "CanControl", "CanGoNext" });
+    auto controllable = capable(properties, { "CanControl", capability });
     if (!controllable || !*controllable)
         return controllable;
-    return transport("Next", nullptr);
+    return transport(method, nullptr);
+}
+
+std::expected<bool, std::string> MprisSession::skip_next()
+{
+    return skip("CanGoNext", "Next");
 }
 
 std::expected<bool, std::string> MprisSession::skip_previous()
 {
-    std::shared_ptr<MprisPlayerProperties> properties;
-    auto controllable = capable(properties, { "CanControl", "CanGoPrevious" });
-    if (!controllable || !*controllable)
-        return controllable;
-    return transport("Previous", nullptr);
+    return skip("CanGoPrevious", "Previous");
 }
 
 std::expected<bool, std::string> MprisSession::change_playback_position(Ticks position)

@@ -59,6 +59,8 @@ private:
     std::expected<bool, std::string> capable(std::shared_ptr<MprisPlayerProperties>& properties,
         std::initializer_list<char const*> capabilities);
     std::expected<bool, std::string> transport(char const* method, GVariant* parameters);
+    // Next or Previous, when the player allows control and that `capability`.
+    std::expected<bool, std::string> skip(char const* capability, char const* method);
     std::expected<std::int64_t, std::string> read_position_us(Ticks& read_at);
 
     GDBusConnection* m_connection { nullptr };
