@@ -144,12 +144,17 @@ std::vector<std::string> PrivateBus::environment() const
 }
 
 TestPlayer::TestPlayer(PrivateBus const& bus, std::vector<std::string> arguments)
+    : TestPlayer(bus.environment(), std::move(arguments))
+{
+}
+
+TestPlayer::TestPlayer(std::vector<std::string> const& environment, std::vector<std::string> arguments)
 {
     auto path = test_player_path();
     if (path.empty())
         throw std::runtime_error("the test player's path is unknown (set CANTORA_TEST_PLAYER)");
     arguments.insert(arguments.begin(), path);
-    auto child = spawn(arguments, bus.environment(), true);
+    auto child = spawn(arguments, environment, true);
     m_pid = child.pid;
     m_stdin = child.in;
     m_stdout = child.out;

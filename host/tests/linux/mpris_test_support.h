@@ -29,6 +29,8 @@ class TestPlayer {
 public:
     // `arguments` are the player's options; the constructor returns once the bus name is owned.
     TestPlayer(PrivateBus const& bus, std::vector<std::string> arguments);
+    // The same on whatever bus `environment` names (for instance the session's own, where the app runs).
+    TestPlayer(std::vector<std::string> const& environment, std::vector<std::string> arguments);
     ~TestPlayer();
     TestPlayer(TestPlayer const&) = delete;
     TestPlayer& operator=(TestPlayer const&) = delete;

@@ -123,4 +123,59 @@ std::expected<std::string, std::string> WebDriverClient::screenshot_png()
     return net::base64_decode(value->get<std::string>());
 }
 
+std::expected<std::string, std::string> WebDriverClient::find_element(std::string const& strategy, std::string const& selector)
+{
+    Json body = { { "using", strategy }, { "value", selector } };
+    auto value = request("POST", "/session/" + m_session + "/element", &body);
+    if (!value)
+        return std::unexpected(value.error());
+    if (!value->is_object() || value->empty() || !value->begin()->is_string())
+        return std::unexpected("no element reference in " + value->dump());
+    // The reference's key is the W3C element identifier; it is the object's only member.
+    return value->begin()->get<std::string>();
+}
+
+std::expected<void, std::string> WebDriverClient::click(std::string const& element)
+{
+    Json body = Json::object();
+    auto value = request("POST", "/session/" + m_session + "/element/" + element + "/click", &body);
+    if (!value)
+        return std::unexpected(value.error());
+    return {};
+}
+
+std::expected<void, std::string> WebDriverClient::send_keys(std::string const& element, std::string const& text)
+{
+    Json body = { { "text", text } };
+    auto value = request("POST", "/session/" + m_session + "/element/" + element + "/value", &body);
+    if (!value)
+        return std::unexpected(value.error());
+    return {};
+}
+
+std::expected<void, std::string> WebDriverClient::clear(std::string const& element)
+{
+    Json body = Json::object();
+    auto value = request("POST", "/session/" + m_session + "/element/" + element + "/clear", &body);
+    if (!value)
+        return std::unexpected(value.error());
+    return {};
+}
+
+std::expected<std::string, std::string> WebDriverClient::text(std::string const& element)
+{
+    auto value = request("GET", "/session/" + m_session + "/element/" + element + "/text", nullptr);
+    if (!value)
+        return std::unexpected(value.error());
+    return value->is_string() ? value->get<std::string>() : std::string();
+}
+
+std::expected<std::string, std::string> WebDriverClient::attribute(std::string const& element, std::string const& name)
+{
+    auto value = request("GET", "/session/" + m_session + "/element/" + element + "/attribute/" + name, nullptr);
+    if (!value)
+        return std::unexpected(value.error());
+    return value->is_string() ? value->get<std::string>() : std::string();
+}
+
 } // namespace cantora::testing

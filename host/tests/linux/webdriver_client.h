@@ -24,6 +24,15 @@ public:
     std::expected<Json, std::string> execute_async(std::string const& script, Json args = Json::array());
     std::expected<std::string, std::string> screenshot_png(); // decoded bytes
 
+    // Elements of the current window, found by a W3C locator strategy ("css selector", "xpath").
+    std::expected<std::string, std::string> find_element(std::string const& strategy, std::string const& selector);
+    std::expected<void, std::string> click(std::string const& element);
+    // Types `text` into the element as key presses.
+    std::expected<void, std::string> send_keys(std::string const& element, std::string const& text);
+    std::expected<void, std::string> clear(std::string const& element);
+    std::expected<std::string, std::string> text(std::string const& element);
+    std::expected<std::string, std::string> attribute(std::string const& element, std::string const& name);
+
     // Is the driver answering at all?
     bool ready();
 
