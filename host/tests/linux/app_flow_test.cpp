@@ -1,0 +1,320 @@
+// A new user's road through the real windows: sign in with the development service's account, try the demo
+// song and watch it sing along, and follow a real player (the test player as "spotify") from the top bar and
+// the transport bar. Needs a display, a session bus and an unlocked keyring (scripts/headless or
+// host/tests/run-linux-tests.sh), and port 8787 free: the document talks to the service there.
+#include "linux/app_flow_support.h"
+#include "linux/mpris_test_support.h"
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+using namespace cantora;
+using namespace cantora::flow_tests;
+
+namespace {
+
+constexpr int kServicePort = 8787;
+constexpr char const* kEmail = "singer@cantora.test";
+constexpr char const* kPassword = "morning-toast-42";
+
+constexpr char const* kEmailField = "//input[@name='email']";
+constexpr char const* kPasswordField = "//input[@name='password']";
+constexpr char const* kSignIn = "//button[@type='submit' and normalize-space()='Sign in']";
+constexpr char const* kMainView = "//*[@data-testid='main-view']";
+constexpr char const* kTryDemo = "//button[normalize-space()='Try the demo song']";
+constexpr char const* kEndDemo = "//button[normalize-space()='End demo']";
+constexpr char const* kPlayPause = "//button[@aria-label='Play / pause (Space)']";
+constexpr char const* kNext = "//button[@aria-label='Next']";
+constexpr char const* kOverlayToggle = "//button[@aria-label='Desktop lyrics (float above every window)']";
+constexpr char const* kNowPlaying = "//*[@data-testid='now-playing']";
+constexpr char const* kOrigin = "//*[@data-testid='origin']";
+
+// The stage as a user sees it: its lines, the current one and how far that one is filled.
+constexpr char const* kStageState = R"(
+const lines = [...document.querySelectorAll('.line')];
+const index = lines.findIndex((l) => l.classList.contains('current'));
+const parts = index < 0 ? [] : [...lines[index].querySelectorAll('[data-seg]')];
+const fill = Math.max(0, ...parts.map((p) => Number(p.style.getPropertyValue('--p') || 0)));
+return { lines: lines.map((l) => l.textContent), index, fill };
+)";
+
+class AppFlow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "needs a display: run host/tests/run-linux-tests.sh or scripts/headless";
+        auto service = DevService::start(kServicePort, kEmail, kPassword);
+        ASSERT_TRUE(service) << service.error();
+        m_service = std::move(*service);
+        auto app = DrivenApp::start();
+        ASSERT_TRUE(app) << app.error();
+        m_app = std::move(*app);
+    }
+
+    void TearDown() override
+    {
+        m_app.reset();
+        m_service.reset();
+    }
+
+    void in_window(std::string const& label)
+    {
+        auto switched = m_app->in_window(label);
+        ASSERT_TRUE(switched) << switched.error();
+    }
+
+    std::string element(std::string const& xpath)
+    {
+        auto found = m_app->wait_for(xpath);
+        EXPECT_TRUE(found) << found.error();
+        return found.value_or("");
+    }
+
+    void click(std::string const& xpath)
+    {
+        auto clicked = m_app->driver().click(element(xpath));
+        ASSERT_TRUE(clicked) << xpath << ": " << clicked.error();
+    }
+
+    void type(std::string const& xpath, std::string const& text)
+    {
+        auto typed = m_app->driver().send_keys(element(xpath), text);
+        ASSERT_TRUE(typed) << xpath << ": " << typed.error();
+    }
+
+    // The element's rendered text (innerText), "" when there is no such element.
+    std::string text_of(std::string const& xpath)
+    {
+        auto text = m_app->script(R"(
+const node = document.evaluate(arguments[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue;
+return node ? node.innerText : '';
+)", Json::array({ xpath }));
+        return text.is_string() ? text.get<std::string>() : "";
+    }
+
+    std::string attribute_of(std::string const& xpath, std::string const& name)
+    {
+        auto found = m_app->driver().find_element("xpath", xpath);
+        if (!found)
+            return "";
+        return m_app->driver().attribute(*found, name).value_or("");
+    }
+
+    // The sign-in view of the main window, filled in and sent as a person would.
+    void sign_in()
+    {
+        in_window("main");
+        type(kEmailField, kEmail);
+        type(kPasswordField, kPassword);
+        click(kSignIn);
+        ASSERT_TRUE(m_app->wait_for(kMainView)) << "the main view did not appear after signing in";
+    }
+
+    // Keeps every payload of `event` that reaches the window in window.__seen[event].
+    void record_event(std::string const& label, std::string const& event)
+    {
+        in_window(label);
+        auto answer = m_app->driver().execute_async(R"(
+const done = arguments[arguments.length - 1];
+window.__seen = window.__seen || {};
+window.__seen[arguments[0]] = [];
+window.__CANTORA_IPC__.listen(arguments[0], (e) => window.__seen[e.event].push(e.payload)).then(() => done(true), (e) => done(String(e)));
+)", Json::array({ event }));
+        ASSERT_TRUE(answer && *answer == true) << (answer ? answer->dump() : answer.error());
+    }
+
+    // The tracks of the "now-playing" reports the window received so far (null for "nothing playing").
+    Json reported_tracks(std::string const& label)
+    {
+        in_window(label);
+        auto tracks = m_app->script("return ((window.__seen || {})['now-playing'] || []).map((p) => p.report.track);");
+        return tracks.is_array() ? tracks : Json::array();
+    }
+
+    Json invoke(std::string const& name, Json args = Json::object())
+    {
+        auto answer = m_app->driver().execute_async(R"(
+const done = arguments[arguments.length - 1];
+window.__CANTORA_IPC__.invoke(arguments[0], arguments[1]).then(
+  (value) => done({ ok: value === undefined ? null : value }), (error) => done({ err: String(error) }));
+)", Json::array({ name, std::move(args) }));
+        EXPECT_TRUE(answer) << (answer ? "" : answer.error());
+        return answer ? *answer : Json();
+    }
+
+    void screenshot(std::string const& name)
+    {
+        auto saved = m_app->save_screenshot(name);
+        EXPECT_TRUE(saved) << saved.error();
+    }
+
+    std::unique_ptr<DevService> m_service;
+    std::unique_ptr<DrivenApp> m_app;
+};
+
+// Counts demo reports whose position moved on from the one before while playing.
+int advancing_demo_reports(Json const& tracks)
+{
+    int advancing = 0;
+    double last = -1;
+    for (auto const& track : tracks) {
+        if (!track.is_object() || track.value("source", "") != "demo" || !track.value("playing", false))
+            continue;
+        double position = track.value("position", 0.0);
+        if (last >= 0 && position > last)
+            ++advancing;
+        last = position;
+    }
+    return advancing;
+}
+
+TEST_F(AppFlow, NewUserSignsInWithTheDevelopmentAccountAndSeesTheMainView)
+{
+    in_window("main");
+    ASSERT_TRUE(m_app->wait_for("//*[@data-testid='signin']")) << "a new user should meet the sign-in view";
+    screenshot("flow-signin.png");
+
+    type(kEmailField, kEmail);
+    type(kPasswordField, std::string(kPassword) + "-wrong");
+    click(kSignIn);
+    EXPECT_TRUE(wait_until([&] { return text_of("//*[@role='alert']") == "Wrong email or password."; })) << text_of("//*[@role='alert']");
+    EXPECT_EQ(m_app->script("return document.querySelector('input[name=email]').value;"), kEmail);
+
+    // The right password, sent with Enter this time.
+    ASSERT_TRUE(m_app->driver().clear(element(kPasswordField)));
+    type(kPasswordField, std::string(kPassword) + "\xEE\x80\x87"); // U+E007 is WebDriver's Enter key
+    ASSERT_TRUE(m_app->wait_for(kMainView)) << "the main view did not appear after signing in";
+    EXPECT_EQ(text_of("//*[@data-testid='avatar']"), "D"); // "Dev User"
+    EXPECT_TRUE(wait_until([&] { return text_of(kNowPlaying).contains("Nothing playing"); })) << text_of(kNowPlaying);
+    EXPECT_TRUE(m_app->wait_for(kTryDemo)) << "an idle stage offers the demo song";
+    screenshot("flow-main-signed-in.png");
+
+    // The refresh token went to the keyring, and nowhere into the page's storage.
+    auto stored = invoke("session_load");
+    ASSERT_TRUE(stored.contains("ok") && stored["ok"].is_string()) << stored.dump();
+    std::string token = stored["ok"].get<std::string>();
+    EXPECT_FALSE(token.empty());
+    auto leaked = m_app->script(R"(
+const token = arguments[0];
+return Object.keys(localStorage).filter((k) => (localStorage.getItem(k) || '').includes(token) || k === 'cantora.dev.refreshToken');
+)", Json::array({ token }));
+    EXPECT_EQ(leaked, Json::array());
+    EXPECT_EQ(m_app->script("return JSON.parse(localStorage.getItem('cantora.user') || 'null')?.email;"), kEmail);
+}
+
+TEST_F(AppFlow, TheDemoSongSingsAlongInTheDesktopWindow)
+{
+    sign_in();
+    record_event("main", "now-playing");
+    record_event("overlay", "now-playing");
+    in_window("main");
+    click(kTryDemo);
+
+    // The host's demo clock drives the reports of both windows, its position running on.
+    EXPECT_TRUE(wait_until([&] { return advancing_demo_reports(reported_tracks("main")) >= 2; })) << reported_tracks("main").dump();
+    EXPECT_TRUE(wait_until([&] { return advancing_demo_reports(reported_tracks("overlay")) >= 1; })) << reported_tracks("overlay").dump();
+    Json demo;
+    for (auto const& track : reported_tracks("main"))
+        if (track.is_object() && track.value("source", "") == "demo")
+            demo = track;
+    EXPECT_EQ(demo.value("title", ""), "焼きたての朝");
+    EXPECT_EQ(demo.value("artist", ""), "ミルクパン楽団");
+    EXPECT_EQ(demo.value("duration", 0.0), 50.0);
+
+    // The stage shows the demo lyrics and the top bar names the demo.
+    in_window("main");
+    EXPECT_TRUE(wait_until([&] { return m_app->script(kStageState)["lines"].size() == 8; })) << m_app->script(kStageState).dump();
+    auto stage = m_app->script(kStageState);
+    EXPECT_EQ(stage["lines"][0], "目覚ましが鳴っても まだ夢の続き") << stage.dump();
+    EXPECT_EQ(stage["lines"][7], "もう一度 ここで 会おう") << stage.dump();
+    EXPECT_EQ(text_of(kOrigin), "Original demo lyrics");
+    EXPECT_TRUE(text_of(kNowPlaying).contains("Demo song")) << text_of(kNowPlaying);
+    EXPECT_TRUE(text_of(kNowPlaying).contains("焼きたての朝")) << text_of(kNowPlaying);
+    EXPECT_TRUE(m_app->wait_for(kEndDemo));
+
+    // The current line fills as the song goes on: further along the same line, or a later line.
+    Json first;
+    ASSERT_TRUE(wait_until([&] {
+        first = m_app->script(kStageState);
+        return first["index"].get<int>() >= 0 && first["fill"].get<double>() > 0;
+    })) << first.dump();
+    Json later;
+    EXPECT_TRUE(wait_until([&] {
+        later = m_app->script(kStageState);
+        int index = later["index"].get<int>(), was = first["index"].get<int>();
+        return index > was || (index == was && later["fill"].get<double>() > first["fill"].get<double>() + 0.05);
+    })) << first.dump() << " then " << later.dump();
+    screenshot("flow-main-demo.png");
+
+    // The desktop lyrics window, opened from the top bar; its mark follows the host's answer.
+    click(kOverlayToggle);
+    EXPECT_TRUE(wait_until([&] { return attribute_of(kOverlayToggle, "aria-pressed") == "true"; }));
+    in_window("overlay");
+    screenshot("flow-overlay-demo.png");
+    in_window("main");
+    std::string desktop = artifacts_dir() + "/flow-desktop-demo.png";
+    EXPECT_EQ(std::system(("import -window root '" + desktop + "'").c_str()), 0) << "ImageMagick's import could not capture the screen";
+
+    // Play/pause reaches the demo clock: the next reports stand still, and play resumes them.
+    click(kPlayPause);
+    EXPECT_TRUE(wait_until([&] {
+        auto tracks = reported_tracks("main");
+        return !tracks.empty() && tracks.back().is_object() && tracks.back().value("playing", true) == false;
+    })) << reported_tracks("main").back().dump();
+    in_window("main");
+    EXPECT_TRUE(wait_until([&] { return attribute_of(kPlayPause, "data-playing") == "false"; }));
+    click(kPlayPause);
+    EXPECT_TRUE(wait_until([&] { return attribute_of(kPlayPause, "data-playing") == "true"; }));
+
+    // "End demo" turns the host's demo off: the reports carry no track and the idle stage offers the demo again.
+    click(kEndDemo);
+    EXPECT_TRUE(wait_until([&] {
+        auto tracks = reported_tracks("main");
+        return !tracks.empty() && tracks.back().is_null();
+    })) << reported_tracks("main").back().dump();
+    in_window("main");
+    EXPECT_TRUE(m_app->wait_for(kTryDemo));
+    EXPECT_TRUE(wait_until([&] { return text_of(kNowPlaying).contains("Nothing playing"); })) << text_of(kNowPlaying);
+}
+
+TEST_F(AppFlow, ARealPlayerShowsInTheTopBarAndObeysTheTransportBar)
+{
+    sign_in();
+    // Lyrics found on an earlier day: from the cache, so the stage draws without asking LRCLIB on the internet.
+    m_app->script(R"(
+localStorage.setItem('cantora.lyrics.v1', JSON.stringify({ 'morning light|test artist|215': { at: Date.now(), r: {
+  kind: 'synced', origin: 'lrclib',
+  lrc: '[00:01.00]Morning light upon the hill\n[00:20.00]Coffee on the window sill\n[00:40.00]Every line a little song\n[01:00.00]Sing it as the day goes on\n' } } }));
+)");
+
+    linux_tests::TestPlayer player(environment_with({}),
+        { "--name", "spotify", "--track", "Morning Light|Test Artist|Test Album|215", "--track", "Evening Tide|Test Artist|Test Album|190",
+            "--position", "30", "--status", "Playing" });
+    EXPECT_TRUE(wait_until([&] {
+        auto shown = text_of(kNowPlaying);
+        return shown.contains("Spotify") && shown.contains("Morning Light") && shown.contains("Test Artist");
+    })) << text_of(kNowPlaying);
+    EXPECT_TRUE(wait_until([&] { return m_app->script(kStageState)["lines"].size() == 4; })) << m_app->script(kStageState).dump();
+    EXPECT_EQ(text_of(kOrigin), "Lyrics: LRCLIB");
+    // Position 30 s: the second line is the one being sung.
+    EXPECT_TRUE(wait_until([&] { return m_app->script(kStageState)["index"] == 1; })) << m_app->script(kStageState).dump();
+    EXPECT_TRUE(m_app->wait_for(kNext)) << "a real player gets previous and next buttons";
+    EXPECT_TRUE(wait_until([&] { return attribute_of(kPlayPause, "data-playing") == "true"; }));
+    screenshot("flow-main-spotify.png");
+
+    click(kPlayPause);
+    EXPECT_EQ(player.wait_for_call("PlayPause"), "call PlayPause");
+    EXPECT_TRUE(wait_until([&] { return attribute_of(kPlayPause, "data-playing") == "false"; }))
+        << "the next report should show the player paused";
+
+    // A click on the third line (40 s) seeks the player 0.3 s before it.
+    click("(//*[contains(concat(' ', @class, ' '), ' line ')])[3]");
+    auto seek = player.wait_for_call("SetPosition");
+    EXPECT_TRUE(seek.ends_with(" 39700000")) << seek;
+
+    click(kNext);
+    EXPECT_EQ(player.wait_for_call("Next"), "call Next");
+    EXPECT_TRUE(wait_until([&] { return text_of(kNowPlaying).contains("Evening Tide"); })) << text_of(kNowPlaying);
+}
+
+} // namespace
