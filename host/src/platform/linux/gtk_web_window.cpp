@@ -80,6 +80,19 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     return TRUE;
 }
 
+// The window with its frame in logical pixels: the frame extents once realized, else GTK's position and size.
+GdkRectangle outer_frame(GtkWidget* window)
+{
+    GdkRectangle frame {};
+    if (auto* gdk = gtk_widget_get_window(window)) {
+        gdk_window_get_frame_extents(gdk, &frame);
+        return frame;
+    }
+    gtk_window_get_position(GTK_WINDOW(window), &frame.x, &frame.y);
+    gtk_window_get_size(GTK_WINDOW(window), &frame.width, &frame.height);
+    return frame;
+}
+
 } // namespace
 
 GtkWebWindow::GtkWebWindow(WindowConfig const& config, WebKitWebContext* context, GtkWebWindow* related, bool automation, WebWindowHooks hooks)
@@ -233,27 +246,15 @@ std::expected<double, std::string> GtkWebWindow::scale_factor()
 std::expected<PhysicalPoint, std::string> GtkWebWindow::outer_position()
 {
     int scale = gtk_widget_get_scale_factor(m_window);
-    if (auto* gdk = gtk_widget_get_window(m_window)) {
-        GdkRectangle frame {};
-        gdk_window_get_frame_extents(gdk, &frame);
-        return PhysicalPoint { frame.x * scale, frame.y * scale };
-    }
-    int x = 0, y = 0;
-    gtk_window_get_position(GTK_WINDOW(m_window), &x, &y);
-    return PhysicalPoint { x * scale, y * scale };
+    GdkRectangle frame = outer_frame(m_window);
+    return PhysicalPoint { frame.x * scale, frame.y * scale };
 }
 
 std::expected<PhysicalSize, std::string> GtkWebWindow::outer_size()
 {
     int scale = gtk_widget_get_scale_factor(m_window);
-    if (auto* gdk = gtk_widget_get_window(m_window)) {
-        GdkRectangle frame {};
-        gdk_window_get_frame_extents(gdk, &frame);
-        return PhysicalSize { frame.width * scale, frame.height * scale };
-    }
-    int width = 0, height = 0;
-    gtk_window_get_size(GTK_WINDOW(m_window), &width, &height);
-    return PhysicalSize { width * scale, height * scale };
+    GdkRectangle frame = outer_frame(m_window);
+    return PhysicalSize { frame.width * scale, frame.height * scale };
 }
 
 std::expected<PhysicalSize, std::string> GtkWebWindow::inner_size()
