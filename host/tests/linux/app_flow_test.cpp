@@ -4,6 +4,7 @@
 // host/tests/run-linux-tests.sh), and port 8787 free: the document talks to the service there.
 #include "linux/app_flow_support.h"
 #include "linux/mpris_test_support.h"
+#include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -34,8 +35,17 @@ const lines = [...document.querySelectorAll('.line')];
 const index = lines.findIndex((l) => l.classList.contains('current'));
 const parts = index < 0 ? [] : [...lines[index].querySelectorAll('[data-seg]')];
 const fill = Math.max(0, ...parts.map((p) => Number(p.style.getPropertyValue('--p') || 0)));
-return { lines: lines.map((l) => l.textContent), index, fill };
+const stage = document.querySelector('.stage')?.getBoundingClientRect();
+const box = index < 0 ? null : lines[index].getBoundingClientRect();
+const centre = stage && box ? (box.top + box.height / 2 - stage.top) / stage.height : null;
+return { lines: lines.map((l) => l.textContent), index, fill, centre };
 )";
+
+Json const kMorningLight = {
+    { "kind", "synced" },
+    { "origin", "lrclib" },
+    { "lrc", "[00:01.00]Morning light upon the hill\n[00:20.00]Coffee on the window sill\n[00:40.00]Every line a little song\n[01:00.00]Sing it as the day goes on\n" },
+};
 
 class AppFlow : public ::testing::Test {
 protected:
@@ -142,6 +152,20 @@ window.__CANTORA_IPC__.invoke(arguments[0], arguments[1]).then(
         return answer ? *answer : Json();
     }
 
+    // Lyrics found on an earlier day: served from the cache, so the stage draws without asking LRCLIB on the
+    // internet. `entries` maps song keys to lyrics results.
+    void seed_lyrics_cache(Json const& entries)
+    {
+        in_window("main");
+        auto seeded = m_app->script(R"(
+const cache = {};
+for (const [song, r] of Object.entries(arguments[0])) cache[song] = { at: Date.now(), r };
+localStorage.setItem('cantora.lyrics.v1', JSON.stringify(cache));
+return true;
+)", Json::array({ entries }));
+        ASSERT_EQ(seeded, true);
+    }
+
     void screenshot(std::string const& name)
     {
         auto saved = m_app->save_screenshot(name);
@@ -244,6 +268,11 @@ TEST_F(AppFlow, TheDemoSongSingsAlongInTheDesktopWindow)
         int index = later["index"].get<int>(), was = first["index"].get<int>();
         return index > was || (index == was && later["fill"].get<double>() > first["fill"].get<double>() + 0.05);
     })) << first.dump() << " then " << later.dump();
+    // The current line settles at 42 % of the stage's height.
+    EXPECT_TRUE(wait_until([&] {
+        later = m_app->script(kStageState);
+        return later["centre"].is_number() && std::abs(later["centre"].get<double>() - 0.42) < 0.01;
+    })) << later.dump();
     screenshot("flow-main-demo.png");
 
     // The desktop lyrics window, opened from the top bar; its mark follows the host's answer.
@@ -280,12 +309,7 @@ TEST_F(AppFlow, TheDemoSongSingsAlongInTheDesktopWindow)
 TEST_F(AppFlow, ARealPlayerShowsInTheTopBarAndObeysTheTransportBar)
 {
     sign_in();
-    // Lyrics found on an earlier day: from the cache, so the stage draws without asking LRCLIB on the internet.
-    m_app->script(R"(
-localStorage.setItem('cantora.lyrics.v1', JSON.stringify({ 'morning light|test artist|215': { at: Date.now(), r: {
-  kind: 'synced', origin: 'lrclib',
-  lrc: '[00:01.00]Morning light upon the hill\n[00:20.00]Coffee on the window sill\n[00:40.00]Every line a little song\n[01:00.00]Sing it as the day goes on\n' } } }));
-)");
+    seed_lyrics_cache({ { "morning light|test artist|215", kMorningLight } });
 
     linux_tests::TestPlayer player(environment_with({}),
         { "--name", "spotify", "--track", "Morning Light|Test Artist|Test Album|215", "--track", "Evening Tide|Test Artist|Test Album|190",
@@ -315,6 +339,58 @@ localStorage.setItem('cantora.lyrics.v1', JSON.stringify({ 'morning light|test a
     click(kNext);
     EXPECT_EQ(player.wait_for_call("Next"), "call Next");
     EXPECT_TRUE(wait_until([&] { return text_of(kNowPlaying).contains("Evening Tide"); })) << text_of(kNowPlaying);
+}
+
+TEST_F(AppFlow, EachKindOfLyricsGetsItsStageScreen)
+{
+    struct Screen {
+        std::string track; // test player track spec
+        std::string song;  // its song key
+        Json cached;
+        std::string state; // the stage's data-state
+        std::string shows;
+    };
+    std::vector<Screen> screens = {
+        { "Morning Light|Test Artist|Test Album|215", "morning light|test artist|215", kMorningLight, "lines", "Morning light upon the hill" },
+        { "Quiet Field|Test Artist|Test Album|200", "quiet field|test artist|200", { { "kind", "instrumental" } }, "instrumental", "This one’s an instrumental" },
+        { "Lost Letter|Test Artist|Test Album|180", "lost letter|test artist|180", { { "kind", "none" } }, "notFound", "No synced lyrics for this song" },
+        { "Plain Words|Test Artist|Test Album|170", "plain words|test artist|170",
+            { { "kind", "plain" }, { "origin", "lrclib" }, { "text", "A first plain line\nA second plain line" } }, "plain",
+            "Only plain lyrics were found for this song" },
+    };
+    sign_in();
+    EXPECT_EQ(attribute_of("//*[@data-testid='stage']", "data-state"), "idle");
+    Json cache = Json::object();
+    for (auto const& screen : screens)
+        cache[screen.song] = screen.cached;
+    seed_lyrics_cache(cache);
+
+    linux_tests::TestPlayer player(environment_with({}), { "--name", "spotify", "--track", screens[0].track, "--status", "Playing" });
+    for (auto const& screen : screens) {
+        EXPECT_TRUE(player.send("track " + screen.track).starts_with("ok")) << screen.track;
+        EXPECT_TRUE(wait_until([&] { return attribute_of("//*[@data-testid='stage']", "data-state") == screen.state; }))
+            << screen.track << ": " << attribute_of("//*[@data-testid='stage']", "data-state");
+        EXPECT_TRUE(text_of("//*[@data-testid='stage']").contains(screen.shows)) << screen.track << ": " << text_of("//*[@data-testid='stage']");
+        screenshot("flow-stage-" + screen.state + ".png");
+    }
+}
+
+TEST_F(AppFlow, TheDemoEndsWhenARealPlayerStartsPlaying)
+{
+    sign_in();
+    seed_lyrics_cache({ { "morning light|test artist|215", kMorningLight } });
+    click(kTryDemo);
+    EXPECT_TRUE(wait_until([&] { return text_of(kOrigin) == "Original demo lyrics"; })) << text_of(kOrigin);
+
+    linux_tests::TestPlayer player(environment_with({}), { "--name", "spotify", "--track", "Morning Light|Test Artist|Test Album|215", "--status", "Playing" });
+    EXPECT_TRUE(wait_until([&] { return text_of(kNowPlaying).contains("Morning Light"); })) << text_of(kNowPlaying);
+    EXPECT_TRUE(wait_until([&] { return text_of(kOrigin) == "Lyrics: LRCLIB"; })) << text_of(kOrigin);
+    EXPECT_FALSE(m_app->driver().find_element("xpath", kEndDemo)) << "the demo is over once a real song plays";
+
+    // The host turned the demo off, not aside: pausing the real player does not bring it back.
+    player.send("pause");
+    EXPECT_TRUE(wait_until([&] { return attribute_of(kPlayPause, "data-playing") == "false"; }));
+    EXPECT_TRUE(text_of(kNowPlaying).contains("Morning Light")) << text_of(kNowPlaying);
 }
 
 } // namespace
