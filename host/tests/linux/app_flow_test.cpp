@@ -289,7 +289,7 @@ TEST_F(AppFlow, TheDemoSongSingsAlongInTheDesktopWindow)
     EXPECT_TRUE(wait_until([&] {
         auto tracks = reported_tracks("main");
         return !tracks.empty() && tracks.back().is_object() && tracks.back().value("playing", true) == false;
-    })) << reported_tracks("main").back().dump();
+    })) << reported_tracks("main").dump();
     in_window("main");
     EXPECT_TRUE(wait_until([&] { return attribute_of(kPlayPause, "data-playing") == "false"; }));
     click(kPlayPause);
@@ -300,7 +300,7 @@ TEST_F(AppFlow, TheDemoSongSingsAlongInTheDesktopWindow)
     EXPECT_TRUE(wait_until([&] {
         auto tracks = reported_tracks("main");
         return !tracks.empty() && tracks.back().is_null();
-    })) << reported_tracks("main").back().dump();
+    })) << reported_tracks("main").dump();
     in_window("main");
     EXPECT_TRUE(m_app->wait_for(kTryDemo));
     EXPECT_TRUE(wait_until([&] { return text_of(kNowPlaying).contains("Nothing playing"); })) << text_of(kNowPlaying);
@@ -311,6 +311,7 @@ TEST_F(AppFlow, ARealPlayerShowsInTheTopBarAndObeysTheTransportBar)
     sign_in();
     seed_lyrics_cache({ { "morning light|test artist|215", kMorningLight } });
 
+    record_event("main", "now-playing");
     linux_tests::TestPlayer player(environment_with({}),
         { "--name", "spotify", "--track", "Morning Light|Test Artist|Test Album|215", "--track", "Evening Tide|Test Artist|Test Album|190",
             "--position", "30", "--status", "Playing" });
@@ -318,6 +319,21 @@ TEST_F(AppFlow, ARealPlayerShowsInTheTopBarAndObeysTheTransportBar)
         auto shown = text_of(kNowPlaying);
         return shown.contains("Spotify") && shown.contains("Morning Light") && shown.contains("Test Artist");
     })) << text_of(kNowPlaying);
+    // The host's reports carry the player's track and its running position.
+    Json reported;
+    EXPECT_TRUE(wait_until([&] {
+        for (auto const& track : reported_tracks("main"))
+            if (track.is_object() && track.value("source", "") == "spotify" && track.value("position", 0.0) > 30)
+                reported = track;
+        return reported.is_object();
+    })) << reported_tracks("main").dump();
+    EXPECT_EQ(reported.value("title", ""), "Morning Light");
+    EXPECT_EQ(reported.value("artist", ""), "Test Artist");
+    EXPECT_EQ(reported.value("album", ""), "Test Album");
+    EXPECT_EQ(reported.value("duration", 0.0), 215.0);
+    EXPECT_EQ(reported.value("playing", false), true);
+    EXPECT_LT(reported.value("position", 0.0), 215.0) << "seconds, within the track: " << reported.dump();
+    in_window("main");
     EXPECT_TRUE(wait_until([&] { return m_app->script(kStageState)["lines"].size() == 4; })) << m_app->script(kStageState).dump();
     EXPECT_EQ(text_of(kOrigin), "Lyrics: LRCLIB");
     // Position 30 s: the second line is the one being sung.
