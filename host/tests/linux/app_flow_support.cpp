@@ -206,43 +206,63 @@ std::expected<std::unique_ptr<DrivenApp>, std::string> DrivenApp::start()
     if (auto cleared = keyring.clear(session::credential_service(), session::credential_account); !cleared)
         return std::unexpected("the keyring is not usable: " + cleared.error());
 
-    auto env = environment_with({ { "XDG_DATA_HOME", *home + "/data" }, { "XDG_CACHE_HOME", *home + "/cache" }, { "XDG_CONFIG_HOME", *home + "/config" } });
+    if (auto launched = app->launch(); !launched)
+        return std::unexpected(launched.error());
+    return app;
+}
+
+std::expected<void, std::string> DrivenApp::launch()
+{
+    auto env = environment_with({ { "XDG_DATA_HOME", m_home + "/data" }, { "XDG_CACHE_HOME", m_home + "/cache" }, { "XDG_CONFIG_HOME", m_home + "/config" } });
     int port = free_port();
-    app->m_driver = spawn_group({ "WebKitWebDriver", "--port=" + std::to_string(port) }, env);
-    if (app->m_driver < 0)
+    m_driver = spawn_group({ "WebKitWebDriver", "--port=" + std::to_string(port) }, env);
+    if (m_driver < 0)
         return std::unexpected(std::string("WebKitWebDriver could not be started (package webkit2gtk-driver)"));
-    app->m_client = std::make_unique<testing::WebDriverClient>(port);
-    if (!wait_until([&] { return app->m_client->ready(); }))
+    m_client = std::make_unique<testing::WebDriverClient>(port);
+    if (!wait_until([&] { return m_client->ready(); }))
         return std::unexpected(std::string("WebKitWebDriver did not answer"));
-    if (auto started = app->m_client->start_session(CANTORA_EXECUTABLE, { "--automation" }); !started)
+    if (auto started = m_client->start_session(CANTORA_EXECUTABLE, { "--automation" }); !started)
         return std::unexpected(started.error());
 
     // Both windows become browsing contexts once their documents have the IPC object.
     wait_until([&] {
-        app->m_handles.clear();
-        auto handles = app->m_client->window_handles();
+        m_handles.clear();
+        auto handles = m_client->window_handles();
         if (!handles)
             return false;
         for (auto const& handle : *handles) {
-            if (!app->m_client->switch_to(handle))
+            if (!m_client->switch_to(handle))
                 continue;
-            auto label = app->m_client->execute("return window.__CANTORA_IPC__ ? window.__CANTORA_IPC__.label : null;");
+            auto label = m_client->execute("return window.__CANTORA_IPC__ ? window.__CANTORA_IPC__.label : null;");
             if (label && label->is_string())
-                app->m_handles[label->get<std::string>()] = handle;
+                m_handles[label->get<std::string>()] = handle;
         }
-        return app->m_handles.size() == 2;
+        return m_handles.size() == 2;
     });
-    if (app->m_handles.size() != 2)
+    if (m_handles.size() != 2)
         return std::unexpected(std::string("the driver did not see both windows"));
-    return app;
+    return {};
 }
 
-DrivenApp::~DrivenApp()
+void DrivenApp::quit()
 {
     if (m_client)
         (void)m_client->end_session();
     m_client.reset();
     end_group(m_driver);
+    m_driver = -1;
+    m_handles.clear();
+}
+
+std::expected<void, std::string> DrivenApp::restart()
+{
+    quit();
+    return launch();
+}
+
+DrivenApp::~DrivenApp()
+{
+    quit();
     if (!m_home.empty())
         std::filesystem::remove_all(m_home);
 }

@@ -43,6 +43,8 @@ class DrivenApp {
 public:
     static std::expected<std::unique_ptr<DrivenApp>, std::string> start();
     ~DrivenApp();
+    // Quits the app and starts it again for the same user: same folders, same keyring.
+    std::expected<void, std::string> restart();
     DrivenApp(DrivenApp const&) = delete;
     DrivenApp& operator=(DrivenApp const&) = delete;
 
@@ -58,6 +60,9 @@ public:
 
 private:
     DrivenApp() = default;
+    std::expected<void, std::string> launch();
+    void quit();
+
     pid_t m_driver { -1 };
     std::string m_home;
     std::unique_ptr<testing::WebDriverClient> m_client;

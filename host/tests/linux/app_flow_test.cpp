@@ -226,6 +226,31 @@ return Object.keys(localStorage).filter((k) => (localStorage.getItem(k) || '').i
     EXPECT_EQ(m_app->script("return JSON.parse(localStorage.getItem('cantora.user') || 'null')?.email;"), kEmail);
 }
 
+TEST_F(AppFlow, ASignedInUserComesBackToTheMainViewAndLogsOut)
+{
+    sign_in();
+    auto restarted = m_app->restart();
+    ASSERT_TRUE(restarted) << restarted.error();
+
+    // The refresh token in the keyring resumes the session: no sign-in view this time.
+    in_window("main");
+    ASSERT_TRUE(m_app->wait_for(kMainView)) << "a returning user should land on the main view";
+    EXPECT_FALSE(m_app->driver().find_element("xpath", "//*[@data-testid='signin']"));
+    EXPECT_EQ(text_of("//*[@data-testid='avatar']"), "D");
+    EXPECT_FALSE(text_of("//header").contains("Offline")) << text_of("//header");
+
+    click("//*[@data-testid='avatar']");
+    EXPECT_TRUE(wait_until([&] { return text_of("//*[@data-testid='account-balance']") == "12,345"; }))
+        << text_of("//*[@data-testid='account-balance']");
+    EXPECT_TRUE(text_of("//*[@role='dialog']").contains(kEmail)) << text_of("//*[@role='dialog']");
+    screenshot("flow-account-panel.png");
+
+    click("//*[@role='dialog']//button[normalize-space()='Log out']");
+    ASSERT_TRUE(m_app->wait_for("//*[@data-testid='signin']")) << "logging out should return to the sign-in view";
+    EXPECT_EQ(invoke("session_load"), Json({ { "ok", nullptr } })) << "the keyring entry should be gone";
+    EXPECT_EQ(m_app->script("return localStorage.getItem('cantora.user');"), nullptr);
+}
+
 TEST_F(AppFlow, TheDemoSongSingsAlongInTheDesktopWindow)
 {
     sign_in();
