@@ -1,6 +1,6 @@
-// A new user's road through the real windows: sign in with the development service's account, try the demo
-// song and watch it sing along, and follow a real player (the test player as "spotify") from the top bar and
-// the transport bar. Needs a display, a session bus and an unlocked keyring (scripts/headless or
+// A user's road through the real windows: sign in with the development service's account, come back signed in
+// and log out, try the demo song and watch it sing along, and follow a real player (the test player as
+// "spotify") from the top bar, the stage and the transport bar. Needs a display, a session bus and an unlocked keyring (scripts/headless or
 // host/tests/run-linux-tests.sh), and port 8787 free: the document talks to the service there.
 #include "linux/app_flow_support.h"
 #include "linux/mpris_test_support.h"
