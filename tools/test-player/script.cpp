@@ -9,7 +9,7 @@ char const* const kUsage = R"(usage: cantora-test-player [options]
   --name NAME            own org.mpris.MediaPlayer2.NAME (default testplayer)
   --identity TEXT        Identity property
   --desktop-entry TEXT   DesktopEntry property (not exported when empty)
-  --track SPEC           add a track "Title|Artist;Artist|Album|seconds" (repeatable; the first replaces the default)
+  --track TRACK          add a track "Title|Artist;Artist|Album|seconds" (repeatable; the first replaces the default)
   --title/--artist/--album TEXT, --length SECONDS   change the first track
   --position SECONDS     start position
   --status Playing|Paused|Stopped
@@ -19,7 +19,7 @@ char const* const kUsage = R"(usage: cantora-test-player [options]
   --refuse CAPABILITY    report CanControl/CanSeek/CanGoNext/CanGoPrevious/CanPlay/CanPause false:
                          Control Seek GoNext GoPrevious Play Pause (repeatable)
 Standard input, one command a line (answered "ok ..." or "error ..." on standard output):
-  status S | play | pause | toggle | position SECONDS | track SPEC | next | previous
+  status S | play | pause | toggle | position SECONDS | track TRACK | next | previous
   quirk NAME on|off | refuse CAPABILITY on|off | hang SECONDS | quit
 Method calls received are printed as "call <Method> <arguments>". End of input quits.
 )";
@@ -60,11 +60,11 @@ bool is_capability(std::string const& name)
 
 } // namespace
 
-std::expected<Track, std::string> parse_track(std::string const& spec)
+std::expected<Track, std::string> parse_track(std::string const& text)
 {
-    auto parts = split(spec, '|');
+    auto parts = split(text, '|');
     if (parts.empty() || parts.size() > 4)
-        return std::unexpected("a track is Title|Artists|Album|seconds: " + spec);
+        return std::unexpected("a track is Title|Artists|Album|seconds: " + text);
     Track track;
     track.title = parts[0];
     if (parts.size() > 1 && !parts[1].empty())

@@ -17,7 +17,7 @@ struct Options {
 };
 
 // "Title|Artist One;Artist Two|Album|length in seconds"; a missing or 0 length means none.
-std::expected<Track, std::string> parse_track(std::string const& spec);
+std::expected<Track, std::string> parse_track(std::string const& text);
 
 std::expected<Options, std::string> parse_options(std::vector<std::string> const& arguments);
 

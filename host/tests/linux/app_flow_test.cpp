@@ -385,7 +385,7 @@ TEST_F(AppFlow, ARealPlayerShowsInTheTopBarAndObeysTheTransportBar)
 TEST_F(AppFlow, EachKindOfLyricsGetsItsStageScreen)
 {
     struct Screen {
-        std::string track; // test player track spec
+        std::string track; // test player track, as --track takes it
         std::string song;  // its song key
         Json cached;
         std::string state; // the stage's data-state

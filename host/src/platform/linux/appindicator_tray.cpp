@@ -85,18 +85,18 @@ std::expected<void, std::string> AppIndicatorTray::create(std::string const& ico
     m_on_item = std::move(on_item);
     m_menu = gtk_menu_new();
     g_object_ref_sink(m_menu);
-    for (auto const& spec : items) {
-        if (spec.separator_before)
+    for (auto const& entry : items) {
+        if (entry.separator_before)
             gtk_menu_shell_append(GTK_MENU_SHELL(m_menu), gtk_separator_menu_item_new());
-        auto text = menu_text(spec.label);
-        GtkWidget* widget = spec.checkable ? gtk_check_menu_item_new_with_mnemonic(text.c_str())
+        auto text = menu_text(entry.label);
+        GtkWidget* widget = entry.checkable ? gtk_check_menu_item_new_with_mnemonic(text.c_str())
                                            : gtk_menu_item_new_with_mnemonic(text.c_str());
         if (!widget)
-            return std::unexpected("cannot create the tray item " + spec.id);
-        if (spec.checkable)
-            gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), spec.checked);
-        auto& item = m_items[spec.id];
-        item = Item { spec.id, widget, 0, this };
+            return std::unexpected("cannot create the tray item " + entry.id);
+        if (entry.checkable)
+            gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), entry.checked);
+        auto& item = m_items[entry.id];
+        item = Item { entry.id, widget, 0, this };
         item.activate_handler = g_signal_connect(widget, "activate", G_CALLBACK(on_activate), &item);
         gtk_menu_shell_append(GTK_MENU_SHELL(m_menu), widget);
     }
