@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace cantora;
+using namespace cantora::app_tests;
 using namespace cantora::flow_tests;
 
 namespace {

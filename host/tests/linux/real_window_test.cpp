@@ -1,77 +1,17 @@
 // The real executable driven through WebKitWebDriver: both windows, the IPC, events, permissions,
 // screenshots and the hand-over of a second start. Needs a display and a session bus
 // (host/tests/run-linux-tests.sh provides both).
-#include "linux/webdriver_client.h"
-#include <arpa/inet.h>
-#include <chrono>
+#include "linux/driven_app.h"
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <gtest/gtest.h>
-#include <map>
 #include <memory>
-#include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
-
-extern char** environ;
 
 using namespace cantora;
-using cantora::testing::WebDriverClient;
+using namespace cantora::app_tests;
 
 namespace {
-
-int free_port()
-{
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
-pid_t spawn(std::vector<std::string> args)
-{
-    std::vector<char*> argv;
-    for (auto& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    // Its own process group, so tear-down also ends the app the driver started (it never quits by itself).
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    pid_t pid = 0;
-    int failed = posix_spawnp(&pid, argv[0], nullptr, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    return failed ? -1 : pid;
-}
-
-// Polls `condition` every 50 ms until it holds or `limit` has passed.
-bool wait_until(std::function<bool()> const& condition, std::chrono::seconds limit = std::chrono::seconds(30))
-{
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return condition();
-}
-
-std::string artifacts_dir()
-{
-    char const* dir = std::getenv("CANTORA_ARTIFACTS_DIR");
-    return dir && *dir ? dir : ::testing::TempDir();
-}
 
 // Resolves with {ok} or {err} so a rejection comes back as data.
 constexpr char const* kInvoke = R"(
@@ -81,81 +21,46 @@ window.__CANTORA_IPC__.invoke(arguments[0], arguments[1]).then(
   (error) => done({ err: String(error) }));
 )";
 
+// One app for the whole suite, with this session's own folders and keyring: these tests are about the
+// windows and the IPC, not about who is signed in.
 class RealWindows : public ::testing::Test {
 protected:
-    static inline pid_t s_driver = -1;
-    static inline std::unique_ptr<WebDriverClient> s_client;
-    static inline std::map<std::string, std::string> s_handles; // label -> window handle
+    static inline std::unique_ptr<DrivenApp> s_app;
     static inline std::string s_setup_error;
 
     static void SetUpTestSuite()
     {
-        if (!std::getenv("DISPLAY")) {
-            s_setup_error = "no DISPLAY";
+        if (!std::getenv("DISPLAY"))
+            return;
+        auto app = DrivenApp::start(Profile::session_user);
+        if (!app) {
+            s_setup_error = app.error();
             return;
         }
-        int port = free_port();
-        s_driver = spawn({ "WebKitWebDriver", "--port=" + std::to_string(port) });
-        if (s_driver < 0) {
-            s_setup_error = "WebKitWebDriver could not be started";
-            return;
-        }
-        s_client = std::make_unique<WebDriverClient>(port);
-        if (!wait_until([] { return s_client->ready(); })) {
-            s_setup_error = "WebKitWebDriver did not answer";
-            return;
-        }
-        if (auto started = s_client->start_session(CANTORA_EXECUTABLE, { "--automation" }); !started) {
-            s_setup_error = started.error();
-            return;
-        }
-        // Both windows become browsing contexts once their documents have the IPC object.
-        wait_until([] {
-            s_handles.clear();
-            auto handles = s_client->window_handles();
-            if (!handles)
-                return false;
-            for (auto const& handle : *handles) {
-                if (!s_client->switch_to(handle))
-                    continue;
-                auto label = s_client->execute("return window.__CANTORA_IPC__ ? window.__CANTORA_IPC__.label : null;");
-                if (label && label->is_string())
-                    s_handles[label->get<std::string>()] = handle;
-            }
-            return s_handles.size() == 2;
-        });
-        if (s_handles.size() != 2)
-            s_setup_error = "the driver did not see both windows";
+        s_app = std::move(*app);
     }
 
-    static void TearDownTestSuite()
-    {
-        if (s_client)
-            (void)s_client->end_session();
-        s_client.reset();
-        if (s_driver > 0) {
-            kill(-s_driver, SIGTERM);
-            waitpid(s_driver, nullptr, 0);
-        }
-    }
+    static void TearDownTestSuite() { s_app.reset(); }
 
     void SetUp() override
     {
-        if (s_setup_error == "no DISPLAY")
+        if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "needs a display: run host/tests/run-linux-tests.sh";
-        ASSERT_TRUE(s_setup_error.empty()) << s_setup_error;
+        ASSERT_TRUE(s_app) << s_setup_error;
     }
+
+    static cantora::testing::WebDriverClient& driver() { return s_app->driver(); }
 
     void in_window(std::string const& label)
     {
-        ASSERT_TRUE(s_handles.contains(label));
-        ASSERT_TRUE(s_client->switch_to(s_handles[label]));
+        auto switched = s_app->in_window(label);
+        ASSERT_TRUE(switched) << switched.error();
     }
 
     Json invoke(std::string const& label, std::string const& name, Json args = Json::object())
     {
         in_window(label);
-        auto answer = s_client->execute_async(kInvoke, Json::array({ name, std::move(args) }));
+        auto answer = driver().execute_async(kInvoke, Json::array({ name, std::move(args) }));
         EXPECT_TRUE(answer) << (answer ? "" : answer.error());
         return answer ? *answer : Json();
     }
@@ -164,7 +69,7 @@ protected:
     void record_event(std::string const& label, std::string const& event)
     {
         in_window(label);
-        auto answer = s_client->execute_async(R"(
+        auto answer = driver().execute_async(R"(
 const done = arguments[arguments.length - 1];
 window.__seen = window.__seen || {};
 window.__seen[arguments[0]] = window.__seen[arguments[0]] || [];
@@ -176,7 +81,7 @@ window.__CANTORA_IPC__.listen(arguments[0], (e) => window.__seen[e.event].push(e
     Json seen(std::string const& label, std::string const& event)
     {
         in_window(label);
-        auto answer = s_client->execute("return (window.__seen && window.__seen[arguments[0]]) || [];", Json::array({ event }));
+        auto answer = driver().execute("return (window.__seen && window.__seen[arguments[0]]) || [];", Json::array({ event }));
         return answer ? *answer : Json::array();
     }
 };
@@ -184,10 +89,10 @@ window.__CANTORA_IPC__.listen(arguments[0], (e) => window.__seen[e.event].push(e
 TEST_F(RealWindows, BothWindowsCarryTheirLabelAndRole)
 {
     in_window("main");
-    EXPECT_EQ(*s_client->execute("return location.search;"), "");
+    EXPECT_EQ(*driver().execute("return location.search;"), "");
     in_window("overlay");
-    EXPECT_EQ(*s_client->execute("return location.search;"), "?overlay=1");
-    EXPECT_EQ(*s_client->execute("return window.isSecureContext && !!crypto.subtle;"), true);
+    EXPECT_EQ(*driver().execute("return location.search;"), "?overlay=1");
+    EXPECT_EQ(*driver().execute("return window.isSecureContext && !!crypto.subtle;"), true);
 }
 
 TEST_F(RealWindows, CommandsAnswerThroughTheRealIpc)
@@ -224,7 +129,7 @@ TEST_F(RealWindows, HttpAndPermissionsRefuseWhatIsOutsideTheirScope)
 TEST_F(RealWindows, MalformedMessagesAreRefusedWithoutHarm)
 {
     in_window("main");
-    auto answer = s_client->execute_async(R"(
+    auto answer = driver().execute_async(R"(
 const done = arguments[arguments.length - 1];
 const post = (m) => window.webkit.messageHandlers.cantora.postMessage(m).then((r) => JSON.parse(r), (e) => ({ err: String(e) }));
 Promise.all([post('not json'), post('{"name":"x.y","args":7}'), post(JSON.stringify({ name: 'device_info', args: { big: 'x'.repeat(1 << 20) } }))]).then(done);
@@ -250,7 +155,7 @@ TEST_F(RealWindows, WindowEventsAreRoutedToTheirTargetOnly)
     record_event("main", "cantora:hello");
     record_event("overlay", "cantora:hello");
     in_window("main");
-    auto sent = s_client->execute_async(R"(
+    auto sent = driver().execute_async(R"(
 const done = arguments[arguments.length - 1];
 window.__CANTORA_IPC__.emit('cantora:hello', { from: 'main' }, 'overlay').then(() => done(true), (e) => done(String(e)));
 )");
@@ -265,7 +170,7 @@ TEST_F(RealWindows, ScreenshotsOfBothWindows)
     invoke("main", "overlay_set_visible", Json { { "visible", true } });
     for (std::string label : { "main", "overlay" }) {
         in_window(label);
-        auto png = s_client->screenshot_png();
+        auto png = driver().screenshot_png();
         ASSERT_TRUE(png) << png.error();
         ASSERT_GT(png->size(), 1000u);
         EXPECT_EQ(png->substr(1, 3), "PNG");
@@ -289,7 +194,7 @@ TEST_F(RealWindows, SecondStartHandsItsDeepLinkOverAndExits)
     for (auto const& c : cases) {
         std::vector<std::string> argv = { CANTORA_EXECUTABLE };
         argv.insert(argv.end(), c.args.begin(), c.args.end());
-        pid_t second = spawn(argv);
+        pid_t second = spawn_group(argv, environment_with({}));
         ASSERT_GT(second, 0);
         int status = -1;
         ASSERT_TRUE(wait_until([&] { return waitpid(second, &status, WNOHANG) == second; })) << "the second start did not end";

@@ -1,0 +1,72 @@
+#pragma once
+// The real executable started through WebKitWebDriver, with both windows found by their IPC label, and the
+// process tools the tests around it share. Test thread only.
+#include "linux/webdriver_client.h"
+#include <chrono>
+#include <expected>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace cantora::app_tests {
+
+// Polls `condition` every 50 ms until it holds or `limit` has passed.
+bool wait_until(std::function<bool()> const& condition, std::chrono::seconds limit = std::chrono::seconds(30));
+
+// $CANTORA_ARTIFACTS_DIR, else the test's temporary folder.
+std::string artifacts_dir();
+
+// This process's environment with `overrides` set.
+std::vector<std::string> environment_with(std::map<std::string, std::string> const& overrides);
+
+// A new folder under the system's temporary folder, named `prefix` plus a unique suffix.
+std::expected<std::string, std::string> make_temp_dir(std::string const& prefix);
+
+// Starts `args` in a process group of its own with `env`; standard output goes to `output` when given.
+// Returns -1 when it cannot be started.
+pid_t spawn_group(std::vector<std::string> args, std::vector<std::string> env, std::string const& output = "");
+
+// Ends a process group started by spawn_group and waits until none of it is left.
+void end_group(pid_t leader);
+
+// Whose profile the app starts with.
+enum class Profile {
+    new_user, // fresh data, cache and config folders (so empty local storage), no refresh token in the keyring
+    session_user, // this session's own folders and keyring, left as they are
+};
+
+// Tear-down ends the driver's process group, so the app never outlives its owner.
+class DrivenApp {
+public:
+    static std::expected<std::unique_ptr<DrivenApp>, std::string> start(Profile profile = Profile::new_user);
+    ~DrivenApp();
+    // Quits the app and starts it again for the same user: same folders, same keyring.
+    std::expected<void, std::string> restart();
+    DrivenApp(DrivenApp const&) = delete;
+    DrivenApp& operator=(DrivenApp const&) = delete;
+
+    testing::WebDriverClient& driver() { return *m_client; }
+    // Makes the window with that label ("main", "overlay") the driver's current one.
+    std::expected<void, std::string> in_window(std::string const& label);
+    // The first element matching `xpath` in the current window, once there is one.
+    std::expected<std::string, std::string> wait_for(std::string const& xpath, std::chrono::seconds limit = std::chrono::seconds(30));
+    // Runs `script` in the current window and returns its value (null when the script failed).
+    Json script(std::string const& script, Json args = Json::array());
+    // Saves a screenshot of the current window as artifacts_dir()/`name`; returns the path.
+    std::expected<std::string, std::string> save_screenshot(std::string const& name);
+
+private:
+    DrivenApp() = default;
+    std::expected<void, std::string> launch();
+    void quit();
+
+    pid_t m_driver { -1 };
+    std::string m_home; // empty for the session's own user
+    std::unique_ptr<testing::WebDriverClient> m_client;
+    std::map<std::string, std::string> m_handles; // label -> window handle
+};
+
+} // namespace cantora::app_tests
