@@ -1,3 +1,4 @@
+import './assets/window.css';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { inHost, isMac } from './frame/host';

@@ -1,7 +1,7 @@
 import { useEffect } from 'react';
 import { SessionStore, SignInView, useSession } from '../account';
 import '../assets/fonts.css';
-import '../assets/main.css';
+import './RootGate.css';
 import { startWindowDrag } from './drag';
 import { MainView } from './MainView';
 import { syncTrayLabels } from './trayLabels';

@@ -1,6 +1,7 @@
 import { useStore } from 'zustand';
 import { IconCheckFilled, IconWarnFilled } from '../views';
 import { ToastStore } from './toast';
+import './ToastView.css';
 
 /** The main window's transient notice. */
 export function ToastView() {

@@ -7,6 +7,7 @@ import { avatarLetter } from './avatar';
 import { startWindowDrag } from './drag';
 import { inHost, isMac } from './host';
 import { OverlayToggle } from './OverlayToggle';
+import './TopBar.css';
 
 export type PanelName = 'display' | 'account';
 

@@ -4,6 +4,7 @@ import { openExternal } from '../frame';
 import { formatNumber, useT } from '../settings';
 import { profileStore, sessionStore, useProfile, useSession } from '../account';
 import { accountVersionRow } from './AccountPanelVersionRow';
+import './panel.css';
 import './AccountPanel.css';
 
 export { setAccountVersionRow } from './AccountPanelVersionRow';

@@ -3,6 +3,7 @@ import { FIXED_THEMES, paletteFor, setSettings, useSettings, useT, type RowId, t
 import { IconChevronDown, IconChevronUp } from './icons';
 import { LanguageSection } from './LanguageSection';
 import { moveRow, setRowShown } from './rows';
+import './panel.css';
 
 const THEMES: readonly ThemeName[] = [...FIXED_THEMES, 'custom'];
 const ROW_LABEL: Record<RowId, string> = { orig: 'display.rowOrig', tr: 'display.rowTr', rom: 'display.rowRom' };

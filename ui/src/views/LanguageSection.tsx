@@ -2,6 +2,7 @@ import { useSongKey } from '../frame';
 import { SONG_LANGUAGES, songLanguageName, useLyricsStore } from '../lyrics';
 import { usePlayerStore } from '../player';
 import { INTERFACE_LANGUAGES, setLangOverride, setSettings, useSettings, useT, type UiLang } from '../settings';
+import './panel.css';
 
 // These interfaces have long labels, so they sit above their drop-downs.
 const STACKED: ReadonlySet<string> = new Set(['en', 'es', 'vi']);

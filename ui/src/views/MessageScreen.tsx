@@ -1,4 +1,5 @@
 import type { ReactNode } from 'react';
+import './MessageScreen.css';
 
 /** A centred message of the stage: icon tile, title, body and a row of buttons. */
 export function MessageScreen({ icon, title, body, children, testId }: {

@@ -1,4 +1,5 @@
 import { songFontFamily } from './songFonts';
+import './PlainView.css';
 
 /** Unsynced lyrics as selectable text, with a hint that only synced lyrics sing along. */
 export function PlainView({ lines, lang, hint }: { lines: readonly string[]; lang: string; hint: string }) {

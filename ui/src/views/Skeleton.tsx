@@ -1,3 +1,5 @@
+import './Skeleton.css';
+
 /** Four sweeping bars while the lyrics are looked up. */
 export function Skeleton({ label, centred }: { label: string; centred: boolean }) {
   return (

@@ -1,3 +1,4 @@
+import './Stage.css';
 import { useCallback, type ReactNode } from 'react';
 import { AUTOMATION_SETTINGS_URL, inHost, openExternal, useShownLyrics, useSongKey } from '../frame';
 import { lyricsStore, seekTarget, useLyricsStore } from '../lyrics';

@@ -6,6 +6,7 @@ import { setOffset, useSettings, useT } from '../settings';
 import { IconNext, IconPause, IconPlay, IconPrev } from './icons';
 import { ImportButton } from './ImportButton';
 import { formatOffset, formatTime } from './timeText';
+import './TransportBar.css';
 
 const OFFSET_STEP = 0.25;
 
