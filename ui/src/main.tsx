@@ -1,11 +1,8 @@
 import './assets/window.css';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { inHost, isMac } from './frame/host';
-import { initErrorReporting, reportError } from './frame/errorReporting';
-import { roleOf, rootClasses } from './frame/role';
-import { Placeholder } from './frame/Placeholder';
-import { RootGate } from './frame';
+import { inHost, initErrorReporting, isMac, reportError, roleOf, rootClasses } from './bridge';
+import { Placeholder, RootGate } from './shell';
 import { followDocumentLanguage, followRootStyle } from './settings';
 import logoUrl from './assets/logo.webp?inline';
 import './assets/base.css';

@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { startWindowDrag } from '../frame';
+import { startWindowDrag } from '../bridge';
 import { INTERFACE_LANGUAGES, isUiLang, setSettings, useSettings, useT } from '../settings';
 import { runBrowserSignIn, serviceClient, sessionStore } from './instances';
 import { BrowserMode } from './signin/BrowserMode';

@@ -1,4 +1,4 @@
-import { callHost, inHost } from '../frame';
+import { callHost, inHost } from '../bridge';
 import { t } from '../settings';
 
 export interface DeviceDescription {

@@ -57,7 +57,6 @@ export {
   followSessionUser,
 } from './instances';
 export { SignInView } from './SignInView';
-export { AccountPanel, setAccountVersionRow } from '../views/AccountPanel';
 
 /** The window's session store (state and operations). */
 export const SessionStore = sessionStore;

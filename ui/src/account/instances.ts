@@ -1,7 +1,6 @@
 import { useStore } from 'zustand';
 import { buildSettings } from '../config';
-import { hostFetch, inHost, listenEvent, openExternal, sessionTokenStore } from '../frame';
-import { setReportedUser } from '../frame/errorReporting';
+import { hostFetch, inHost, listenEvent, openExternal, sessionTokenStore, setReportedUser } from '../bridge';
 import { signInWithApple, signInWithGoogle, type BrowserSignInDeps } from './browserSignIn';
 import { ServiceClient } from './client';
 import { createDeepLinkWaiter } from './deepLink';

@@ -1,6 +1,6 @@
 // Services import the bridge module itself: the folder's index also carries views, which import services.
 import { buildSettings } from '../config';
-import { hostFetch } from '../frame/host';
+import { hostFetch } from '../bridge';
 import { hasSynced, pickBestRecord, toLyricsResult, type LrclibRecord, type TrackQuery } from './pick';
 import type { LyricsResult } from './result';
 import { cleanTitle, primaryArtist } from './titles';

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { parseLrc } from '../lyrics';
-import { DEMO_ANALYSIS } from './demoAnalysis';
+import { DEMO_ANALYSIS } from '../study/demoAnalysis';
 import { DEMO_LRC } from './demoSong';
 
 describe('the demo lyrics', () => {

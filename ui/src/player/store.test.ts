@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { callHost, listenEvent, type CantoraIpc, type HostEvent } from '../frame';
+import { callHost, listenEvent, type CantoraIpc, type HostEvent } from '../bridge';
 import type { NowPlayingReport, NowPlayingTrack } from './report';
 import { createPlayerStore, type PlayerEnvironment, type SimulatedPlayer } from './store';
 import { testTrack } from './testing';

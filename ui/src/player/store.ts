@@ -1,6 +1,6 @@
 // Services import the bridge module itself: the folder's index also carries views, which import services.
 import { createStore, type StoreApi } from 'zustand/vanilla';
-import { callHost, inHost, listenEvent, type HostEvent, type Unlisten } from '../frame/host';
+import { callHost, inHost, listenEvent, type HostEvent, type Unlisten } from '../bridge';
 import { demoPlayer } from './demoPlayer';
 import { clockPosition, localTimeOf, mergeSample, monotonicNow, type PlaybackClock } from './clock';
 import { isNowPlayingReport, type NowPlayingEvent, type NowPlayingReport, type NowPlayingTrack, type PlayerSource } from './report';

@@ -1,6 +1,6 @@
 import { useEffect } from 'react';
 import { buildSettings } from '../config';
-import { openExternal } from '../frame';
+import { openExternal } from '../bridge';
 import { formatNumber, useT } from '../settings';
 import { profileStore, sessionStore, useProfile, useSession } from '../account';
 import { accountVersionRow } from './AccountPanelVersionRow';

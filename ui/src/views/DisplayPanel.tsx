@@ -1,6 +1,6 @@
 import type { ChangeEvent } from 'react';
 import { FIXED_THEMES, paletteFor, setSettings, useSettings, useT, type RowId, type ThemeName } from '../settings';
-import { IconChevronDown, IconChevronUp } from './icons';
+import { IconChevronDown, IconChevronUp } from '../icons';
 import { LanguageSection } from './LanguageSection';
 import { moveRow, setRowShown } from './rows';
 import './panel.css';

@@ -1,9 +1,9 @@
 import { useRef, type ChangeEvent } from 'react';
-import { showToast } from '../frame';
+import { showToast } from './toast';
 import { lyricsStore } from '../lyrics';
 import { playerStore } from '../player';
 import { useT } from '../settings';
-import { IconImport } from './icons';
+import { IconImport } from '../icons';
 import { importLyricsText } from './importLyrics';
 
 export const IMPORT_ACCEPT = '.lrc,.txt,text/plain';

@@ -1,4 +1,4 @@
-import { useSongKey } from '../frame';
+import { useSongKey } from '../player';
 import { SONG_LANGUAGES, songLanguageName, useLyricsStore } from '../lyrics';
 import { usePlayerStore } from '../player';
 import { INTERFACE_LANGUAGES, setLangOverride, setSettings, useSettings, useT, type UiLang } from '../settings';

@@ -3,7 +3,7 @@ import type { TimedLine, TimedSegment } from '../lyrics';
 import { startLineLoop } from './lineLoop';
 import { coveringSpans, isTokenPiece, segmentParts } from './segmentParts';
 import { songFontFamily } from './songFonts';
-import { tipSeam } from './tipSeam';
+import { tipSeam } from '../study';
 
 export interface LineListProps {
   lines: readonly TimedLine[];

@@ -1,10 +1,11 @@
 import './Stage.css';
 import { useCallback, type ReactNode } from 'react';
-import { AUTOMATION_SETTINGS_URL, inHost, openExternal, useShownLyrics, useSongKey } from '../frame';
+import { AUTOMATION_SETTINGS_URL, inHost, openExternal } from '../bridge';
 import { lyricsStore, seekTarget, useLyricsStore } from '../lyrics';
-import { currentPosition, playerStore, usePlayerStore } from '../player';
+import { IconMusic, IconRefresh, IconShield, IconWaves } from '../icons';
+import { currentPosition, playerStore, usePlayerStore, useSongKey } from '../player';
 import { formatList, useSettings, useT } from '../settings';
-import { IconMusic, IconRefresh, IconShield, IconWaves } from './icons';
+import { useShownLyrics } from '../study';
 import { ImportButton } from './ImportButton';
 import { LineList } from './LineList';
 import { MessageScreen } from './MessageScreen';

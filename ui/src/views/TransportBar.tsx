@@ -1,9 +1,9 @@
 import { useEffect, useRef, type MouseEvent } from 'react';
-import { useSongKey } from '../frame';
+import { useSongKey } from '../player';
 import { lyricsStore, useLyricsStore } from '../lyrics';
 import { currentPosition, playerStore, progressSeekTarget, usePlayerStore } from '../player';
 import { setOffset, useSettings, useT } from '../settings';
-import { IconNext, IconPause, IconPlay, IconPrev } from './icons';
+import { IconNext, IconPause, IconPlay, IconPrev } from '../icons';
 import { ImportButton } from './ImportButton';
 import { formatOffset, formatTime } from './timeText';
 import './TransportBar.css';

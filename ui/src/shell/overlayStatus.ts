@@ -1,5 +1,5 @@
 import { createStore } from 'zustand/vanilla';
-import { callHost, inHost, listenEvent, type Unlisten } from './host';
+import { callHost, inHost, listenEvent, type Unlisten } from '../bridge';
 
 export interface OverlayStatus {
   visible: boolean;

@@ -1,8 +1,8 @@
 import { useEffect } from 'react';
 import { SessionStore, SignInView, useSession } from '../account';
 import '../assets/fonts.css';
+import { startWindowDrag } from '../bridge';
 import './RootGate.css';
-import { startWindowDrag } from './drag';
 import { MainView } from './MainView';
 import { syncTrayLabels } from './trayLabels';
 

@@ -1,5 +1,5 @@
 import { settingsStore, subscribeSettingsField, translate } from '../settings';
-import { callHost, inHost } from './host';
+import { callHost, inHost } from '../bridge';
 
 /** The tray and overlay-title texts in one interface language. */
 export function trayLabels(lang: string) {

@@ -1,13 +1,8 @@
 import { useMemo } from 'react';
 import { shownLyrics, useLyricsStore, type ShownLyrics } from '../lyrics';
-import { songKey, usePlayerStore } from '../player';
+import { useSongKey } from '../player';
 import { useSettings } from '../settings';
-import { analysisSeam } from './studySeams';
-
-/** The current song key (null without a track). */
-export function useSongKey(): string | null {
-  return usePlayerStore((s) => (s.track ? songKey(s.track) : null));
-}
+import { analysisSeam } from './analysisSeam';
 
 /** The shown-lyrics bundle of the main window: lyrics store, analysis and settings combined. */
 export function useShownLyrics(): ShownLyrics {

@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
-import { callHost, inHost, listenEvent } from './host';
-import type { WindowRole } from './role';
+import { callHost, inHost, listenEvent } from '../bridge';
+import type { WindowRole } from '../bridge';
 
 /** A small live view for a role whose real view is not there yet: shows the role and the latest report. */
 export function Placeholder({ role }: { role: WindowRole }) {

@@ -1,11 +1,10 @@
 import { useSession } from '../account';
+import { inHost, isMac, startWindowDrag } from '../bridge';
+import { IconCloudOff, IconDisc, IconMusic, IconSliders, IconStop } from '../icons';
 import { playerStore, usePlayerStore, type PlayerSource } from '../player';
 import { useT } from '../settings';
-import { IconCloudOff, IconDisc, IconMusic, IconSliders, IconStop } from '../views';
 import { AnalysisButton } from '../views';
 import { avatarLetter } from './avatar';
-import { startWindowDrag } from './drag';
-import { inHost, isMac } from './host';
 import { OverlayToggle } from './OverlayToggle';
 import './TopBar.css';
 

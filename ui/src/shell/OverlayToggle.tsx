@@ -1,6 +1,6 @@
 import { useStore } from 'zustand';
 import { useT } from '../settings';
-import { IconOverlay } from '../views';
+import { IconOverlay } from '../icons';
 import { OverlayStatusStore, overlayControl } from './overlayStatus';
 
 /** Shows or hides the desktop lyrics; the mark follows the host's overlay events, never the click itself. */

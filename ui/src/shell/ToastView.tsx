@@ -1,6 +1,6 @@
 import { useStore } from 'zustand';
-import { IconCheckFilled, IconWarnFilled } from '../views';
-import { ToastStore } from './toast';
+import { IconCheckFilled, IconWarnFilled } from '../icons';
+import { ToastStore } from '../views';
 import './ToastView.css';
 
 /** The main window's transient notice. */

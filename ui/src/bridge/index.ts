@@ -1,0 +1,22 @@
+// The bridge to the host and the window: host calls, IPC, window role, window drag, error reporting.
+// The ground floor of the interface: it imports no other folder.
+export {
+  inHost,
+  isMac,
+  windowLabel,
+  BROWSER_TOKEN_KEY,
+  AUTOMATION_SETTINGS_URL,
+  callHost,
+  hostFetch,
+  sessionTokenStore,
+  openExternal,
+  listenEvent,
+  emitEventTo,
+} from './host';
+export type { Unlisten } from './host';
+export { ipc } from './ipc';
+export type { HostEvent, CantoraIpc } from './ipc';
+export { roleOf, rootClasses } from './role';
+export type { WindowRole } from './role';
+export { startWindowDrag } from './drag';
+export { initErrorReporting, setReportedUser, reportError } from './errorReporting';

@@ -1,0 +1,15 @@
+// The shell: the top floor of each window (root gate, main layout, top bar, toasts, shortcuts, overlay toggle).
+export { ToastView } from './ToastView';
+export { installShortcuts, shortcutFor, isTextTarget, clampSeek, SEEK_STEP_S, OFFSET_STEP_S } from './shortcuts';
+export type { ShortcutAction, ShortcutContext, ShortcutHandlers, ShortcutKey } from './shortcuts';
+export { OverlayStatusStore, overlayControl, mirrorOverlayStatus } from './overlayStatus';
+export type { OverlayStatus } from './overlayStatus';
+export { startUpdateChecks, setUpdateChecks } from './updateSeam';
+export { trayLabels, syncTrayLabels } from './trayLabels';
+export { avatarLetter } from './avatar';
+export { OverlayToggle } from './OverlayToggle';
+export { TopBar } from './TopBar';
+export type { PanelName } from './TopBar';
+export { MainView } from './MainView';
+export { RootGate } from './RootGate';
+export { Placeholder } from './Placeholder';
