@@ -4,12 +4,11 @@ import { INTERFACE_LANGUAGES, isUiLang, setSettings, useSettings, useT } from '.
 import { runBrowserSignIn, serviceClient, sessionStore } from './instances';
 import { BrowserMode } from './signin/BrowserMode';
 import { HomeMode } from './signin/HomeMode';
+import type { SignInMode } from './signin/mode';
 import { QrMode } from './signin/QrMode';
 import { TokenMode } from './signin/TokenMode';
-import type { Provider } from './useBrowserSignIn';
 import './SignInView.css';
 
-export type SignInMode = { kind: 'home' } | { kind: 'token' } | { kind: 'qr' } | { kind: 'browser'; provider: Provider };
 
 /** Whether the service turned Apple sign-in on; hidden until it says so, and when it cannot be asked. */
 function useAppleSignIn(): boolean {

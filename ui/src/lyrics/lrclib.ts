@@ -1,4 +1,3 @@
-// Services import the bridge module itself: the folder's index also carries views, which import services.
 import { buildSettings } from '../config';
 import { hostFetch } from '../bridge';
 import { hasSynced, pickBestRecord, toLyricsResult, type LrclibRecord, type TrackQuery } from './pick';

@@ -1,4 +1,3 @@
-// Services import the bridge module itself: the folder's index also carries views, which import services.
 import { createStore, type StoreApi } from 'zustand/vanilla';
 import { callHost, inHost, listenEvent, type HostEvent, type Unlisten } from '../bridge';
 import { demoPlayer } from './demoPlayer';

@@ -1,7 +1,7 @@
 import { useState, type FormEvent } from 'react';
 import { useT } from '../../settings';
 import { loginErrorMessage } from '../messages';
-import type { SignInMode } from '../SignInView';
+import type { SignInMode } from './mode';
 
 interface Props {
   appleOn: boolean;
