@@ -20,3 +20,5 @@ export { roleOf, rootClasses } from './role';
 export type { WindowRole } from './role';
 export { startWindowDrag } from './drag';
 export { initErrorReporting, setReportedUser, reportError } from './errorReporting';
+export { createSlot, createViewSlot } from './slot';
+export type { Slot, ViewSlot } from './slot';

@@ -33,3 +33,4 @@ export { createLyricsStore, defaultLyricsDependencies } from './store';
 export type { ShownLyrics, ShownLyricsInputs } from './shown';
 export { shownLyrics } from './shown';
 export { lyricsStore, useLyricsStore } from './lyrics';
+export { followSongLyrics } from './followSong';

@@ -1,3 +1,4 @@
+import { songOffset } from '../settings';
 import type { AnalysisDocument } from './analysis';
 import type { SongLanguage } from './language';
 import { mergeAnalysis } from './merge';
@@ -37,7 +38,5 @@ function withAnalysis(timed: TimedLine[], analysis: AnalysisDocument): TimedLine
 export function shownLyrics({ song, lyrics, analysis, analysisOn, offsets }: ShownLyricsInputs): ShownLyrics {
   const ready = song !== null && lyrics.song === song && lyrics.status === 'ready' ? lyrics.timed : null;
   const lines = ready && analysis && analysisOn ? withAnalysis(ready, analysis) : ready;
-  const stored = song !== null ? offsets[song] : undefined;
-  const offset = typeof stored === 'number' && Number.isFinite(stored) ? stored : 0;
-  return { song, lines, lang: lyrics.lang, offset };
+  return { song, lines, lang: lyrics.lang, offset: songOffset(offsets, song) };
 }

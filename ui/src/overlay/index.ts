@@ -1,3 +1,3 @@
-// Overlay: the main window's side of the cross-window sync (plugged in through a seam until it lands).
-export { overlaySender, setOverlaySender, sendLinesToOverlay } from './sender';
+// Overlay: the main window's side of the cross-window sync (plugged in through a slot until it lands).
+export { overlaySenderSlot, sendShownLines } from './sender';
 export type { OverlaySender } from './sender';

@@ -1,8 +1,10 @@
 /**
- * Seams of the cross-window sync: the lines sender and the settings nudge to the overlay
- * window. Until that sync lands the main window sends nothing.
+ * The main window's side of the cross-window sync: the lines sender and the settings nudge to the
+ * overlay window. Until that sync lands the main window sends nothing.
  */
+import { createSlot } from '../bridge';
 import type { ShownLyrics } from '../lyrics';
+import { currentShownLyrics, followShownLyrics } from '../study';
 
 export interface OverlaySender {
   /** Starts answering the overlay's greetings and forwarding settings changes; returns the stop action. */
@@ -11,18 +13,20 @@ export interface OverlaySender {
   sendLines(snapshot: ShownLyrics): void;
 }
 
-const silent: OverlaySender = { start: () => () => undefined, sendLines: () => undefined };
-let sender: OverlaySender = silent;
+export const overlaySenderSlot = createSlot<OverlaySender>({ start: () => () => undefined, sendLines: () => undefined });
 
-export function overlaySender(): OverlaySender {
-  return sender;
-}
-
-export function setOverlaySender(next: OverlaySender | null): void {
-  sender = next ?? silent;
-}
-
-/** Sends the shown lines to the overlay window (nothing until the sync is plugged in). */
-export function sendLinesToOverlay(snapshot: ShownLyrics): void {
-  sender.sendLines(snapshot);
+/** Shown lines go to the overlay window: sends them now and on every change; returns the stop action. */
+export function sendShownLines(): () => void {
+  let latest = currentShownLyrics();
+  const sender = overlaySenderSlot.get();
+  const stopSender = sender.start(() => latest);
+  sender.sendLines(latest);
+  const stopFollowing = followShownLyrics((shown) => {
+    latest = shown;
+    sender.sendLines(shown);
+  });
+  return () => {
+    stopFollowing();
+    stopSender();
+  };
 }

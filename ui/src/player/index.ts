@@ -6,7 +6,7 @@ export { DRIFT_TOLERANCE, clockPosition, localTimeOf, mergeSample, monotonicNow 
 export type { PlayerEnvironment, PlayerState, SimulatedPlayer, SkipAction } from './store';
 export { PREVIEW_TICK_MS, createPlayerStore, defaultPlayerEnvironment, setSimulatedPlayer } from './store';
 export { currentPosition, followNowPlaying, playerStore, usePlayerStore } from './player';
-export { useSongKey } from './useSongKey';
+export { useSongKey, useSongOffset } from './useSongKey';
 export { DEMO_LRC, DEMO_TRACK } from './demoSong';
 export { demoPlayer } from './demoPlayer';
 export { arrowSeekTarget, progressSeekTarget } from './seekTargets';

@@ -25,6 +25,7 @@ export {
   /** True for "#rgb" / "#rrggbb". */
   isHexColour,
 } from './record';
+export { songOffset } from './offset';
 export type { SettingsRecord, ThemeName, RowId, RowEntry, Align, CustomColours } from './record';
 export {
   /** Creates a settings store over a given storage (tests, tools). */

@@ -1,16 +1,13 @@
-import { useCallback, useEffect, useRef, useState, type CSSProperties } from 'react';
+import { useCallback, useEffect, useState, type CSSProperties } from 'react';
 import { ProfileStore } from '../account';
-import { lyricsStore, useLyricsStore } from '../lyrics';
-import { overlaySender, sendLinesToOverlay } from '../overlay';
-import { currentPosition, followNowPlaying, playerStore, useSongKey } from '../player';
-import { displayClasses, displayVariables, setOffset, settingsStore, useSettings } from '../settings';
-import { analysisSeam, useShownLyrics } from '../study';
+import { currentPosition, playerStore, useSongKey } from '../player';
+import { displayClasses, displayVariables, setOffset, settingsStore, songOffset, useSettings } from '../settings';
+import { analysisSlot } from '../study';
 import { AccountPanel, DisplayPanel, Stage, TipView, TransportBar, UpdateBar } from '../views';
-import { mirrorOverlayStatus } from './overlayStatus';
+import { startWindowReactions } from './reactions';
 import { installShortcuts } from './shortcuts';
 import { ToastView } from './ToastView';
 import { TopBar, type PanelName } from './TopBar';
-import { startUpdateChecks } from './updateSeam';
 
 /** The signed-in main window: top bar, stage, transport bar, panels and notices. */
 export function MainView() {
@@ -18,11 +15,9 @@ export function MainView() {
   const closePanel = useCallback(() => setPanel(null), []);
   const togglePanel = useCallback((name: PanelName) => setPanel((open) => (open === name ? null : name)), []);
 
-  useMainWindowStart();
-  useLyricsLoader();
-  useAnalysisTrigger();
-  useOverlayLines();
-  useEffect(() => mirrorOverlayStatus(), []);
+  // The main window's flows run while it is shown; the profile loads once each time it appears.
+  useEffect(() => startWindowReactions('main'), []);
+  useEffect(() => void Promise.resolve(ProfileStore.getState().load()).catch(() => undefined), []);
   const songKey = useSongKey();
   useEffect(
     () =>
@@ -33,7 +28,7 @@ export function MainView() {
             duration: track ? track.duration : null,
             position: track ? currentPosition() : 0,
             songKey,
-            offset: songKey !== null ? (settingsStore.getState().offsets[songKey] ?? 0) : 0,
+            offset: songOffset(settingsStore.getState().offsets, songKey),
           };
         },
         closePanel,
@@ -61,50 +56,6 @@ export function MainView() {
   );
 }
 
-/** Once when shown: follow the player, check for updates, load the profile; each stops when the view goes. */
-function useMainWindowStart() {
-  useEffect(() => {
-    const stops = [followNowPlaying(), startUpdateChecks()];
-    void Promise.resolve(ProfileStore.getState().load()).catch(() => undefined);
-    return () => stops.forEach((stop) => stop());
-  }, []);
-}
-
-/** Loads the lyrics whenever the current song changes. */
-function useLyricsLoader() {
-  const songKey = useSongKey();
-  useEffect(() => {
-    const track = playerStore.getState().track;
-    if (songKey !== null && track) lyricsStore.getState().load(track);
-  }, [songKey]);
-}
-
-/** Asks the analysis for the current song's ready lines, or resets it when there are none. */
-function useAnalysisTrigger() {
-  const songKey = useSongKey();
-  const lyricsSong = useLyricsStore((s) => s.song);
-  const status = useLyricsStore((s) => s.status);
-  const timed = useLyricsStore((s) => s.timed);
-  const lang = useLyricsStore((s) => s.lang);
-  const gloss = useSettings((s) => s.gloss);
-  const ready = songKey !== null && lyricsSong === songKey && status === 'ready' && timed && timed.length > 0 ? timed : null;
-  useEffect(() => {
-    if (ready) analysisSeam().check(lang, ready);
-    else analysisSeam().reset();
-  }, [ready, lang, gloss]);
-}
-
-/** Sends the shown lines to the overlay window whenever they change, and answers its greetings. */
-function useOverlayLines() {
-  const shown = useShownLyrics();
-  const latest = useRef(shown);
-  latest.current = shown;
-  useEffect(() => overlaySender().start(() => latest.current), []);
-  useEffect(() => {
-    sendLinesToOverlay(latest.current);
-  }, [shown.song, shown.lines, shown.lang, shown.offset]);
-}
-
 /** The window container's classes and style variables from the display settings. */
 function useWindowLook(): { className: string; style: CSSProperties } {
   const theme = useSettings((s) => s.theme);
@@ -115,7 +66,7 @@ function useWindowLook(): { className: string; style: CSSProperties } {
   const rows = useSettings((s) => s.rows);
   const ruby = useSettings((s) => s.ruby);
   const marks = useSettings((s) => s.marks);
-  const analyzing = analysisSeam().useStatus() === 'analyzing';
+  const analyzing = analysisSlot.get().useStatus() === 'analyzing';
   return {
     className: ['win', ...displayClasses({ rows, ruby, marks }, analyzing)].join(' '),
     style: displayVariables({ theme, custom, alpha, fontSize, align, rows }) as CSSProperties,

@@ -4,7 +4,7 @@ export { installShortcuts, shortcutFor, isTextTarget, clampSeek, SEEK_STEP_S, OF
 export type { ShortcutAction, ShortcutContext, ShortcutHandlers, ShortcutKey } from './shortcuts';
 export { OverlayStatusStore, overlayControl, mirrorOverlayStatus } from './overlayStatus';
 export type { OverlayStatus } from './overlayStatus';
-export { startUpdateChecks, setUpdateChecks } from './updateSeam';
+export { startWindowReactions } from './reactions';
 export { trayLabels, syncTrayLabels } from './trayLabels';
 export { avatarLetter } from './avatar';
 export { OverlayToggle } from './OverlayToggle';

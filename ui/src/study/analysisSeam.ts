@@ -1,8 +1,8 @@
 /**
- * Seams where the study features (lyric analysis, word tips) plug into the main window.
- * Until they land, there is never an analysis: status "idle", no document, and the
- * trigger calls do nothing.
+ * Where the lyric analysis plugs into the windows. Until it lands, there is never an analysis:
+ * status "idle", no document, and the trigger calls do nothing.
  */
+import { createSlot } from '../bridge';
 import type { AnalysisDocument, TimedLine } from '../lyrics';
 
 export type AnalysisStatus = 'idle' | 'checking' | 'available' | 'analyzing' | 'ready';
@@ -11,24 +11,19 @@ export interface AnalysisSeam {
   useStatus(): AnalysisStatus;
   /** The ready document, or null. */
   useDocument(): AnalysisDocument | null;
+  /** The ready document now, for reactions outside views. */
+  document(): AnalysisDocument | null;
+  /** Calls the listener whenever the document changes; returns the stop action. */
+  subscribe(listener: () => void): () => void;
   check(lang: string, lines: readonly TimedLine[]): void;
   reset(): void;
 }
 
-const noAnalysis: AnalysisSeam = {
+export const analysisSlot = createSlot<AnalysisSeam>({
   useStatus: () => 'idle',
   useDocument: () => null,
+  document: () => null,
+  subscribe: () => () => undefined,
   check: () => undefined,
   reset: () => undefined,
-};
-
-let analysis: AnalysisSeam = noAnalysis;
-
-export function analysisSeam(): AnalysisSeam {
-  return analysis;
-}
-
-/** Plugs the analysis store in (call before the main view first renders). */
-export function setAnalysisSeam(seam: AnalysisSeam | null): void {
-  analysis = seam ?? noAnalysis;
-}
+});

@@ -1,3 +1,5 @@
+import { createSlot } from '../bridge';
+
 /**
  * Where the stage meets word tips. Until the tip store is plugged in, tips never open,
  * so `leave`/`close` do nothing and no tip is ever pinned.
@@ -14,21 +16,11 @@ export interface TipSeam {
   togglePin(piece: HTMLElement): void;
 }
 
-const inert: TipSeam = {
+/** Plugs the tip store into the stage (null restores the inert seam). */
+export const tipSlot = createSlot<TipSeam>({
   leave: () => undefined,
   close: () => undefined,
   isPinned: () => false,
   pointAt: () => undefined,
   togglePin: () => undefined,
-};
-
-let current: TipSeam = inert;
-
-export function tipSeam(): TipSeam {
-  return current;
-}
-
-/** Plugs the tip store into the stage (null restores the inert seam). */
-export function setTipSeam(seam: TipSeam | null): void {
-  current = seam ?? inert;
-}
+});

@@ -2,7 +2,8 @@ import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { profileStore, sessionStore } from '../account';
 import { defaultSettings, settingsStore } from '../settings';
-import { AccountPanel, setAccountVersionRow } from './AccountPanel';
+import { AccountPanel } from './AccountPanel';
+import { AccountVersionRow } from './slots';
 
 const originalSession = { ...sessionStore.getState() };
 const originalProfile = { ...profileStore.getState() };
@@ -20,7 +21,7 @@ afterEach(() => {
   cleanup();
   sessionStore.setState(originalSession);
   profileStore.setState(originalProfile);
-  setAccountVersionRow(null);
+  AccountVersionRow.set(null);
 });
 
 describe('AccountPanel', () => {
@@ -66,7 +67,7 @@ describe('AccountPanel', () => {
   });
 
   it('draws the version row given through its seam', () => {
-    setAccountVersionRow(() => <div>Version 0.2.4</div>);
+    AccountVersionRow.set(() => <div>Version 0.2.4</div>);
     const { panel } = show(null, null);
     expect(panel.textContent).toContain('Version 0.2.4');
   });

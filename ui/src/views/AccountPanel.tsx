@@ -3,11 +3,10 @@ import { buildSettings } from '../config';
 import { openExternal } from '../bridge';
 import { formatNumber, useT } from '../settings';
 import { profileStore, sessionStore, useProfile, useSession } from '../account';
-import { accountVersionRow } from './AccountPanelVersionRow';
+import { AccountVersionRow } from './slots';
 import './panel.css';
 import './AccountPanel.css';
 
-export { setAccountVersionRow } from './AccountPanelVersionRow';
 
 /** Tokens a newly analysed song costs. */
 export const ANALYSIS_COST = 10;
@@ -34,7 +33,6 @@ export function AccountPanel() {
   const profile = useProfile((s) => s.profile);
   const usage = useProfile((s) => s.usage);
   const status = useProfile((s) => s.status);
-  const VersionRow = accountVersionRow();
 
   useEffect(() => {
     void profileStore.getState().load();
@@ -77,7 +75,7 @@ export function AccountPanel() {
         ))}
       </nav>
 
-      {VersionRow && <VersionRow />}
+      <AccountVersionRow />
 
       <button type="button" className="btn btn-outline account-logout" onClick={() => void sessionStore.getState().logout()}>
         {t('account.logout')}

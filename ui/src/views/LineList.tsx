@@ -3,7 +3,7 @@ import type { TimedLine, TimedSegment } from '../lyrics';
 import { startLineLoop } from './lineLoop';
 import { coveringSpans, isTokenPiece, segmentParts } from './segmentParts';
 import { songFontFamily } from './songFonts';
-import { tipSeam } from '../study';
+import { tipSlot } from '../study';
 
 export interface LineListProps {
   lines: readonly TimedLine[];
@@ -26,12 +26,12 @@ export function LineList({ lines, lang, time, onSeek }: LineListProps) {
       list: list.current,
       lines,
       time,
-      onLineChange: () => tipSeam().leave(),
+      onLineChange: () => tipSlot.get().leave(),
       fontsReady: typeof document !== 'undefined' ? (document.fonts?.ready ?? null) : null,
     });
     return () => {
       loop.stop();
-      tipSeam().close();
+      tipSlot.get().close();
     };
   }, [lines, time]);
 
@@ -41,11 +41,11 @@ export function LineList({ lines, lang, time, onSeek }: LineListProps) {
     if (!lineEl) return;
     const piece = target.closest<HTMLElement>('.tok');
     if (piece) {
-      tipSeam().togglePin(piece);
+      tipSlot.get().togglePin(piece);
       return;
     }
-    if (tipSeam().isPinned()) {
-      tipSeam().close();
+    if (tipSlot.get().isPinned()) {
+      tipSlot.get().close();
       return;
     }
     const line = lines[Number(lineEl.dataset.line)];
@@ -54,7 +54,7 @@ export function LineList({ lines, lang, time, onSeek }: LineListProps) {
 
   const onPointer = (event: MouseEvent<HTMLDivElement>, entering: boolean) => {
     const piece = (event.target as HTMLElement).closest<HTMLElement>('.tok');
-    if (piece) tipSeam().pointAt(entering ? piece : null);
+    if (piece) tipSlot.get().pointAt(entering ? piece : null);
   };
 
   return (

@@ -1,7 +1,7 @@
 import './Stage.css';
 import { useCallback, type ReactNode } from 'react';
 import { AUTOMATION_SETTINGS_URL, inHost, openExternal } from '../bridge';
-import { lyricsStore, seekTarget, useLyricsStore } from '../lyrics';
+import { displayTime, lyricsStore, seekTarget, useLyricsStore } from '../lyrics';
 import { IconMusic, IconRefresh, IconShield, IconWaves } from '../icons';
 import { currentPosition, playerStore, usePlayerStore, useSongKey } from '../player';
 import { formatList, useSettings, useT } from '../settings';
@@ -50,7 +50,7 @@ export function Stage() {
   });
 
   const offset = shown.offset;
-  const time = useCallback(() => currentPosition() + offset, [offset]);
+  const time = useCallback(() => displayTime(currentPosition(), offset), [offset]);
   const seekToLine = useCallback((start: number) => playerStore.getState().seek(seekTarget(start, offset)), [offset]);
 
   const demoButton = (primary: boolean) => (

@@ -2,7 +2,7 @@ import { useEffect, useRef, type MouseEvent } from 'react';
 import { useSongKey } from '../player';
 import { lyricsStore, useLyricsStore } from '../lyrics';
 import { currentPosition, playerStore, progressSeekTarget, usePlayerStore } from '../player';
-import { setOffset, useSettings, useT } from '../settings';
+import { setOffset, songOffset, useSettings, useT } from '../settings';
 import { IconNext, IconPause, IconPlay, IconPrev } from '../icons';
 import { ImportButton } from './ImportButton';
 import { formatOffset, formatTime } from './timeText';
@@ -18,7 +18,7 @@ export function TransportBar() {
   const playing = usePlayerStore((s) => s.track?.playing ?? false);
   const duration = usePlayerStore((s) => s.track?.duration ?? 0);
   const songKey = useSongKey();
-  const offset = useSettings((s) => (songKey !== null ? (s.offsets[songKey] ?? 0) : 0));
+  const offset = useSettings((s) => songOffset(s.offsets, songKey));
   const origin = useLyricsStore((s) =>
     songKey !== null && s.song === songKey && s.status === 'ready' && s.result?.kind === 'synced' ? s.result.origin : null,
   );

@@ -13,7 +13,7 @@ export { TransportBar } from './TransportBar';
 export { DisplayPanel } from './DisplayPanel';
 export { LanguageSection } from './LanguageSection';
 export { AnalysisButton } from './AnalysisButton';
-export { TipView, UpdateBar } from './seamViews';
+export { AccountVersionRow, TipView, UpdateBar, updateChecks } from './slots';
 export { selectStageState, playerName } from './stageState';
 export type { StageInputs, StageState } from './stageState';
 export { formatOffset, formatTime } from './timeText';
@@ -23,4 +23,4 @@ export { coveringSpans, isTokenPiece, segmentParts, setReadingRule } from './seg
 export type { ReadingRule, SegmentPart } from './segmentParts';
 export { ToastStore, showToast, resetToast, TOAST_MS } from './toast';
 export type { ToastKind, ToastState } from './toast';
-export { AccountPanel, setAccountVersionRow } from './AccountPanel';
+export { AccountPanel } from './AccountPanel';
