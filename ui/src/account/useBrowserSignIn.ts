@@ -26,14 +26,14 @@ export function useBrowserSignIn(
   run: (provider: Provider, signal: AbortSignal) => Promise<SignInResult>,
   adopt: (result: SignInResult) => Promise<void>,
 ) {
-  const [error, setError] = useState<string | null>(null);
+  // A failure belongs to its provider, so switching providers shows none until the new run fails.
+  const [failure, setFailure] = useState<{ provider: Provider; message: string } | null>(null);
   const current = useRef<AbortController | null>(null);
 
-  const start = useCallback(() => {
+  const launch = useCallback(() => {
     current.current?.abort();
     const controller = new AbortController();
     current.current = controller;
-    setError(null);
     void (async () => {
       try {
         const result = await run(provider, controller.signal);
@@ -41,15 +41,20 @@ export function useBrowserSignIn(
         await adopt(result);
       } catch (err) {
         if (controller.signal.aborted) return;
-        setError(browserFailureMessage(err, provider));
+        setFailure({ provider, message: browserFailureMessage(err, provider) });
       }
     })();
   }, [provider, run, adopt]);
 
   useEffect(() => {
-    start();
+    launch();
     return () => current.current?.abort();
-  }, [start]);
+  }, [launch]);
 
-  return { error, retry: start };
+  const retry = useCallback(() => {
+    setFailure(null);
+    launch();
+  }, [launch]);
+  const error = failure !== null && failure.provider === provider ? failure.message : null;
+  return { error, retry };
 }

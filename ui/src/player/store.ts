@@ -1,7 +1,7 @@
 import { createStore, type StoreApi } from 'zustand/vanilla';
 import { callHost, inHost, listenEvent, type HostEvent, type Unlisten } from '../bridge';
 import { demoPlayer } from './demoPlayer';
-import { clockPosition, localTimeOf, mergeSample, monotonicNow, type PlaybackClock } from './clock';
+import { localTimeOf, mergeSample, monotonicNow, type PlaybackClock } from './clock';
 import { isNowPlayingReport, type NowPlayingEvent, type NowPlayingReport, type NowPlayingTrack, type PlayerSource } from './report';
 
 /** The browser preview's stand-in player for the demo song. */
