@@ -1,0 +1,83 @@
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { buildTimedLines, followSongLyrics, lyricsStore, parseLrc, type ShownLyrics } from '../lyrics';
+import { overlaySenderSlot, sendShownLines } from '../overlay';
+import { playerStore, songKey, type NowPlayingTrack } from '../player';
+import { testTrack } from '../player/testing';
+import { defaultSettings, settingsStore } from '../settings';
+import { analysisSlot, followReadyLyrics } from '../study';
+
+const first = testTrack();
+const second = testTrack({ title: 'Other Song' });
+const timed = buildTimedLines(parseLrc('[00:01.00]one\n[00:03.00]two\n').lines);
+
+function play(track: NowPlayingTrack | null) {
+  playerStore.getState().applyReport({ track, denied: [], supported: true }, performance.now());
+}
+
+function ready(track: NowPlayingTrack) {
+  lyricsStore.setState({ song: songKey(track), status: 'ready', timed, lang: 'en' });
+}
+
+describe('the store-level reactions of the main window', () => {
+  const realLoad = lyricsStore.getState().load;
+  let loads: string[];
+  let stops: (() => void)[];
+
+  beforeEach(() => {
+    loads = [];
+    stops = [];
+    settingsStore.setState({ ...defaultSettings('en-US'), uiLang: 'en' });
+    lyricsStore.setState({ song: null, status: 'idle', result: null, timed: null, plain: null, load: (t) => loads.push(t.title) });
+    play(null);
+  });
+  afterEach(() => {
+    stops.forEach((stop) => stop());
+    lyricsStore.setState({ load: realLoad });
+    analysisSlot.set(null);
+    overlaySenderSlot.set(null);
+  });
+
+  it('loads the lyrics once per song change, also for the song playing when they start', () => {
+    play(first);
+    stops.push(followSongLyrics());
+    expect(loads).toEqual(['Song']);
+    play({ ...first, position: 20 });
+    expect(loads).toEqual(['Song']);
+    play(second);
+    play(null);
+    play(first);
+    expect(loads).toEqual(['Song', 'Other Song', 'Song']);
+  });
+
+  it('starts the analysis check on ready lyrics and resets it when they go or the explanation language changes', () => {
+    const calls: string[] = [];
+    analysisSlot.set({
+      ...analysisSlot.get(),
+      check: (lang, lines) => calls.push(`check ${lang} ${lines.length}`),
+      reset: () => calls.push('reset'),
+    });
+    play(first);
+    stops.push(followReadyLyrics());
+    ready(first);
+    settingsStore.getState().set({ gloss: 'ja' });
+    play(second);
+    expect(calls).toEqual(['reset', 'check en 2', 'check en 2', 'reset']);
+  });
+
+  it('sends the shown lines to the overlay when they start and whenever song, lines or offset change', () => {
+    const sent: ShownLyrics[] = [];
+    let latest: (() => ShownLyrics) | null = null;
+    overlaySenderSlot.set({ start: (l) => ((latest = l), () => undefined), sendLines: (s) => sent.push(s) });
+    play(first);
+    stops.push(sendShownLines());
+    ready(first);
+    settingsStore.getState().setOffset(songKey(first), 0.5);
+    play({ ...first, position: 30 });
+    expect(sent.map((s) => [s.lines?.length ?? null, s.offset])).toEqual([
+      [null, 0],
+      [2, 0],
+      [2, 0.5],
+    ]);
+    expect(latest!()).toBe(sent[2]);
+  });
+});
