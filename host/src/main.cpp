@@ -1,6 +1,6 @@
 // Cantora's entry point: the configuration is built on a thread with an 8 MiB stack, then the Linux host
 // runs the event loop until an exit request.
-#include "app/config.h"
+#include "base/config.h"
 #include "platform/linux/gtk_host.h"
 #include <curl/curl.h>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "app/config.h"
+#include "base/config.h"
 #include "app/deep_link.h"
 #include "net/url_scope.h"
 #include <gtest/gtest.h>

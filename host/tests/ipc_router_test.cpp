@@ -1,4 +1,4 @@
-#include "app/config.h"
+#include "base/config.h"
 #include "app/facilities.h"
 #include "app/ipc_router.h"
 #include "commands/args.h"

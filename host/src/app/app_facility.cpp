@@ -1,7 +1,7 @@
-#include "app/config.h"
+#include "base/config.h"
 #include "app/deep_link.h"
 #include "app/facilities.h"
-#include "app/host_context.h"
+#include "base/host_context.h"
 #include "commands/args.h"
 #include "net/url_scope.h"
 

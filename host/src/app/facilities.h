@@ -2,7 +2,7 @@
 // Framework facilities: dotted names ("http.fetch", "window.set_position") that the document may call
 // only when its window's permission set grants them. Built before the loop starts; read-only afterwards.
 #include "commands/command_table.h"
-#include "json/json.h"
+#include "base/json.h"
 #include <functional>
 #include <map>
 #include <string>

@@ -2,9 +2,9 @@
 // The host end of __CANTORA_IPC__.invoke: decodes {"name", "args"}, checks dotted facilities against the
 // calling window's permission set, runs commands inline or on the worker pool, and answers
 // {"ok": value} or {"err": "text"}. Event-loop thread.
-#include "app/config.h"
+#include "base/config.h"
 #include "app/facilities.h"
-#include "app/host_context.h"
+#include "base/host_context.h"
 #include "commands/command_table.h"
 #include <cstddef>
 #include <functional>

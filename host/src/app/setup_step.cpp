@@ -1,5 +1,5 @@
 #include "app/setup_step.h"
-#include "app/config.h"
+#include "base/config.h"
 #include "now_playing/poller.h"
 #include "now_playing/reading.h"
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 // The one-time setup step after both windows exist, and the hooks of the subsystems that take part in it.
 // Event-loop thread.
-#include "app/host_context.h"
+#include "base/host_context.h"
 #include <expected>
 #include <string>
 

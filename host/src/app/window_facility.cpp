@@ -1,5 +1,5 @@
 #include "app/facilities.h"
-#include "app/host_context.h"
+#include "base/host_context.h"
 #include "commands/args.h"
 
 namespace cantora {

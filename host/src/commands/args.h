@@ -1,7 +1,7 @@
 #pragma once
 // Decoding of command arguments before a command body runs. Every error begins
 // "invalid args `<name>` for command `<command>`: " followed by what was wrong.
-#include "json/json.h"
+#include "base/json.h"
 #include <expected>
 #include <optional>
 #include <string>

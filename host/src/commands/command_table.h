@@ -1,7 +1,7 @@
 #pragma once
 // Host commands: name -> handler(JSON args) -> JSON value or error text.
 // Built on the event-loop thread before the loop starts; read-only (any thread) afterwards.
-#include "json/json.h"
+#include "base/json.h"
 #include <expected>
 #include <functional>
 #include <map>

@@ -1,6 +1,6 @@
 #include "net/http_facility.h"
-#include "app/config.h"
-#include "app/host_context.h"
+#include "base/config.h"
+#include "base/host_context.h"
 #include "commands/args.h"
 #include "net/base64.h"
 #include "net/url_scope.h"

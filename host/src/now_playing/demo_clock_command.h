@@ -1,6 +1,6 @@
 #pragma once
 // `demo_set`(on): switches the host's demo song on (from 0, playing) or off, then wakes the poller.
-#include "app/host_context.h"
+#include "base/host_context.h"
 #include "commands/command_table.h"
 #include "now_playing/demo_clock.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // `player_command`: play/pause, next, previous and seek on the first session of a source, or on the
 // demo clock. Decoding and tick arithmetic are pure; running a request blocks on the player.
-#include "app/host_context.h"
+#include "base/host_context.h"
 #include "commands/command_table.h"
 #include "now_playing/demo_clock.h"
 #include "now_playing/report.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The now-playing poller: a reading, a "now-playing" event to every window, a wait of 1 s while music
 // plays and 2 s otherwise, cut short by the poll wake flag. Runs on its own detached thread.
-#include "app/host_context.h"
+#include "base/host_context.h"
 #include "now_playing/report.h"
 #include "platform/clock.h"
 #include <chrono>

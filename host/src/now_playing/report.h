@@ -1,6 +1,6 @@
 #pragma once
 // The now-playing report: what one reading of the players found. Plain values, any thread.
-#include "json/json.h"
+#include "base/json.h"
 #include <optional>
 #include <string>
 #include <string_view>

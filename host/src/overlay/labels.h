@@ -1,6 +1,6 @@
 #pragma once
 // The tray texts sent by the document in its interface language, and how they are applied.
-#include "json/json.h"
+#include "base/json.h"
 #include "overlay/overlay_control.h"
 #include <expected>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 // overlay_status, overlay_set_visible, overlay_set_locked and tray_set_labels.
-#include "app/host_context.h"
+#include "base/host_context.h"
 #include "commands/command_table.h"
 #include "overlay/overlay_control.h"
 

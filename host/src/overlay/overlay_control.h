@@ -1,7 +1,7 @@
 #pragma once
 // The overlay window's visibility and lock flag, and the publication of every change to the tray check
 // marks and to the documents ("cantora:overlay"). Event-loop thread only, so the flag needs no lock.
-#include "app/host_context.h"
+#include "base/host_context.h"
 #include "overlay/overlay_status.h"
 #include "overlay/tray_items.h"
 #include <optional>

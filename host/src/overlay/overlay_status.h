@@ -1,5 +1,5 @@
 #pragma once
-#include "json/json.h"
+#include "base/json.h"
 
 namespace cantora::overlay {
 

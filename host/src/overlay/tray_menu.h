@@ -1,7 +1,7 @@
 #pragma once
 // The tray icon and its menu: the start-up texts, the menu-event table and the set-up that builds both.
 // Event-loop thread.
-#include "app/host_context.h"
+#include "base/host_context.h"
 #include "overlay/overlay_control.h"
 #include <expected>
 #include <functional>

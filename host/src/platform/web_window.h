@@ -1,7 +1,7 @@
 #pragma once
 // A native window holding one web view. Event-loop thread only; every request may fail and callers
 // usually ignore the failure.
-#include "json/json.h"
+#include "base/json.h"
 #include "platform/geometry.h"
 #include <expected>
 #include <string>

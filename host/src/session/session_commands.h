@@ -1,7 +1,7 @@
 #pragma once
 // session_load, session_save and session_clear: the refresh token in the system's secret store.
 // The token passes through and is never logged, cached or written anywhere else.
-#include "app/host_context.h"
+#include "base/host_context.h"
 #include "commands/command_table.h"
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Fakes for the overlay, tray, shortcut and credential tests: windows, monitors, events, tray, shortcuts
 // and a secret store that keep what they were asked in memory. Test thread.
-#include "app/host_context.h"
+#include "base/host_context.h"
 #include <map>
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // A small W3C WebDriver client over libcurl, enough to drive the real windows through WebKitWebDriver.
 // Test thread.
-#include "json/json.h"
+#include "base/json.h"
 #include <expected>
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 // The Linux host: a GtkApplication (single instance with command-line hand-over), the shared web context,
 // both windows, the IPC router and the setup step. Event-loop thread.
-#include "app/config.h"
+#include "base/config.h"
 #include <string>
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
 // A GtkWindow holding one WebKitWebView, configured from a window entry of the manifest. Event-loop thread.
-#include "app/config.h"
+#include "base/config.h"
 #include "platform/web_window.h"
 #include <functional>
 #include <optional>

@@ -1,5 +1,5 @@
 #include "platform/linux/ui_scheme.h"
-#include "json/json.h"
+#include "base/json.h"
 #include <gio/gio.h>
 #include <webkit2/webkit2.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Executor over the GLib main context of the event loop and a worker pool. Any thread.
-#include "app/host_context.h"
-#include "app/worker_pool.h"
+#include "base/host_context.h"
+#include "base/worker_pool.h"
 #include <glib.h>
 
 namespace cantora {

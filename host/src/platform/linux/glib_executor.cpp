@@ -1,4 +1,4 @@
-#include "app/glib_executor.h"
+#include "platform/linux/glib_executor.h"
 
 namespace cantora {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The application configuration: the manifest of config/ with its `${...}` placeholders resolved from the
 // build settings. Built once at start-up, read-only afterwards (any thread).
-#include "json/json.h"
+#include "base/json.h"
 #include <expected>
 #include <functional>
 #include <map>

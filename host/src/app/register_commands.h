@@ -1,5 +1,5 @@
 #pragma once
-#include "app/host_context.h"
+#include "base/host_context.h"
 #include "commands/command_table.h"
 
 namespace cantora::commands {

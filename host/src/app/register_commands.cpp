@@ -1,4 +1,4 @@
-#include "commands/register_commands.h"
+#include "app/register_commands.h"
 #include "app/device_info.h"
 #include "now_playing/commands.h"
 #include "now_playing/demo_clock_command.h"

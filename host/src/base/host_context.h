@@ -1,7 +1,7 @@
 #pragma once
 // What the subsystems of the host share. Created in main() before the event loop starts and living until
 // the process ends. Members are used from the threads their own comments name.
-#include "json/json.h"
+#include "base/json.h"
 #include "platform/clock.h"
 #include "platform/credential_store.h"
 #include "platform/global_shortcut.h"
