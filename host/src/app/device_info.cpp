@@ -1,8 +1,6 @@
 #include "app/device_info.h"
 #include "app/show_main.h"
-#include <cstdlib>
-#include <glib.h>
-#include <unistd.h>
+#include "base/utf8.h"
 
 namespace cantora {
 
@@ -21,7 +19,7 @@ namespace {
 
 bool usable(std::optional<std::string> const& name)
 {
-    return name && !name->empty() && g_utf8_validate(name->data(), gssize(name->size()), nullptr);
+    return name && !name->empty() && valid_utf8(*name);
 }
 
 } // namespace
@@ -43,29 +41,12 @@ Json device_info_json(std::string const& name)
     return out;
 }
 
-namespace {
-
-std::optional<std::string> environment(char const* name)
-{
-    if (char const* value = std::getenv(name))
-        return std::string(value);
-    return std::nullopt;
-}
-
-std::optional<std::string> host_name()
-{
-    char buffer[256] {};
-    if (gethostname(buffer, sizeof buffer - 1) != 0)
-        return std::nullopt;
-    return std::string(buffer);
-}
-
-} // namespace
-
 void register_host_commands(commands::CommandTable& table, HostContext& context)
 {
-    table.add("device_info", commands::RunsOn::MainThread, [](Json const&) -> commands::CommandResult {
-        return device_info_json(device_name(environment("COMPUTERNAME"), host_name()));
+    table.add("device_info", commands::RunsOn::MainThread, [&context](Json const&) -> commands::CommandResult {
+        if (!context.device)
+            return device_info_json(device_name(std::nullopt, std::nullopt));
+        return device_info_json(device_name(context.device->computer_name(), context.device->host_name()));
     });
     table.add("main_show", commands::RunsOn::MainThread, [&context](Json const&) -> commands::CommandResult {
         if (context.windows)

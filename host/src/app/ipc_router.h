@@ -3,7 +3,7 @@
 // calling window's permission set, runs commands inline or on the worker pool, and answers
 // {"ok": value} or {"err": "text"}. Event-loop thread.
 #include "base/config.h"
-#include "app/facilities.h"
+#include "base/facility_table.h"
 #include "base/host_context.h"
 #include "commands/command_table.h"
 #include <cstddef>

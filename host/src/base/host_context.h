@@ -1,9 +1,10 @@
 #pragma once
-// What the subsystems of the host share. Created in main() before the event loop starts and living until
-// the process ends. Members are used from the threads their own comments name.
+// What the subsystems of the host share. Owned by the Application, which lives for the whole event loop.
+// Members are used from the threads their own comments name.
 #include "base/json.h"
 #include "platform/clock.h"
 #include "platform/credential_store.h"
+#include "platform/device_identity.h"
 #include "platform/global_shortcut.h"
 #include "platform/media_sessions.h"
 #include "platform/opener.h"
@@ -63,6 +64,7 @@ struct HostContext {
     platform::Opener* opener { nullptr };
     platform::SchemeRegistrar* schemes { nullptr };
     platform::Clock* clock { nullptr };
+    platform::DeviceIdentity* device { nullptr };
     PollWake wake;
     // Ends the event loop with this exit status (the tray's quit item). Event-loop thread.
     std::function<void(int status)> request_exit;

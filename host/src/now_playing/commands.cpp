@@ -4,12 +4,12 @@
 
 namespace cantora::now_playing {
 
-void register_commands(commands::CommandTable& table, HostContext& context)
+void register_commands(commands::CommandTable& table, HostContext& context, DemoClock& demo)
 {
-    table.add("now_playing", commands::RunsOn::Worker, [&context](Json const&) -> commands::CommandResult {
+    table.add("now_playing", commands::RunsOn::Worker, [&context, &demo](Json const&) -> commands::CommandResult {
         if (!context.media_sessions)
-            return to_json(NowPlayingReport { process_demo_clock().apply_to_reading(std::nullopt), {}, true });
-        return to_json(take_reading(*context.media_sessions));
+            return to_json(NowPlayingReport { demo.apply_to_reading(std::nullopt), {}, true });
+        return to_json(take_reading(*context.media_sessions, demo));
     });
 }
 

@@ -5,6 +5,8 @@
 namespace cantora::now_playing {
 
 // `now_playing`: one reading on the worker pool.
-void register_commands(commands::CommandTable& table, HostContext& context);
+class DemoClock;
+
+void register_commands(commands::CommandTable& table, HostContext& context, DemoClock& demo);
 
 } // namespace cantora::now_playing

@@ -1,4 +1,5 @@
 #include "now_playing/demo_clock.h"
+#include "shared_facts.h"
 #include <algorithm>
 #include <cmath>
 
@@ -8,13 +9,13 @@ NowPlayingTrack demo_track(double position, bool playing)
 {
     NowPlayingTrack track;
     track.source = PlayerSource::Demo;
-    track.title = "焼きたての朝";
-    track.artist = "ミルクパン楽団";
-    track.album = "Cantora 示範";
+    track.title = shared::demo_song::title;
+    track.artist = shared::demo_song::artist;
+    track.album = shared::demo_song::album;
     track.duration = kDemoDuration;
     track.position = position;
     track.playing = playing;
-    track.track_id = "demo";
+    track.track_id = shared::demo_song::track_id;
     return track;
 }
 
@@ -90,12 +91,6 @@ std::optional<NowPlayingTrack> DemoClock::apply_to_reading(std::optional<NowPlay
     if (m_anchor)
         return demo_track(position_locked(m_now()), m_playing);
     return chosen;
-}
-
-DemoClock& process_demo_clock()
-{
-    static DemoClock clock;
-    return clock;
 }
 
 } // namespace cantora::now_playing

@@ -2,6 +2,7 @@
 // The host's demo song: a 50-second looping track driven by a monotonic clock, reported through the
 // normal readings so both windows see the same demo.
 #include "now_playing/report.h"
+#include "shared_facts.h"
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -9,8 +10,8 @@
 
 namespace cantora::now_playing {
 
-inline constexpr double kDemoDuration = 50.0;
-inline constexpr double kDemoSeekLimit = 49.9; // seeks stay just short of the loop point
+inline constexpr double kDemoDuration = shared::demo_song::duration_seconds;
+inline constexpr double kDemoSeekLimit = shared::demo_song::seek_limit_seconds; // seeks stay just short of the loop point
 
 // The demo track's metadata at the given position.
 NowPlayingTrack demo_track(double position, bool playing);
@@ -51,8 +52,5 @@ private:
     double m_base { 0 };
     bool m_playing { false };
 };
-
-// The one demo clock of the process.
-DemoClock& process_demo_clock();
 
 } // namespace cantora::now_playing

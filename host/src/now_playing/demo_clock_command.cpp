@@ -14,10 +14,10 @@ commands::CommandResult run_demo_set(Json const& args, DemoClock& demo, PollWake
     return Json(nullptr);
 }
 
-void register_demo_set(commands::CommandTable& table, HostContext& context)
+void register_demo_set(commands::CommandTable& table, HostContext& context, DemoClock& demo)
 {
     table.add("demo_set", commands::RunsOn::MainThread,
-        [&context](Json const& args) { return run_demo_set(args, process_demo_clock(), context.wake); });
+        [&context, &demo](Json const& args) { return run_demo_set(args, demo, context.wake); });
 }
 
 } // namespace cantora::now_playing

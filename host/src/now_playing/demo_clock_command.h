@@ -8,6 +8,6 @@ namespace cantora::now_playing {
 
 commands::CommandResult run_demo_set(Json const& args, DemoClock& demo, PollWake& wake);
 
-void register_demo_set(commands::CommandTable& table, HostContext& context);
+void register_demo_set(commands::CommandTable& table, HostContext& context, DemoClock& demo);
 
 } // namespace cantora::now_playing

@@ -146,10 +146,10 @@ commands::CommandResult run_player_command(
     return Json(nullptr);
 }
 
-void register_player_command(commands::CommandTable& table, HostContext& context)
+void register_player_command(commands::CommandTable& table, HostContext& context, DemoClock& demo)
 {
-    table.add(std::string(kCommand), commands::RunsOn::Worker, [&context](Json const& args) {
-        return run_player_command(args, context.media_sessions, process_demo_clock(), context.wake);
+    table.add(std::string(kCommand), commands::RunsOn::Worker, [&context, &demo](Json const& args) {
+        return run_player_command(args, context.media_sessions, demo, context.wake);
     });
 }
 

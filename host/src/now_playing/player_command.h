@@ -39,6 +39,6 @@ void command_demo(DemoClock& demo, PlayerRequest const& request);
 commands::CommandResult run_player_command(
     Json const& args, platform::MediaSessions* sessions, DemoClock& demo, PollWake& wake);
 
-void register_player_command(commands::CommandTable& table, HostContext& context);
+void register_player_command(commands::CommandTable& table, HostContext& context, DemoClock& demo);
 
 } // namespace cantora::now_playing

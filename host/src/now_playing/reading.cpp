@@ -5,10 +5,10 @@
 
 namespace cantora::now_playing {
 
-NowPlayingReport take_reading(platform::MediaSessions& sessions)
+NowPlayingReport take_reading(platform::MediaSessions& sessions, DemoClock& demo)
 {
     NowPlayingReport report;
-    report.track = process_demo_clock().apply_to_reading(choose_track(read_candidates(sessions)));
+    report.track = demo.apply_to_reading(choose_track(read_candidates(sessions)));
     return report;
 }
 

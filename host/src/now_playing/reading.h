@@ -5,6 +5,8 @@
 
 namespace cantora::now_playing {
 
-NowPlayingReport take_reading(platform::MediaSessions& sessions);
+class DemoClock;
+
+NowPlayingReport take_reading(platform::MediaSessions& sessions, DemoClock& demo);
 
 } // namespace cantora::now_playing

@@ -8,10 +8,4 @@ namespace cantora::overlay {
 
 void register_commands(commands::CommandTable& table, OverlayControl& control);
 
-// The process-wide overlay control's commands.
-inline void register_commands(commands::CommandTable& table, HostContext& context)
-{
-    register_commands(table, OverlayControl::of(context));
-}
-
 } // namespace cantora::overlay

@@ -8,12 +8,6 @@ OverlayControl::OverlayControl(HostContext& context)
 {
 }
 
-OverlayControl& OverlayControl::of(HostContext& context)
-{
-    static OverlayControl instance(context);
-    return instance;
-}
-
 platform::WebWindow* OverlayControl::window()
 {
     return m_context.windows ? m_context.windows->find(overlay_label) : nullptr;

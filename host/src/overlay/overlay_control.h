@@ -12,9 +12,6 @@ class OverlayControl {
 public:
     explicit OverlayControl(HostContext& context);
 
-    // The one instance of the process, bound to the host context on first use.
-    static OverlayControl& of(HostContext& context);
-
     OverlayStatus status();
     bool locked() const { return m_locked; }
 

@@ -24,13 +24,13 @@ protected:
     platform::linux_backend::SystemClock clock;
     fakes::LockedEventSink events;
     PollWake wake;
+    DemoClock demo_clock;
     std::atomic<bool> stop { false };
     std::thread poller;
 
     void SetUp() override
     {
-        process_demo_clock().set_on(false);
-        PollerParts parts { [this] { return take_reading(sessions); }, &clock, &wake, &events };
+        PollerParts parts { [this] { return take_reading(sessions, demo_clock); }, &clock, &wake, &events };
         poller = std::thread([this, parts] {
             while (!stop.load())
                 poll_once(parts);
@@ -42,7 +42,6 @@ protected:
         stop.store(true);
         wake.request();
         poller.join();
-        process_demo_clock().set_on(false);
     }
 
     // Index of the first "now-playing" report at or after `from` whose track passes `probe`. The guard
@@ -93,7 +92,7 @@ TEST_F(PollerOverMpris, ReportsTheTestPlayersTrackAndFollowsPlayPause)
     wait_for(first + 1, [&](Json const& t) { return titled(t, "Poller Song") && t.at("position") > position; });
 
     auto answer = run_player_command(
-        Json { { "source", "spotify" }, { "action", "playpause" } }, &sessions, process_demo_clock(), wake);
+        Json { { "source", "spotify" }, { "action", "playpause" } }, &sessions, demo_clock, wake);
     EXPECT_EQ(answer, Json(nullptr));
     auto answered_at = count();
     // A reading already under way may still show the old state; the one the wake flag starts shows the new.
@@ -104,7 +103,7 @@ TEST_F(PollerOverMpris, ReportsTheTestPlayersTrackAndFollowsPlayPause)
 TEST_F(PollerOverMpris, DemoRunsUntilARealPlayerPlays)
 {
     auto before = count();
-    EXPECT_EQ(run_demo_set(Json { { "on", true } }, process_demo_clock(), wake), Json(nullptr));
+    EXPECT_EQ(run_demo_set(Json { { "on", true } }, demo_clock, wake), Json(nullptr));
     auto demo = wait_for(before, [](Json const& t) { return t.is_object() && t.at("source") == "demo"; });
     EXPECT_LE(demo, before + 1);
     auto track = payload(demo).at("report").at("track");
@@ -117,12 +116,12 @@ TEST_F(PollerOverMpris, DemoRunsUntilARealPlayerPlays)
     wake.request();
     auto seen = count();
     wait_for(seen + 1, [](Json const& t) { return t.is_object() && t.at("source") == "demo"; });
-    EXPECT_TRUE(process_demo_clock().is_on());
+    EXPECT_TRUE(demo_clock.is_on());
 
     EXPECT_EQ(player.send("play"), "ok play");
     wake.request();
     auto real = wait_for(seen, [](Json const& t) { return titled(t, "Real"); });
-    EXPECT_FALSE(process_demo_clock().is_on());
+    EXPECT_FALSE(demo_clock.is_on());
 
     EXPECT_EQ(player.send("pause"), "ok pause");
     wake.request();

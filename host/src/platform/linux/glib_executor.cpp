@@ -1,6 +1,6 @@
 #include "platform/linux/glib_executor.h"
 
-namespace cantora {
+namespace cantora::platform::linux_backend {
 
 GlibExecutor::GlibExecutor(unsigned worker_threads, GMainContext* context)
     : m_context(context)
@@ -29,4 +29,4 @@ void GlibExecutor::spawn_blocking(std::function<void()> job)
     m_pool.spawn(std::move(job));
 }
 
-} // namespace cantora
+} // namespace cantora::platform::linux_backend

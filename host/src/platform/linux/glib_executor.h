@@ -4,7 +4,7 @@
 #include "base/worker_pool.h"
 #include <glib.h>
 
-namespace cantora {
+namespace cantora::platform::linux_backend {
 
 class GlibExecutor final : public Executor {
 public:
@@ -18,4 +18,4 @@ private:
     WorkerPool m_pool;
 };
 
-} // namespace cantora
+} // namespace cantora::platform::linux_backend

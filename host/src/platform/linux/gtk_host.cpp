@@ -1,19 +1,15 @@
 #include "platform/linux/gtk_host.h"
-#include "app/deep_link.h"
-#include "app/facilities.h"
-#include "platform/linux/glib_executor.h"
-#include "base/host_context.h"
-#include "app/ipc_router.h"
-#include "app/setup_step.h"
-#include "app/show_main.h"
-#include "app/register_commands.h"
-#include "net/url_scope.h"
+#include "app/application.h"
 #include "platform/linux/backends.h"
 #include "platform/linux/gdk_monitors.h"
 #include "platform/linux/gio_opener.h"
+#include "platform/linux/glib_executor.h"
+#include "platform/linux/glib_handles.h"
 #include "platform/linux/gtk_web_window.h"
+#include "platform/linux/posix_device_identity.h"
 #include "platform/linux/system_clock.h"
 #include "platform/linux/ui_scheme.h"
+#include "shared_facts.h"
 #include <cstdio>
 #include <cstdlib>
 #include <gtk/gtk.h>
@@ -64,13 +60,13 @@ private:
     std::map<std::string, std::unique_ptr<GtkWebWindow>> m_windows;
 };
 
-// Everything the running host holds. Lives for the whole event loop on its thread.
-struct Host {
+// The Linux shell: the platform services, the GtkApplication and the shared web context around the
+// Application, which holds every policy. Lives for the whole event loop on its thread.
+struct Shell {
     AppConfig const& config;
     HostOptions options;
-    GtkApplication* app { nullptr };
+    ObjectPtr<GtkApplication> gtk_app;
     int exit_status { 0 };
-    bool started { false };
 
     GlibExecutor executor { 4 };
     GtkWindows windows { executor };
@@ -79,102 +75,97 @@ struct Host {
     GioOpener opener;
     DesktopSchemeRegistrar schemes;
     SystemClock clock;
-    DeepLinkState deep_link;
-    HostContext context;
-    commands::CommandTable commands;
-    FacilityTable facilities;
-    std::unique_ptr<IpcRouter> router;
-    WebKitWebContext* web_context { nullptr };
+    PosixDeviceIdentity device;
+    Application app;
+    ObjectPtr<WebKitWebContext> web_context;
 
-    Host(AppConfig const& c, HostOptions o)
+    Shell(AppConfig const& c, HostOptions o)
         : config(c)
         , options(std::move(o))
         , schemes(c.identifier, c.product_name, options.executable)
-        , deep_link(c.deep_link_schemes)
+        , app(c, services())
     {
-        context.config = &config;
-        context.deep_link = &deep_link;
-        context.events = &windows;
-        context.executor = &executor;
-        context.windows = &windows;
-        context.monitors = &monitors;
-        context.media_sessions = backends.media_sessions.get();
-        context.credentials = backends.credentials.get();
-        context.tray = backends.tray.get();
-        context.shortcut = backends.shortcut.get();
-        context.opener = &opener;
-        context.schemes = &schemes;
-        context.clock = &clock;
-        context.request_exit = [this](int status) {
+    }
+
+    PlatformServices services()
+    {
+        PlatformServices out;
+        out.events = &windows;
+        out.executor = &executor;
+        out.windows = &windows;
+        out.monitors = &monitors;
+        out.media_sessions = backends.media_sessions.get();
+        out.credentials = backends.credentials.get();
+        out.tray = backends.tray.get();
+        out.shortcut = backends.shortcut.get();
+        out.opener = &opener;
+        out.schemes = &schemes;
+        out.clock = &clock;
+        out.device = &device;
+        out.request_exit = [this](int status) {
             exit_status = status;
-            g_application_quit(G_APPLICATION(app));
+            g_application_quit(G_APPLICATION(gtk_app.get()));
         };
-        register_facilities(facilities, context);
-        commands::register_commands(commands, context);
-        router = std::make_unique<IpcRouter>(config, commands, facilities, executor);
+        return out;
     }
 };
 
-WebKitWebContext* make_web_context(Host& host)
+void allow_automation(Shell& shell, WebKitWebContext* context)
 {
-    std::string data = std::string(g_get_user_data_dir()) + "/" + host.config.identifier + "/webview";
-    std::string cache = std::string(g_get_user_cache_dir()) + "/" + host.config.identifier + "/webview";
-    auto* manager = webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
-    auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager, nullptr));
-    g_object_unref(manager);
-    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-    register_ui_scheme(context, host.config.csp);
-    if (host.options.automation) {
-        webkit_web_context_set_automation_allowed(context, TRUE);
-        g_signal_connect(context, "automation-started", G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
-            auto* host = static_cast<Host*>(data);
+    webkit_web_context_set_automation_allowed(context, TRUE);
+    connect_owned<void(WebKitWebContext*, WebKitAutomationSession*)>(context, "automation-started",
+        [&shell](WebKitWebContext*, WebKitAutomationSession* session) {
             auto* info = webkit_application_info_new();
-            webkit_application_info_set_name(info, host->config.product_name.c_str());
-            webkit_application_info_set_version(info, 0, 2, 4);
+            webkit_application_info_set_name(info, shell.config.product_name.c_str());
+            webkit_application_info_set_version(info, shared::version_major, shared::version_minor, shared::version_patch);
             webkit_automation_session_set_application_info(session, info);
             webkit_application_info_unref(info);
             // The driver asks for a browsing context: it gets the main window, which already exists.
-            g_signal_connect(session, "create-web-view", G_CALLBACK(+[](WebKitAutomationSession*, gpointer data) -> WebKitWebView* {
-                auto* main = static_cast<Host*>(data)->windows.get("main");
-                return main ? main->web_view() : nullptr;
-            }), data);
-        }), &host);
-    }
+            connect_owned<WebKitWebView*(WebKitAutomationSession*)>(session, "create-web-view",
+                [&shell](WebKitAutomationSession*) -> WebKitWebView* {
+                    auto* main = shell.windows.get("main");
+                    return main ? main->web_view() : nullptr;
+                });
+        });
+}
+
+ObjectPtr<WebKitWebContext> make_web_context(Shell& shell)
+{
+    std::string data = std::string(g_get_user_data_dir()) + "/" + shell.config.identifier + "/webview";
+    std::string cache = std::string(g_get_user_cache_dir()) + "/" + shell.config.identifier + "/webview";
+    ObjectPtr<WebKitWebsiteDataManager> manager(
+        webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+    ObjectPtr<WebKitWebContext> context(
+        WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.get(), nullptr)));
+    webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    register_ui_scheme(context.get(), shell.config.csp);
+    if (shell.options.automation)
+        allow_automation(shell, context.get());
     return context;
 }
 
-WebWindowHooks window_hooks(Host& host)
+// Every window event goes to the Application's policy.
+WebWindowHooks window_hooks(Shell& shell)
 {
     WebWindowHooks hooks;
-    hooks.on_message = [&host](std::string const& label, std::string const& message, std::function<void(std::string const&)> reply) {
-        host.router->handle_message(label, message, std::move(reply));
+    hooks.on_message = [&shell](std::string const& label, std::string const& message, std::function<void(std::string const&)> reply) {
+        shell.app.on_message(label, message, std::move(reply));
     };
-    hooks.on_close_request = [&host](std::string const& label) {
-        if (label == "overlay") {
-            on_overlay_close_requested(host.context);
-        } else if (auto* window = host.windows.get(label)) {
-            (void)window->hide();
-        }
-    };
-    hooks.on_moved = [&host](std::string const& label, PhysicalPoint position) {
-        host.windows.emit_to(label, "window://moved", Json { { "x", position.x }, { "y", position.y } });
-    };
-    hooks.on_external_link = [&host](std::string const& url) {
-        if (net::opener_allows(host.config.opener_schemes, {}, url))
-            (void)host.opener.open_url(url);
-    };
+    hooks.on_close_request = [&shell](std::string const& label) { shell.app.on_close_request(label); };
+    hooks.on_moved = [&shell](std::string const& label, PhysicalPoint position) { shell.app.on_moved(label, position); };
+    hooks.on_external_link = [&shell](std::string const& url) { shell.app.on_external_link(url); };
     return hooks;
 }
 
-void create_windows(Host& host)
+void create_windows(Shell& shell)
 {
-    host.web_context = make_web_context(host);
+    shell.web_context = make_web_context(shell);
     GtkWebWindow* first = nullptr;
-    for (auto const& config : host.config.windows) {
-        auto window = std::make_unique<GtkWebWindow>(config, host.web_context, first, host.options.automation, window_hooks(host));
+    for (auto const& config : shell.config.windows) {
+        auto window = std::make_unique<GtkWebWindow>(config, shell.web_context.get(), first, shell.options.automation, window_hooks(shell));
         auto* raw = window.get();
-        gtk_application_add_window(host.app, GTK_WINDOW(raw->gtk_window()));
-        host.windows.add(std::move(window));
+        gtk_application_add_window(shell.gtk_app.get(), GTK_WINDOW(raw->gtk_window()));
+        shell.windows.add(std::move(window));
         if (!first)
             first = raw;
         raw->load(std::string(kUiOrigin) + "/" + config.url);
@@ -189,62 +180,43 @@ void create_windows(Host& host)
 std::vector<std::string> arguments_of(GApplicationCommandLine* command_line)
 {
     int argc = 0;
-    char** argv = g_application_command_line_get_arguments(command_line, &argc);
-    std::vector<std::string> args(argv, argv + argc);
-    g_strfreev(argv);
+    StrvPtr argv(g_application_command_line_get_arguments(command_line, &argc));
+    std::vector<std::string> args(argv.get(), argv.get() + argc);
     // The driver's flag is not part of what a start hands over.
     std::erase(args, std::string("--automation"));
     return args;
-}
-
-void on_startup(GApplication*, gpointer data)
-{
-    auto& host = *static_cast<Host*>(data);
-    g_application_hold(G_APPLICATION(host.app)); // windows hide, they never close: only an exit request ends the loop
-}
-
-int on_command_line(GApplication*, GApplicationCommandLine* command_line, gpointer data)
-{
-    auto& host = *static_cast<Host*>(data);
-    auto args = arguments_of(command_line);
-    if (!host.started) {
-        host.started = true;
-        host.deep_link.accept_args(args);
-        create_windows(host);
-        if (auto setup = run_setup_step(host.context); !setup) {
-            std::fprintf(stderr, "Failed to setup app: %s\n", setup.error().c_str());
-            std::abort();
-        }
-        return 0;
-    }
-    // A second start: its arguments may carry a deep link; then the main window comes forward.
-    if (auto link = host.deep_link.accept_args(args))
-        host.windows.emit_all("deep-link://new-url", Json::array({ *link }));
-    show_main_window(host.windows);
-    return 0;
 }
 
 } // namespace
 
 int run_gtk_host(AppConfig const& config, std::vector<std::string> args, HostOptions const& options)
 {
-    Host host(config, options);
-    host.app = gtk_application_new(config.identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
-    if (!host.app) {
+    Shell shell(config, options);
+    shell.gtk_app.reset(gtk_application_new(config.identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE));
+    if (!shell.gtk_app) {
         std::fprintf(stderr, "error while building Cantora\n");
         std::abort();
     }
-    g_signal_connect(host.app, "startup", G_CALLBACK(on_startup), &host);
-    g_signal_connect(host.app, "command-line", G_CALLBACK(on_command_line), &host);
+    connect_owned<void(GApplication*)>(shell.gtk_app.get(), "startup", [&shell](GApplication* app) {
+        g_application_hold(app); // windows hide, they never close: only an exit request ends the loop
+    });
+    connect_owned<int(GApplication*, GApplicationCommandLine*)>(shell.gtk_app.get(), "command-line",
+        [&shell](GApplication*, GApplicationCommandLine* command_line) {
+            if (auto started = shell.app.on_start(arguments_of(command_line), [&shell] { create_windows(shell); }); !started) {
+                std::fprintf(stderr, "Failed to setup app: %s\n", started.error().c_str());
+                std::abort();
+            }
+            return 0;
+        });
 
     std::vector<char*> argv;
     for (auto& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
-    int status = g_application_run(G_APPLICATION(host.app), int(args.size()), argv.data());
+    int status = g_application_run(G_APPLICATION(shell.gtk_app.get()), int(args.size()), argv.data());
     // The poller and the pool may still post into the loop; the process ends here without tearing down.
     std::fflush(nullptr);
-    std::_Exit(status != 0 ? status : host.exit_status);
+    std::_Exit(status != 0 ? status : shell.exit_status);
 }
 
 } // namespace cantora::platform::linux_backend

@@ -1,6 +1,6 @@
 #pragma once
-// The Linux host: a GtkApplication (single instance with command-line hand-over), the shared web context,
-// both windows, the IPC router and the setup step. Event-loop thread.
+// The Linux shell: a GtkApplication (single instance with command-line hand-over) and the shared web context
+// around the Application, which it hands the Linux backends. Event-loop thread.
 #include "base/config.h"
 #include <string>
 #include <vector>

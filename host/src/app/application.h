@@ -1,0 +1,94 @@
+#pragma once
+// The running host: every subsystem as a member and the policy of its windows. A platform shell builds the
+// platform services, hands them over and forwards window and start events here. Event-loop thread.
+#include "app/deep_link.h"
+#include "app/ipc_router.h"
+#include "base/config.h"
+#include "base/facility_table.h"
+#include "base/host_context.h"
+#include "commands/command_table.h"
+#include "now_playing/demo_clock.h"
+#include "now_playing/poller.h"
+#include "overlay/overlay_control.h"
+#include "platform/geometry.h"
+#include <expected>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace cantora {
+
+// What a platform backend provides. Every pointer must outlive the Application; null means "not on this
+// system" (a missing tray, no credential store).
+struct PlatformServices {
+    EventSink* events { nullptr };
+    Executor* executor { nullptr };
+    WindowRegistry* windows { nullptr };
+    platform::Monitors* monitors { nullptr };
+    platform::MediaSessions* media_sessions { nullptr };
+    platform::CredentialStore* credentials { nullptr };
+    platform::Tray* tray { nullptr };
+    platform::GlobalShortcut* shortcut { nullptr };
+    platform::Opener* opener { nullptr };
+    platform::SchemeRegistrar* schemes { nullptr };
+    platform::Clock* clock { nullptr };
+    platform::DeviceIdentity* device { nullptr };
+    // Ends the event loop with this exit status.
+    std::function<void(int status)> request_exit;
+};
+
+enum class PollerStart {
+    Thread, // the endless poller thread, as in the product
+    Manual, // tests turn it with poll_once()
+};
+
+class Application {
+public:
+    Application(AppConfig const& config, PlatformServices services, PollerStart poller = PollerStart::Thread);
+    Application(Application const&) = delete;
+    Application& operator=(Application const&) = delete;
+
+    // A start of the program with its arguments. The first creates the windows (through `open_windows`) and
+    // runs the setup step, whose failure it answers; a later one hands over its deep link and brings the main
+    // window forward.
+    std::expected<void, std::string> on_start(std::vector<std::string> const& args, std::function<void()> const& open_windows);
+    bool started() const { return m_started; }
+
+    // Window policy.
+    void on_message(std::string const& label, std::string_view message, ReplyFn reply) const;
+    void on_close_request(std::string const& label);
+    void on_moved(std::string const& label, platform::PhysicalPoint position);
+    void on_external_link(std::string const& url);
+
+    // One turn of the now-playing poller (read, stamp, emit, wait).
+    now_playing::WaitEnd poll_once();
+
+    AppConfig const& config() const { return m_config; }
+    HostContext& context() { return m_context; }
+    DeepLinkState& deep_link() { return m_deep_link; }
+    now_playing::DemoClock& demo_clock() { return m_demo; }
+    overlay::OverlayControl& overlay() { return m_overlay; }
+    commands::CommandTable const& commands() const { return m_commands; }
+    FacilityTable const& facilities() const { return m_facilities; }
+    IpcRouter const& router() const { return m_router; }
+
+private:
+    std::expected<void, std::string> run_setup_step();
+    std::expected<void, std::string> create_tray();
+    void register_lock_shortcut();
+    now_playing::PollerParts poller_parts();
+
+    AppConfig const& m_config;
+    PlatformServices m_services;
+    PollerStart m_poller_start;
+    bool m_started { false };
+    DeepLinkState m_deep_link;
+    HostContext m_context;
+    now_playing::DemoClock m_demo;
+    overlay::OverlayControl m_overlay;
+    commands::CommandTable m_commands;
+    FacilityTable m_facilities;
+    IpcRouter m_router;
+};
+
+} // namespace cantora
