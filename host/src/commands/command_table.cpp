@@ -13,4 +13,12 @@ Command const* CommandTable::find(std::string_view name) const
     return it == m_commands.end() ? nullptr : &it->second;
 }
 
+std::vector<std::string> CommandTable::names() const
+{
+    std::vector<std::string> out;
+    for (auto const& [name, command] : m_commands)
+        out.push_back(name);
+    return out;
+}
+
 } // namespace cantora::commands

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cantora::commands {
 
@@ -24,6 +25,7 @@ class CommandTable {
 public:
     void add(std::string name, RunsOn runs_on, Handler handler);
     Command const* find(std::string_view name) const;
+    std::vector<std::string> names() const; // sorted
 
 private:
     std::map<std::string, Command, std::less<>> m_commands;

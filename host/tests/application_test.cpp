@@ -1,0 +1,303 @@
+// The Application built against fakes: start-up, window policy, and the subsystems it owns (the overlay
+// control and the demo clock are its members, one per Application). Test thread.
+#include "app/application.h"
+#include "fakes/app_fakes.h"
+#include "fakes/fake_clock.h"
+#include "fakes/fake_media_sessions.h"
+#include "fakes/overlay_fakes.h"
+#include "fakes/queue_executor.h"
+#include "overlay/tray_items.h"
+#include "shared_facts.h"
+#include <gtest/gtest.h>
+#include <set>
+
+using namespace cantora;
+
+namespace {
+
+std::set<std::string> keys_of(Json const& object)
+{
+    std::set<std::string> out;
+    for (auto const& [key, value] : object.items())
+        out.insert(key);
+    return out;
+}
+
+template<std::size_t N>
+std::set<std::string> names(std::array<std::string_view, N> const& list)
+{
+    return { list.begin(), list.end() };
+}
+
+// One Application over its own set of fakes.
+struct Rig {
+    AppConfig const& config;
+    fakes::FakeWindow main { "main" };
+    fakes::FakeWindow overlay { "overlay" };
+    fakes::FakeWindows windows;
+    fakes::FakeMonitors monitors;
+    fakes::RecordingEvents events;
+    fakes::FakeTray tray;
+    fakes::FakeShortcuts shortcut;
+    fakes::FakeCredentialStore credentials;
+    fakes::FakeMediaSessions sessions;
+    fakes::FakeOpener opener;
+    fakes::FakeSchemeRegistrar schemes;
+    fakes::FakeClock clock;
+    fakes::FakeDeviceIdentity device;
+    fakes::QueueExecutor executor;
+    std::vector<int> exits;
+    Application app;
+
+    explicit Rig(AppConfig const& c)
+        : config(c)
+        , app(c, services(), PollerStart::Manual)
+    {
+    }
+
+    PlatformServices services()
+    {
+        windows.windows = { &main, &overlay };
+        monitors.monitors.push_back({ "primary", { 0, 0 }, { 1920, 1080 }, 1.0 });
+        PlatformServices out;
+        out.events = &events;
+        out.executor = &executor;
+        out.windows = &windows;
+        out.monitors = &monitors;
+        out.media_sessions = &sessions;
+        out.credentials = &credentials;
+        out.tray = &tray;
+        out.shortcut = &shortcut;
+        out.opener = &opener;
+        out.schemes = &schemes;
+        out.clock = &clock;
+        out.device = &device;
+        out.request_exit = [this](int status) { exits.push_back(status); };
+        return out;
+    }
+
+    std::expected<void, std::string> start(std::vector<std::string> args = { "cantora" })
+    {
+        return app.on_start(args, [this] { ++windows_opened; });
+    }
+
+    // An invoke through the IPC router, answered after the executor ran what it queued.
+    Json invoke(std::string const& label, Json const& message)
+    {
+        std::vector<Json> replies;
+        app.on_message(label, message.dump(), [&](std::string const& text) { replies.push_back(Json::parse(text)); });
+        executor.drain();
+        EXPECT_EQ(replies.size(), 1u) << message.dump();
+        return replies.empty() ? Json() : replies.front();
+    }
+
+    std::vector<fakes::EmittedEvent> emitted(std::string_view name) const
+    {
+        std::vector<fakes::EmittedEvent> out;
+        for (auto const& event : events.events)
+            if (event.name == name)
+                out.push_back(event);
+        return out;
+    }
+
+    int windows_opened { 0 };
+};
+
+struct ApplicationTest : ::testing::Test {
+    AppConfig config = *build_compiled_app_config();
+};
+
+TEST_F(ApplicationTest, FirstStartOpensWindowsAndRunsSetupOnce)
+{
+    Rig rig(config);
+    EXPECT_FALSE(rig.app.started());
+    ASSERT_TRUE(rig.start({ "cantora", "cantora://signin?code=1" }));
+    EXPECT_TRUE(rig.app.started());
+    EXPECT_EQ(rig.windows_opened, 1);
+    EXPECT_EQ(rig.schemes.registered, std::vector<std::vector<std::string>> { config.deep_link_schemes });
+    EXPECT_FALSE(rig.tray.items.empty());
+    EXPECT_EQ(rig.shortcut.registered.size(), 1u);
+    EXPECT_TRUE(rig.overlay.logical_position.has_value()) << "the overlay placement is reset at setup";
+    EXPECT_EQ(rig.app.deep_link().current(), std::optional<std::string>("cantora://signin?code=1"));
+    EXPECT_EQ(rig.invoke("main", { { "name", "deep_link.get_current" } }),
+        Json({ { "ok", Json::array({ "cantora://signin?code=1" }) } }));
+    EXPECT_TRUE(rig.emitted(shared::ipc::deep_link_event).empty());
+}
+
+TEST_F(ApplicationTest, SecondStartHandsOverItsDeepLinkAndBringsMainForward)
+{
+    struct Case {
+        std::vector<std::string> args;
+        bool carries_link;
+    };
+    Case const cases[] = {
+        { { "cantora", "cantora://callback?x=2" }, true },
+        { { "cantora" }, false },
+        { { "cantora", "https://example.com" }, false },
+    };
+    for (auto const& c : cases) {
+        Rig rig(config);
+        ASSERT_TRUE(rig.start());
+        rig.events.events.clear();
+        ASSERT_TRUE(rig.start(c.args));
+        EXPECT_EQ(rig.windows_opened, 1) << "windows open only on the first start";
+        EXPECT_EQ(rig.schemes.registered.size(), 1u);
+        auto links = rig.emitted(shared::ipc::deep_link_event);
+        if (c.carries_link) {
+            ASSERT_EQ(links.size(), 1u);
+            EXPECT_EQ(links[0].target, "*");
+            EXPECT_EQ(links[0].payload, Json::array({ c.args[1] }));
+        } else {
+            EXPECT_TRUE(links.empty());
+        }
+        EXPECT_EQ(rig.main.log, (std::vector<std::string> { "unminimize", "show", "focus" }));
+    }
+}
+
+TEST_F(ApplicationTest, AFailingTrayFailsTheFirstStart)
+{
+    Rig rig(config);
+    rig.tray.fail_create = true;
+    auto started = rig.start();
+    ASSERT_FALSE(started);
+    EXPECT_EQ(started.error(), "no notification area");
+}
+
+TEST_F(ApplicationTest, ClosingTheOverlayHidesItThroughTheOverlayControl)
+{
+    Rig rig(config);
+    ASSERT_TRUE(rig.start());
+    ASSERT_EQ(rig.invoke("main", { { "name", "overlay_set_visible" }, { "args", { { "visible", true } } } }), Json({ { "ok", nullptr } }));
+    ASSERT_TRUE(rig.overlay.visible);
+    EXPECT_TRUE(rig.tray.find(std::string(overlay::item_overlay))->checked);
+    rig.events.events.clear();
+
+    rig.app.on_close_request("overlay");
+    EXPECT_FALSE(rig.overlay.visible);
+    EXPECT_FALSE(rig.tray.find(std::string(overlay::item_overlay))->checked);
+    auto published = rig.emitted(shared::ipc::overlay_event);
+    ASSERT_EQ(published.size(), 1u);
+    EXPECT_EQ(keys_of(published[0].payload), names(shared::ipc::overlay_fields));
+    EXPECT_EQ(published[0].payload.at("visible"), false);
+
+    // Any other window only hides: closing never ends the program.
+    rig.main.visible = true;
+    rig.app.on_close_request("main");
+    EXPECT_FALSE(rig.main.visible);
+    EXPECT_TRUE(rig.exits.empty());
+    rig.app.on_close_request("nowhere"); // unknown labels change nothing
+}
+
+TEST_F(ApplicationTest, EveryApplicationHasItsOwnOverlayControl)
+{
+    Rig first(config);
+    Rig second(config);
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(second.start());
+    EXPECT_NE(&first.app.overlay(), &second.app.overlay());
+
+    EXPECT_EQ(first.invoke("main", { { "name", "overlay_set_locked" }, { "args", { { "locked", true } } } }), Json({ { "ok", nullptr } }));
+    EXPECT_TRUE(first.app.overlay().locked());
+    EXPECT_TRUE(first.overlay.ignores_cursor);
+    EXPECT_FALSE(second.app.overlay().locked());
+    EXPECT_EQ(second.invoke("main", { { "name", "overlay_status" } }),
+        Json({ { "ok", { { "visible", false }, { "locked", false } } } }));
+    EXPECT_TRUE(second.emitted(shared::ipc::overlay_event).empty());
+}
+
+TEST_F(ApplicationTest, EveryApplicationHasItsOwnDemoClock)
+{
+    Rig first(config);
+    Rig second(config);
+    EXPECT_NE(&first.app.demo_clock(), &second.app.demo_clock());
+    EXPECT_EQ(first.invoke("main", { { "name", "demo_set" }, { "args", { { "on", true } } } }), Json({ { "ok", nullptr } }));
+    EXPECT_TRUE(first.app.demo_clock().is_on());
+    EXPECT_FALSE(second.app.demo_clock().is_on());
+
+    // The reading of the one with the demo on shows the shared demo song; the other's shows nothing.
+    auto first_report = first.invoke("main", { { "name", "now_playing" } }).at("ok");
+    auto second_report = second.invoke("main", { { "name", "now_playing" } }).at("ok");
+    EXPECT_EQ(second_report.at("track"), Json(nullptr));
+    auto track = first_report.at("track");
+    EXPECT_EQ(keys_of(track), names(shared::ipc::track_fields));
+    EXPECT_EQ(track.at("source"), shared::demo_song::source);
+    EXPECT_EQ(track.at("trackId"), shared::demo_song::track_id);
+    EXPECT_EQ(track.at("title"), shared::demo_song::title);
+    EXPECT_EQ(track.at("artist"), shared::demo_song::artist);
+    EXPECT_EQ(track.at("album"), shared::demo_song::album);
+    EXPECT_EQ(track.at("duration"), shared::demo_song::duration_seconds);
+
+    // Paused, a seek past the end stops at the shared limit.
+    auto command = [&](Json args) { return first.invoke("main", { { "name", "player_command" }, { "args", std::move(args) } }); };
+    EXPECT_EQ(command({ { "source", "demo" }, { "action", "playpause" } }), Json({ { "ok", nullptr } }));
+    EXPECT_EQ(command({ { "source", "demo" }, { "action", "seek" }, { "position", 1000 } }), Json({ { "ok", nullptr } }));
+    EXPECT_EQ(first.invoke("main", { { "name", "now_playing" } }).at("ok").at("track").at("position"),
+        shared::demo_song::seek_limit_seconds);
+}
+
+TEST_F(ApplicationTest, ThePollerReadsThroughTheApplicationsDemoClock)
+{
+    Rig rig(config);
+    rig.app.demo_clock().set_on(true);
+    rig.app.context().wake.request();
+    EXPECT_EQ(rig.app.poll_once(), now_playing::WaitEnd::Woken);
+    auto readings = rig.emitted(shared::ipc::now_playing_event);
+    ASSERT_EQ(readings.size(), 1u);
+    EXPECT_EQ(keys_of(readings[0].payload), names(shared::ipc::now_playing_fields));
+    EXPECT_EQ(keys_of(readings[0].payload.at("report")), names(shared::ipc::report_fields));
+    EXPECT_EQ(readings[0].payload.at("report").at("track").at("trackId"), shared::demo_song::track_id);
+}
+
+TEST_F(ApplicationTest, MovedWindowsHearTheirPosition)
+{
+    Rig rig(config);
+    rig.app.on_moved("overlay", { 120, -4 });
+    auto moved = rig.emitted(shared::ipc::moved_event);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0].target, "overlay");
+    EXPECT_EQ(keys_of(moved[0].payload), names(shared::ipc::moved_fields));
+    EXPECT_EQ(moved[0].payload, Json({ { "x", 120 }, { "y", -4 } }));
+}
+
+TEST_F(ApplicationTest, OnlyTheOpenersSchemesLeaveForTheSystem)
+{
+    Rig rig(config);
+    std::vector<std::string> const links = {
+        "https://lrclib.net/",
+        "mailto:hello@example.com",
+        "javascript:alert(1)",
+        "file:///etc/passwd",
+        "cantora-app://localhost/index.html",
+        "",
+    };
+    for (auto const& link : links)
+        rig.app.on_external_link(link);
+    EXPECT_EQ(rig.opener.opened, (std::vector<std::string> { "https://lrclib.net/", "mailto:hello@example.com" }));
+}
+
+TEST_F(ApplicationTest, TheTraysQuitEndsTheLoopWithItsStatus)
+{
+    Rig rig(config);
+    ASSERT_TRUE(rig.start());
+    ASSERT_TRUE(rig.tray.on_item);
+    rig.tray.on_item(std::string(overlay::item_quit));
+    EXPECT_EQ(rig.exits, std::vector<int> { 0 });
+}
+
+TEST_F(ApplicationTest, DeviceInfoAsksThePlatformForTheComputersNames)
+{
+    Rig rig(config);
+    rig.device.host = "studio-pc";
+    EXPECT_EQ(rig.invoke("main", { { "name", "device_info" } }), Json({ { "ok", { { "name", "studio-pc" }, { "platform", "linux" } } } }));
+    rig.device.computer = "DESKTOP-1";
+    EXPECT_EQ(rig.invoke("main", { { "name", "device_info" } }).at("ok").at("name"), "DESKTOP-1");
+}
+
+TEST_F(ApplicationTest, TheCommandTableHoldsExactlyTheSharedCommandNames)
+{
+    Rig rig(config);
+    auto registered = rig.app.commands().names();
+    EXPECT_EQ(std::set<std::string>(registered.begin(), registered.end()), names(shared::ipc::commands));
+}
+
+} // namespace
