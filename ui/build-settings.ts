@@ -14,3 +14,12 @@ export function loadBuildSettings(env: NodeJS.ProcessEnv = process.env): Record<
   }
   return out;
 }
+
+/** Facts the host knows too: the version (config/manifest.json), the demo song and the IPC names and payload fields
+ * (config/shared.json). CMake generates the host's copy from the same files. */
+export function loadSharedFacts(): Record<string, unknown> {
+  const read = (name: string) =>
+    JSON.parse(readFileSync(fileURLToPath(new URL(`../config/${name}`, import.meta.url)), 'utf8')) as Record<string, unknown>;
+  const manifest = read('manifest.json') as { identity: { version: string } };
+  return { version: manifest.identity.version, ...read('shared.json') };
+}

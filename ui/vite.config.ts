@@ -1,12 +1,13 @@
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
-import { loadBuildSettings } from './build-settings.ts';
+import { loadBuildSettings, loadSharedFacts } from './build-settings.ts';
 
 export default defineConfig({
   base: './',
   plugins: [react()],
   define: {
     __CANTORA_SETTINGS__: JSON.stringify(loadBuildSettings()),
+    __CANTORA_FACTS__: JSON.stringify(loadSharedFacts()),
   },
   build: {
     outDir: 'dist',

@@ -23,4 +23,26 @@ export const buildSettings = {
   linkSite: setting('linkSite'),
 } as const;
 
-export const APP_VERSION = '0.2.4';
+/** Facts the host knows too, filled in by Vite's `define` from config/manifest.json and config/shared.json. */
+export interface SharedFacts {
+  version: string;
+  demoSong: {
+    source: 'demo';
+    trackId: string;
+    title: string;
+    artist: string;
+    album: string;
+    durationSeconds: number;
+    seekLimitSeconds: number;
+  };
+  ipc: {
+    commands: string[];
+    events: Record<'nowPlaying' | 'overlay' | 'moved' | 'deepLink', { name: string; fields: string[] }>;
+    payloads: Record<'report' | 'track', string[]>;
+  };
+}
+declare const __CANTORA_FACTS__: SharedFacts;
+
+export const sharedFacts: SharedFacts = __CANTORA_FACTS__;
+
+export const APP_VERSION = sharedFacts.version;

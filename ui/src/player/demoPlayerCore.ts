@@ -1,8 +1,9 @@
 /** The simulated demo player used without a host: a 50 s loop that can be paused and seeked. */
+import { sharedFacts } from '../config';
 
-export const DEMO_LENGTH_S = 50;
+export const DEMO_LENGTH_S = sharedFacts.demoSong.durationSeconds;
 /** Seeks stop a tenth of a second short of the end, as the host's demo clock does. */
-export const DEMO_SEEK_MAX_S = 49.9;
+export const DEMO_SEEK_MAX_S = sharedFacts.demoSong.seekLimitSeconds;
 
 export interface DemoMetadata {
   source: 'demo';

@@ -1,13 +1,16 @@
 /** The built-in demo song: its metadata (the same as the host's demo clock reports) and its LRC text. */
+import { sharedFacts } from '../config';
 import type { DemoMetadata } from './demoPlayerCore';
 
+const song = sharedFacts.demoSong;
+
 export const DEMO_TRACK: DemoMetadata = {
-  source: 'demo',
-  title: '焼きたての朝',
-  artist: 'ミルクパン楽団',
-  album: 'Cantora 示範',
-  duration: 50,
-  trackId: 'demo',
+  source: song.source,
+  title: song.title,
+  artist: song.artist,
+  album: song.album,
+  duration: song.durationSeconds,
+  trackId: song.trackId,
 };
 
 export const DEMO_LRC = [
