@@ -1,6 +1,7 @@
 #include "base/config.h"
 #include "app/deep_link.h"
 #include "net/url_scope.h"
+#include "shared_facts.h"
 #include <gtest/gtest.h>
 #include <map>
 
@@ -33,7 +34,7 @@ TEST(Config, CompiledManifestHasWindowsCspSchemesAndScope)
 {
     auto config = build_compiled_app_config();
     ASSERT_TRUE(config) << config.error();
-    EXPECT_EQ(config->version, "0.2.4");
+    EXPECT_EQ(config->version, shared::version); // config/manifest.json
     ASSERT_NE(config->window("overlay"), nullptr);
     EXPECT_EQ(config->window("overlay")->url, "index.html?overlay=1");
     EXPECT_TRUE(config->window("overlay")->transparent);

@@ -5,6 +5,7 @@
 #include "fakes/recording_window.h"
 #include "fakes/queue_executor.h"
 #include "fakes/locked_event_sink.h"
+#include "shared_facts.h"
 #include <gtest/gtest.h>
 
 using namespace cantora;
@@ -131,7 +132,7 @@ TEST_F(RouterFixture, DottedFacilitiesFollowTheWindowsPermissionSet)
     EXPECT_TRUE(opener["err"].get<std::string>().contains("not allowed")) << opener.dump();
     auto never_granted = call("main", R"({"name":"window.set_ignore_cursor_events","args":{"ignore":true}})");
     EXPECT_TRUE(never_granted["err"].get<std::string>().contains("not allowed")) << never_granted.dump();
-    EXPECT_EQ(call("overlay", R"({"name":"app.version"})"), Json::parse(R"({"ok":"0.2.4"})"));
+    EXPECT_EQ(call("overlay", R"({"name":"app.version"})"), Json({ { "ok", shared::version } }));
 }
 
 TEST_F(RouterFixture, WindowFacilitiesActOnTheCallingWindow)

@@ -2,6 +2,7 @@
 // screenshots and the hand-over of a second start. Needs a display and a session bus
 // (host/tests/run-linux-tests.sh provides both).
 #include "linux/driven_app.h"
+#include "shared_facts.h"
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -110,7 +111,7 @@ TEST_F(RealWindows, CommandsAnswerThroughTheRealIpc)
     EXPECT_EQ(invoke("overlay", "no_such_command"), Json({ { "err", "command no_such_command not found" } }));
     auto mistyped = invoke("main", "demo_set", Json { { "on", "yes" } });
     EXPECT_TRUE(mistyped["err"].get<std::string>().starts_with("invalid args `on` for command `demo_set`")) << mistyped.dump();
-    EXPECT_EQ(invoke("overlay", "app.version"), Json({ { "ok", "0.2.4" } }));
+    EXPECT_EQ(invoke("overlay", "app.version"), Json({ { "ok", shared::version } }));
 }
 
 TEST_F(RealWindows, HttpAndPermissionsRefuseWhatIsOutsideTheirScope)

@@ -1,7 +1,6 @@
 #include "platform/linux/gtk_web_window.h"
 #include "platform/linux/ui_scheme.h"
 #include "platform/linux/x11_overlay_input.h"
-#include "platform/linux/x11_overlay_input.h"
 #include <cstdlib>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
