@@ -1,10 +1,11 @@
 #pragma once
 #include "base/json.h"
+#include "shared_facts.h"
 
 namespace cantora::overlay {
 
 inline constexpr char const* overlay_label = "overlay";
-inline constexpr char const* overlay_event = "cantora:overlay";
+inline constexpr char const* overlay_event = shared::ipc::overlay_event.data(); // config/shared.json
 
 struct OverlayStatus {
     bool visible { false };
