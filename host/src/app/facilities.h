@@ -1,6 +1,7 @@
 #pragma once
 // Registration of the framework facilities the host offers. Event-loop thread, before the loop starts.
 #include "base/facility_table.h"
+#include "commands/command_table.h"
 
 namespace cantora {
 

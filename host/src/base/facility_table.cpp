@@ -7,7 +7,7 @@ void FacilityTable::add(std::string name, FacilityHandler handler)
     m_facilities.insert_or_assign(std::move(name), std::move(handler));
 }
 
-void FacilityTable::add_sync(std::string name, std::function<commands::CommandResult(CallOrigin const&, Json const&)> handler)
+void FacilityTable::add_sync(std::string name, std::function<FacilityResult(CallOrigin const&, Json const&)> handler)
 {
     add(std::move(name), [handler = std::move(handler)](CallOrigin const& origin, Json const& args, Respond respond) {
         respond(handler(origin, args));
