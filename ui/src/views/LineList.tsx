@@ -12,10 +12,14 @@ export interface LineListProps {
   time: () => number;
   /** Seeks for a click on the line starting at `start`. */
   onSeek: (start: number) => void;
+  /** True while the display time moves. */
+  running?: () => boolean;
+  /** Calls back when the clock changes (seek, pause, play); returns the unsubscribe. */
+  watchClock?: (onChange: () => void) => () => void;
 }
 
 /** The synced lyrics: one column per line, moved as a whole so the current line sits at 42 %. */
-export function LineList({ lines, lang, time, onSeek }: LineListProps) {
+export function LineList({ lines, lang, time, onSeek, running, watchClock }: LineListProps) {
   const stage = useRef<HTMLDivElement>(null);
   const list = useRef<HTMLDivElement>(null);
 
@@ -26,6 +30,8 @@ export function LineList({ lines, lang, time, onSeek }: LineListProps) {
       list: list.current,
       lines,
       time,
+      running,
+      watchClock,
       onLineChange: () => tipSlot.get().leave(),
       fontsReady: typeof document !== 'undefined' ? (document.fonts?.ready ?? null) : null,
     });
@@ -33,7 +39,7 @@ export function LineList({ lines, lang, time, onSeek }: LineListProps) {
       loop.stop();
       tipSlot.get().close();
     };
-  }, [lines, time]);
+  }, [lines, time, running, watchClock]);
 
   const onClick = (event: MouseEvent<HTMLDivElement>) => {
     const target = event.target as HTMLElement;

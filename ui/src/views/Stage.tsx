@@ -6,6 +6,7 @@ import { IconMusic, IconRefresh, IconShield, IconWaves } from '../icons';
 import { currentPosition, playerStore, usePlayerStore, useSongKey } from '../player';
 import { formatList, useSettings, useT } from '../settings';
 import { useShownLyrics } from '../study';
+import { clockRunning, watchClock } from './clockWatch';
 import { ImportButton } from './ImportButton';
 import { LineList } from './LineList';
 import { MessageScreen } from './MessageScreen';
@@ -110,7 +111,7 @@ export function Stage() {
       break;
     case 'lines':
       faded = true;
-      content = <LineList lines={shown.lines!} lang={shown.lang} time={time} onSeek={seekToLine} />;
+      content = <LineList lines={shown.lines!} lang={shown.lang} time={time} onSeek={seekToLine} running={clockRunning} watchClock={watchClock} />;
       break;
     case 'plain':
       faded = true;

@@ -4,11 +4,22 @@ import { lyricsStore, useLyricsStore } from '../lyrics';
 import { currentPosition, playerStore, progressSeekTarget, usePlayerStore } from '../player';
 import { setOffset, songOffset, useSettings, useT } from '../settings';
 import { IconNext, IconPause, IconPlay, IconPrev } from '../icons';
+import { clockRunning, watchClock } from './clockWatch';
+import { nextFillChange, wholePixelFill, type PartBox } from './fillTiming';
+import { scheduleFrames } from './frameScheduler';
 import { ImportButton } from './ImportButton';
 import { formatOffset, formatTime } from './timeText';
 import './TransportBar.css';
 
 const OFFSET_STEP = 0.25;
+
+/** The progress track in device pixels, or null before it is laid out. */
+function progressBox(track: HTMLElement | null): PartBox | null {
+  const rect = track?.getBoundingClientRect();
+  if (!rect || rect.width <= 0) return null;
+  const ratio = window.devicePixelRatio || 1;
+  return { x: rect.left * ratio, w: rect.width * ratio };
+}
 
 /** The footer: player buttons, times, progress, the song's offset and where the lyrics came from. */
 export function TransportBar() {
@@ -31,7 +42,8 @@ export function TransportBar() {
   useEffect(() => {
     let shownSecond = -1;
     let shownFill = '';
-    let frame = requestAnimationFrame(function step() {
+    // Drawn at the rate it visibly moves: the clock text once a second, the bar once per device pixel.
+    const draw = (): number | null => {
       const state = playerStore.getState();
       const position = state.track ? currentPosition() : 0;
       const length = state.clock?.duration ?? state.track?.duration ?? 0;
@@ -43,14 +55,25 @@ export function TransportBar() {
         bar.current?.setAttribute('aria-valuetext', formatTime(position));
       }
       const ratio = state.track && length > 0 ? Math.min(1, Math.max(0, position / length)) : 0;
-      const scale = `scaleX(${ratio.toFixed(4)})`;
+      const box = progressBox(fill.current?.parentElement ?? null);
+      const scale = `scaleX(${Math.round(wholePixelFill(ratio, box) * 1e6) / 1e6})`;
       if (scale !== shownFill && fill.current) {
         shownFill = scale;
         fill.current.style.transform = scale;
       }
-      frame = requestAnimationFrame(step);
-    });
-    return () => cancelAnimationFrame(frame);
+      if (!clockRunning() || !state.track) return null;
+      const nextSecond = second + 1 - position;
+      const nextPixel = length > 0 ? nextFillChange({ text: '', a: 0, b: length }, 0, 1, box, position) - position : Infinity;
+      const wait = Math.min(nextSecond, nextPixel);
+      return Number.isFinite(wait) ? Math.max(0, wait * 1000) : null;
+    };
+    const schedule = scheduleFrames(draw);
+    const unwatch = watchClock(() => schedule.wake());
+    schedule.wake();
+    return () => {
+      unwatch();
+      schedule.stop();
+    };
   }, []);
 
   const seekFromBar = (event: MouseEvent<HTMLDivElement>) => {

@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { TimedLine } from '../lyrics';
+import { manualFrames } from './frameTesting';
 import { startLineLoop } from './lineLoop';
 
 const lines: TimedLine[] = [
@@ -8,7 +9,8 @@ const lines: TimedLine[] = [
   { start: 14, end: 15, text: 'd', segs: [{ text: 'd', a: 14, b: 15 }] },
 ];
 
-function setUp(stageHeight = 500, lineHeight = 60, gap = 20) {
+/** A stage of three lines; every part is `partWidth` CSS pixels wide at `partLeft` (0: not measured). */
+function setUp({ stageHeight = 500, lineHeight = 60, gap = 20, partWidth = 0, partLeft = 0, pixelRatio = 1 } = {}) {
   const stage = document.createElement('div');
   const list = document.createElement('div');
   Object.defineProperty(stage, 'clientHeight', { value: stageHeight });
@@ -22,26 +24,39 @@ function setUp(stageHeight = 500, lineHeight = 60, gap = 20) {
       part.dataset.seg = String(s);
       part.dataset.ps = '0';
       part.dataset.pl = '1';
+      part.getBoundingClientRect = () => new DOMRect(partLeft + s * partWidth, 0, partWidth, 40);
       el.append(part);
     });
     list.append(el);
   });
   stage.append(list);
   let now = 0;
+  let playing = true;
+  const clockWatchers = new Set<() => void>();
   const onLineChange = vi.fn();
+  const frames = manualFrames();
   const loop = startLineLoop({
     stage,
     list,
     lines,
     time: () => now,
+    running: () => playing,
+    watchClock: (onChange) => (clockWatchers.add(onChange), () => clockWatchers.delete(onChange)),
     onLineChange,
-    requestFrame: () => 1,
-    cancelFrame: () => undefined,
+    frames,
     observeSize: () => () => undefined,
+    pixelRatio: () => pixelRatio,
   });
   const lineEls = Array.from(list.children) as HTMLElement[];
   const fills = (i: number) => Array.from(lineEls[i].children).map((p) => (p as HTMLElement).style.getPropertyValue('--p'));
-  return { loop, list, lineEls, fills, onLineChange, at: (t: number) => ((now = t), loop.tick()) };
+  /** Moves the clock as the player store would: the loop hears of it and draws in the next frame. */
+  const clock = (t: number, run = playing) => {
+    now = t;
+    playing = run;
+    for (const watcher of clockWatchers) watcher();
+    frames.runFrames();
+  };
+  return { loop, list, lineEls, fills, onLineChange, frames, clock, at: (t: number) => ((now = t), loop.tick()), setNow: (t: number) => (now = t) };
 }
 
 describe('line list frame loop', () => {
@@ -49,25 +64,25 @@ describe('line list frame loop', () => {
     const { at, lineEls, fills, list, onLineChange } = setUp();
     at(1.8);
     expect(lineEls.map((el) => el.className)).toEqual(['line', 'line', 'line']);
-    expect([...fills(0), ...fills(1), ...fills(2)]).toEqual(['0.000', '0.000', '0.000', '0.000']);
+    expect([...fills(0), ...fills(1), ...fills(2)]).toEqual(['0', '0', '0', '0']);
     // round(0.42 × 500 − (0 + 30)) = 180
     expect(list.style.transform).toBe('translateY(180px)');
     expect(onLineChange).toHaveBeenCalledTimes(1);
   });
 
-  it('marks the current and past lines, fills with three decimals and re-centres on the current line', () => {
+  it('marks the current and past lines, fills unmeasured parts with three decimals and re-centres on the current line', () => {
     const { at, lineEls, fills, list, onLineChange } = setUp();
     at(2.5);
     expect(lineEls[0].classList.contains('current')).toBe(true);
-    expect(fills(0)).toEqual(['0.500', '0.000']);
+    expect(fills(0)).toEqual(['0.5', '0']);
     at(3.3333);
-    expect(fills(0)).toEqual(['1.000', '0.333']);
+    expect(fills(0)).toEqual(['1', '0.333']);
     expect(onLineChange).toHaveBeenCalledTimes(1);
 
     at(8.2);
     expect(lineEls.map((el) => el.className)).toEqual(['line past', 'line current', 'line']);
-    expect(fills(0)).toEqual(['1.000', '1.000']);
-    expect(fills(1)).toEqual(['0.200']);
+    expect(fills(0)).toEqual(['1', '1']);
+    expect(fills(1)).toEqual(['0.2']);
     // round(210 − (80 + 30)) = 100
     expect(list.style.transform).toBe('translateY(100px)');
     expect(onLineChange).toHaveBeenCalledTimes(2);
@@ -75,7 +90,7 @@ describe('line list frame loop', () => {
     // Seeking back clears the fills of the lines after the current one.
     at(2.1);
     expect(lineEls.map((el) => el.className)).toEqual(['line current', 'line', 'line']);
-    expect(fills(1)).toEqual(['0.000']);
+    expect(fills(1)).toEqual(['0']);
   });
 
   it('becomes current 0.15 s before a line starts', () => {
@@ -84,5 +99,89 @@ describe('line list frame loop', () => {
     expect(lineEls[1].classList.contains('current')).toBe(false);
     at(7.86);
     expect(lineEls[1].classList.contains('current')).toBe(true);
+  });
+
+  it.each([
+    // 100 CSS px at x = 10.3, one pixel per 10 ms: edge 60 → (60 − 10.3) / 100; it moves at 60.5, 2 ms later
+    { ratio: 1, t: 2.5, fill: '0.497', wait: 2 },
+    // at ratio 2 the part is 200 device pixels wide at x = 20.6: edge 121 → (121 − 20.6) / 200
+    { ratio: 2, t: 2.5, fill: '0.502', wait: 4.5 },
+  ])('at pixel ratio $ratio the fill edge lands on a whole device pixel and the next frame is due when it moves one pixel', ({ ratio, t, fill, wait }) => {
+    const { at, fills } = setUp({ partWidth: 100, partLeft: 10.3, pixelRatio: ratio });
+    const next = at(t);
+    expect(Number(fills(0)[0]).toFixed(3)).toBe(fill);
+    const edge = 10.3 * ratio + Number(fills(0)[0]) * 100 * ratio;
+    expect(Math.abs(edge - Math.round(edge))).toBeLessThan(1e-6);
+    expect(next).toBeCloseTo(wait, 6);
+  });
+
+  it('a slow fill sleeps on a timer until it has moved a device pixel', () => {
+    // Segment "c" fills 100 px in 1 s: one pixel per 10 ms, under a frame; a 10 px part moves every 100 ms.
+    const { at } = setUp({ partWidth: 10, partLeft: 0 });
+    expect(at(8.2)).toBeCloseTo(50, 6);
+  });
+
+  it('between lines and before the first line it sleeps until the next line is due, without frames', () => {
+    const { frames, clock, lineEls } = setUp({ partWidth: 100 });
+    clock(1);
+    // Line 1 is due at 2 − 0.15 s: one timer, no frame.
+    expect(frames.frames.size).toBe(0);
+    expect([...frames.timers.values()].map((t) => Math.round(t.ms))).toEqual([850 - 8]);
+
+    clock(5); // line 1 is full, line 2 due at 7.85 s
+    expect(lineEls[0].classList.contains('current')).toBe(true);
+    expect(frames.frames.size).toBe(0);
+    expect([...frames.timers.values()].map((t) => Math.round(t.ms))).toEqual([2850 - 8]);
+  });
+
+  it('a paused clock draws once per change and requests no frames', () => {
+    const { frames, clock, fills } = setUp({ partWidth: 100 });
+    clock(2.5, false);
+    expect(fills(0)).toEqual(['0.5', '0']);
+    const requested = frames.requested;
+    expect(frames.frames.size + frames.timers.size).toBe(0);
+    frames.runFrames();
+    expect(frames.requested).toBe(requested);
+
+    // A seek while paused draws the new position once.
+    clock(3.5, false);
+    expect(fills(0)).toEqual(['1', '0.5']);
+    expect(frames.frames.size + frames.timers.size).toBe(0);
+
+    // Playing again follows the fill frame by frame.
+    clock(3.5, true);
+    expect(frames.frames.size).toBe(1);
+  });
+
+  it('after the last line is full nothing is scheduled', () => {
+    const { frames, clock } = setUp({ partWidth: 100 });
+    clock(20);
+    expect(frames.frames.size + frames.timers.size).toBe(0);
+  });
+
+  it('a hidden window gets no frames until it is shown', () => {
+    const { frames, clock, fills, setNow } = setUp({ partWidth: 100 });
+    clock(2.5);
+    expect(frames.frames.size).toBe(1);
+    frames.setHidden(true);
+    expect(frames.frames.size + frames.timers.size).toBe(0);
+    setNow(3.5);
+    frames.runFrames();
+    expect(fills(0)).toEqual(['0.5', '0']);
+    frames.setHidden(false);
+    frames.runFrames();
+    expect(fills(0)).toEqual(['1', '0.5']);
+  });
+
+  it('stop cancels the pending frame and the line list is never drawn again', () => {
+    const { loop, frames, clock, fills, setNow } = setUp({ partWidth: 100 });
+    clock(2.5);
+    expect(frames.frames.size).toBe(1);
+    loop.stop();
+    expect(frames.frames.size + frames.timers.size).toBe(0);
+    setNow(3.5);
+    loop.wake();
+    frames.runFrames();
+    expect(fills(0)).toEqual(['0.5', '0']);
   });
 });

@@ -1,4 +1,6 @@
-import { findCurrentLine, partProgress, segmentProgress, type TimedLine } from '../lyrics';
+import { CURRENT_LINE_LEAD, findCurrentLine, type TimedLine } from '../lyrics';
+import { nextFillChange, partFill, type PartBox } from './fillTiming';
+import { documentFrameHost, scheduleFrames, type FrameHost } from './frameScheduler';
 
 /** Where the current line's middle sits, as a share of the stage height. */
 export const CENTRE_AT = 0.42;
@@ -9,12 +11,17 @@ export interface LineLoopOptions {
   lines: readonly TimedLine[];
   /** Display time in seconds (position plus the song's offset). */
   time: () => number;
+  /** True while the display time moves; a stopped clock draws once per change and then waits. */
+  running?: () => boolean;
+  /** Calls back whenever the clock changes outside the loop (seek, pause, play, a correction); returns the unsubscribe. */
+  watchClock?: (onChange: () => void) => () => void;
   /** Called whenever the current line changes. */
   onLineChange?: () => void;
-  requestFrame?: (cb: () => void) => number;
-  cancelFrame?: (id: number) => void;
+  frames?: FrameHost;
   observeSize?: (elements: HTMLElement[], onResize: () => void) => () => void;
   fontsReady?: Promise<unknown> | null;
+  /** Device pixels per CSS pixel. */
+  pixelRatio?: () => number;
 }
 
 interface Part {
@@ -22,18 +29,29 @@ interface Part {
   ps: number;
   pl: number;
   shown: string;
+  box: PartBox | null;
+}
+
+export interface LineLoop {
+  /** Draws the current time now and returns the milliseconds until the next visible change (null: none). */
+  tick: () => number | null;
+  recentre: () => void;
+  /** Draws in the next frame (the clock or the layout changed). */
+  wake: () => void;
+  stop: () => void;
 }
 
 /**
- * The line list's frame loop: marks the current and past lines, writes fills (three decimals)
- * straight into element styles and keeps the current line at 42 % of the stage height.
- * Returns the stop action.
+ * The line list's frame loop: marks the current and past lines, writes fills (edges on whole device pixels)
+ * straight into element styles and keeps the current line at 42 % of the stage height. It asks for frames only
+ * while the current line's fill visibly moves; between lines it sleeps until the next line is due, and a paused
+ * clock or a hidden window gets no frames at all.
  */
-export function startLineLoop(options: LineLoopOptions): { stop: () => void; tick: () => void; recentre: () => void } {
+export function startLineLoop(options: LineLoopOptions): LineLoop {
   const { stage, list, lines, time } = options;
-  const requestFrame = options.requestFrame ?? ((cb) => requestAnimationFrame(cb));
-  const cancelFrame = options.cancelFrame ?? ((id) => cancelAnimationFrame(id));
+  const running = options.running ?? (() => true);
   const observeSize = options.observeSize ?? observeWithResizeObserver;
+  const pixelRatio = options.pixelRatio ?? (() => (typeof window !== 'undefined' ? window.devicePixelRatio || 1 : 1));
 
   const lineEls = Array.from(list.querySelectorAll<HTMLElement>(':scope > .line'));
   // parts[line][segment] = the drawn parts of that segment
@@ -41,17 +59,16 @@ export function startLineLoop(options: LineLoopOptions): { stop: () => void; tic
     const segs: Part[][] = [];
     for (const el of lineEl.querySelectorAll<HTMLElement>('[data-seg]')) {
       const seg = Number(el.dataset.seg);
-      (segs[seg] ??= []).push({ el, ps: Number(el.dataset.ps ?? 0), pl: Number(el.dataset.pl ?? 1), shown: '' });
+      (segs[seg] ??= []).push({ el, ps: Number(el.dataset.ps ?? 0), pl: Number(el.dataset.pl ?? 1), shown: '', box: null });
     }
     return segs;
   });
 
   let current = -2;
-  let frame: number | null = null;
   let stopped = false;
 
   const write = (part: Part, fill: number) => {
-    const text = fill.toFixed(3);
+    const text = String(Math.round(fill * 1e6) / 1e6);
     if (part.shown === text) return;
     part.shown = text;
     part.el.style.setProperty('--p', text);
@@ -61,6 +78,17 @@ export function startLineLoop(options: LineLoopOptions): { stop: () => void; tic
     for (const seg of parts[index] ?? []) for (const part of seg ?? []) write(part, fill);
   };
 
+  // The current line's parts are measured once per line change and on resize, never per frame.
+  const measure = () => {
+    const ratio = pixelRatio();
+    for (const seg of parts[current] ?? []) {
+      for (const part of seg ?? []) {
+        const rect = part.el.getBoundingClientRect();
+        part.box = rect.width > 0 ? { x: rect.left * ratio, w: rect.width * ratio } : null;
+      }
+    }
+  };
+
   const recentre = () => {
     const target = lineEls[Math.max(current, 0)];
     if (!target) return;
@@ -68,7 +96,7 @@ export function startLineLoop(options: LineLoopOptions): { stop: () => void; tic
     list.style.transform = `translateY(${y}px)`;
   };
 
-  const tick = () => {
+  const tick = (): number | null => {
     const t = time();
     const index = findCurrentLine(lines, t);
     if (index !== current) {
@@ -80,35 +108,45 @@ export function startLineLoop(options: LineLoopOptions): { stop: () => void; tic
       });
       current = index;
       recentre();
+      measure();
       options.onLineChange?.();
     }
+    let next = current + 1 < lines.length ? lines[current + 1].start - CURRENT_LINE_LEAD : Infinity;
     if (current >= 0) {
       const line = lines[current];
       parts[current]?.forEach((segParts, s) => {
         const seg = line.segs[s];
         if (!seg || !segParts) return;
-        const progress = segmentProgress(seg, t);
-        for (const part of segParts) write(part, partProgress(progress, part.ps, part.pl));
+        for (const part of segParts) {
+          write(part, partFill(seg, part.ps, part.pl, part.box, t));
+          next = Math.min(next, nextFillChange(seg, part.ps, part.pl, part.box, t));
+        }
       });
     }
+    if (!running() || !Number.isFinite(next)) return null;
+    return Math.max(0, (next - t) * 1000);
   };
 
-  const loop = () => {
+  const schedule = scheduleFrames(() => (stopped ? null : tick()), options.frames ?? documentFrameHost());
+  const relayout = () => {
     if (stopped) return;
-    tick();
-    frame = requestFrame(loop);
+    recentre();
+    measure();
+    schedule.wake();
   };
-
-  const unobserve = observeSize([stage, list], recentre);
-  options.fontsReady?.then(() => !stopped && recentre(), () => undefined);
-  frame = requestFrame(loop);
+  const unobserve = observeSize([stage, list], relayout);
+  const unwatchClock = options.watchClock?.(() => schedule.wake()) ?? (() => undefined);
+  options.fontsReady?.then(relayout, () => undefined);
+  schedule.wake();
 
   return {
     tick,
     recentre,
+    wake: () => schedule.wake(),
     stop() {
       stopped = true;
-      if (frame !== null) cancelFrame(frame);
+      schedule.stop();
+      unwatchClock();
       unobserve();
     },
   };
