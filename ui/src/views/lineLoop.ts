@@ -42,8 +42,9 @@ export interface LineLoop {
 }
 
 /**
- * The line list's frame loop: marks the current and past lines, writes fills (edges on whole device pixels)
- * straight into element styles and keeps the current line at 42 % of the stage height. It asks for frames only
+ * The line list's frame loop: marks the current and past lines, lays the sung copy over the current row, writes
+ * fills (edges on whole device pixels) straight into element styles and keeps the current line at 42 % of the
+ * stage height. It asks for frames only
  * while the current line's fill visibly moves; between lines it sleeps until the next line is due, and a paused
  * clock or a hidden window gets no frames at all.
  */
@@ -66,6 +67,9 @@ export function startLineLoop(options: LineLoopOptions): LineLoop {
 
   let current = -2;
   let stopped = false;
+  // The sung copy of the current row and its parts (see Stage.css).
+  let copy: HTMLElement | null = null;
+  let copyParts: Part[][] = [];
 
   const write = (part: Part, fill: number) => {
     const text = String(Math.round(fill * 1e6) / 1e6);
@@ -78,13 +82,39 @@ export function startLineLoop(options: LineLoopOptions): LineLoop {
     for (const seg of parts[index] ?? []) for (const part of seg ?? []) write(part, fill);
   };
 
+  // The copy is cloned once per line change and on resize: the same text at the same width wraps the same.
+  const layCopy = () => {
+    copy?.remove();
+    copy = null;
+    copyParts = [];
+    const row = lineEls[current]?.querySelector<HTMLElement>('.row-orig');
+    if (!row) return;
+    copy = row.cloneNode(true) as HTMLElement;
+    copy.classList.add('line-sung');
+    copy.setAttribute('aria-hidden', 'true');
+    const at = row.getBoundingClientRect();
+    const origin = list.getBoundingClientRect();
+    copy.style.left = `${at.left - origin.left}px`;
+    copy.style.top = `${at.top - origin.top}px`;
+    copy.style.width = `${at.width}px`;
+    for (const el of copy.querySelectorAll<HTMLElement>('[data-seg]')) {
+      const seg = Number(el.dataset.seg);
+      const shown = el.style.getPropertyValue('--p');
+      (copyParts[seg] ??= []).push({ el, ps: Number(el.dataset.ps ?? 0), pl: Number(el.dataset.pl ?? 1), shown, box: null });
+    }
+    list.append(copy);
+  };
+
   // The current line's parts are measured once per line change and on resize, never per frame.
   const measure = () => {
+    layCopy();
     const ratio = pixelRatio();
-    for (const seg of parts[current] ?? []) {
-      for (const part of seg ?? []) {
-        const rect = part.el.getBoundingClientRect();
-        part.box = rect.width > 0 ? { x: rect.left * ratio, w: rect.width * ratio } : null;
+    for (const segs of [parts[current] ?? [], copyParts]) {
+      for (const seg of segs) {
+        for (const part of seg ?? []) {
+          const rect = part.el.getBoundingClientRect();
+          part.box = rect.width > 0 ? { x: rect.left * ratio, w: rect.width * ratio } : null;
+        }
       }
     }
   };
@@ -114,14 +144,16 @@ export function startLineLoop(options: LineLoopOptions): LineLoop {
     let next = current + 1 < lines.length ? lines[current + 1].start - CURRENT_LINE_LEAD : Infinity;
     if (current >= 0) {
       const line = lines[current];
-      parts[current]?.forEach((segParts, s) => {
-        const seg = line.segs[s];
-        if (!seg || !segParts) return;
-        for (const part of segParts) {
-          write(part, partFill(seg, part.ps, part.pl, part.box, t));
-          next = Math.min(next, nextFillChange(seg, part.ps, part.pl, part.box, t));
-        }
-      });
+      for (const segs of [parts[current] ?? [], copyParts]) {
+        segs.forEach((segParts, s) => {
+          const seg = line.segs[s];
+          if (!seg || !segParts) return;
+          for (const part of segParts) {
+            write(part, partFill(seg, part.ps, part.pl, part.box, t));
+            next = Math.min(next, nextFillChange(seg, part.ps, part.pl, part.box, t));
+          }
+        });
+      }
     }
     if (!running() || !Number.isFinite(next)) return null;
     return Math.max(0, (next - t) * 1000);
@@ -146,6 +178,7 @@ export function startLineLoop(options: LineLoopOptions): LineLoop {
     stop() {
       stopped = true;
       schedule.stop();
+      copy?.remove();
       unwatchClock();
       unobserve();
     },
