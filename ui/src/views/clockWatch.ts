@@ -1,4 +1,7 @@
-import { playerStore } from '../player';
+import { clockPosition, monotonicNow, playerStore, type PlaybackClock } from '../player';
+
+/** A correction of a running clock smaller than this is not worth a frame: the next planned one draws it. */
+export const UNSEEN_CORRECTION = 0.01;
 
 /** True while the window's playback clock runs. */
 export function clockRunning(): boolean {
@@ -6,13 +9,20 @@ export function clockRunning(): boolean {
 }
 
 /**
- * Calls back when the playback clock changes in a way that can change what is drawn (seek, pause, play, a
- * correction, another track); a stopped clock re-anchored at the same position by a report does not count.
+ * True when a new clock can change what is drawn at local time t: another track, a pause or play, a seek,
+ * a new length, or a correction of at least UNSEEN_CORRECTION. A report that re-anchors the clock where it
+ * already was changes nothing.
  */
+export function clockMoved(before: PlaybackClock | null, after: PlaybackClock | null, t: number): boolean {
+  if (before === after) return false;
+  if (!before || !after) return true;
+  if (before.key !== after.key || before.playing !== after.playing || before.duration !== after.duration) return true;
+  return Math.abs(clockPosition(after, t) - clockPosition(before, t)) >= UNSEEN_CORRECTION;
+}
+
+/** Calls back when the playback clock changes in a way that can change what is drawn. */
 export function watchClock(onChange: () => void): () => void {
   return playerStore.subscribe(({ clock }, { clock: before }) => {
-    if (clock === before) return;
-    if (clock && before && !clock.playing && !before.playing && clock.key === before.key && clock.anchorPos === before.anchorPos) return;
-    onChange();
+    if (clockMoved(before, clock, monotonicNow())) onChange();
   });
 }

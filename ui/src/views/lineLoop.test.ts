@@ -185,3 +185,54 @@ describe('line list frame loop', () => {
     expect(fills(0)).toEqual(['0.5', '0']);
   });
 });
+
+describe('sung copy of the current row', () => {
+  function stageWithRows() {
+    const stage = document.createElement('div');
+    const list = document.createElement('div');
+    for (const line of lines) {
+      const el = document.createElement('div');
+      el.className = 'line';
+      const row = document.createElement('div');
+      row.className = 'row-orig';
+      line.segs.forEach((seg, s) => {
+        const part = document.createElement('span');
+        part.className = 'fill';
+        part.dataset.seg = String(s);
+        part.textContent = seg.text;
+        row.append(part);
+      });
+      el.append(row);
+      list.append(el);
+    }
+    stage.append(list);
+    return { stage, list };
+  }
+
+  it('lies over the current row only, hidden from assistive technology, and fills like the row', () => {
+    const { stage, list } = stageWithRows();
+    let now = 2.5;
+    const frames = manualFrames();
+    const loop = startLineLoop({ stage, list, lines, time: () => now, frames, observeSize: () => () => undefined });
+    frames.runFrames();
+    const copies = () => list.querySelectorAll('.line-sung');
+    expect(copies()).toHaveLength(1);
+    const copy = copies()[0] as HTMLElement;
+    expect(copy.parentElement).toBe(list);
+    expect(copy.getAttribute('aria-hidden')).toBe('true');
+    expect(copy.textContent).toBe('ab');
+    expect(list.querySelector('.line.current')?.textContent).toBe('ab');
+    const fills = (root: Element) => Array.from(root.querySelectorAll<HTMLElement>('[data-seg]')).map((p) => p.style.getPropertyValue('--p'));
+    expect(fills(copy)).toEqual(['0.5', '0']);
+    expect(fills(list.querySelector('.line.current')!)).toEqual(['0.5', '0']);
+
+    now = 8.5;
+    loop.tick();
+    expect(copies()).toHaveLength(1);
+    expect(copies()[0].textContent).toBe('c');
+    expect(fills(copies()[0])).toEqual(['0.5']);
+
+    loop.stop();
+    expect(copies()).toHaveLength(0);
+  });
+});
