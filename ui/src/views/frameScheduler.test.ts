@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { FRAME_MS, scheduleFrames } from './frameScheduler';
+import { scheduleFrames } from './frameScheduler';
 import { manualFrames } from './frameTesting';
 
 describe('frame schedule', () => {
@@ -13,7 +13,7 @@ describe('frame schedule', () => {
     expect(frames.frames.size).toBe(1);
     frames.runFrames(); // draws, next change in 200 ms
     expect(frames.frames.size).toBe(0);
-    expect([...frames.timers.values()].map((t) => t.ms)).toEqual([200 - FRAME_MS / 2]);
+    expect([...frames.timers.values()].map((t) => t.ms)).toEqual([200]);
     frames.runTimers(); // the timer asks for a frame, which draws and plans nothing
     expect(draw).toHaveBeenCalledTimes(3);
     expect(frames.frames.size + frames.timers.size).toBe(0);

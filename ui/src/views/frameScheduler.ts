@@ -65,11 +65,11 @@ export function scheduleFrames(draw: () => number | null, host: FrameHost = docu
       frame = host.requestFrame(onFrame);
       return;
     }
-    // Wake half a frame early so the change lands in the first frame after it is due.
+    // A frame asked for when the change is due is the first frame after it: the one a running loop would draw.
     timer = host.setTimer(() => {
       timer = null;
       if (!stopped && !host.hidden()) frame = host.requestFrame(onFrame);
-    }, wait - FRAME_MS / 2);
+    }, Math.ceil(wait - 0.001));
   };
 
   const wake = () => {

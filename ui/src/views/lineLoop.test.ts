@@ -126,12 +126,12 @@ describe('line list frame loop', () => {
     clock(1);
     // Line 1 is due at 2 − 0.15 s: one timer, no frame.
     expect(frames.frames.size).toBe(0);
-    expect([...frames.timers.values()].map((t) => Math.round(t.ms))).toEqual([850 - 8]);
+    expect([...frames.timers.values()].map((t) => Math.round(t.ms))).toEqual([850]);
 
     clock(5); // line 1 is full, line 2 due at 7.85 s
     expect(lineEls[0].classList.contains('current')).toBe(true);
     expect(frames.frames.size).toBe(0);
-    expect([...frames.timers.values()].map((t) => Math.round(t.ms))).toEqual([2850 - 8]);
+    expect([...frames.timers.values()].map((t) => Math.round(t.ms))).toEqual([2850]);
   });
 
   it('a paused clock draws once per change and requests no frames', () => {
