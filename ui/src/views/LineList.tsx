@@ -1,6 +1,7 @@
-import { memo, useEffect, useRef, type MouseEvent } from 'react';
+import { memo, useEffect, useLayoutEffect, useRef, type MouseEvent } from 'react';
 import type { TimedLine, TimedSegment } from '../lyrics';
-import { startLineLoop } from './lineLoop';
+import { useSettings } from '../settings';
+import { startLineLoop, type LineLoop } from './lineLoop';
 import { coveringSpans, isTokenPiece, segmentParts } from './segmentParts';
 import { songFontFamily } from './songFonts';
 import { tipSlot } from '../study';
@@ -22,6 +23,9 @@ export interface LineListProps {
 export function LineList({ lines, lang, time, onSeek, running, watchClock }: LineListProps) {
   const stage = useRef<HTMLDivElement>(null);
   const list = useRef<HTMLDivElement>(null);
+  const loopRef = useRef<LineLoop | null>(null);
+  // Settings that move the rows without resizing the list (row order, alignment).
+  const arrangement = useSettings((s) => `${s.align} ${s.rows.map(([id]) => id).join(' ')}`);
 
   useEffect(() => {
     if (!stage.current || !list.current) return;
@@ -35,11 +39,15 @@ export function LineList({ lines, lang, time, onSeek, running, watchClock }: Lin
       onLineChange: () => tipSlot.get().leave(),
       fontsReady: typeof document !== 'undefined' ? (document.fonts?.ready ?? null) : null,
     });
+    loopRef.current = loop;
     return () => {
+      loopRef.current = null;
       loop.stop();
       tipSlot.get().close();
     };
   }, [lines, time, running, watchClock]);
+
+  useLayoutEffect(() => loopRef.current?.relayout(), [arrangement]);
 
   const onClick = (event: MouseEvent<HTMLDivElement>) => {
     const target = event.target as HTMLElement;

@@ -13,7 +13,10 @@ export interface FrameHost {
 /** A wait up to this long is drawn in the next frame; a longer one sleeps on a timer first. */
 export const FRAME_MS = 16;
 
-/** The document's own frames, timers and visibility. */
+/**
+ * The document's own frames, timers and visibility. `requestAnimationFrame` is looked up at every call, so a
+ * script that wraps it (a benchmark counting frames per second) sees every frame of every loop.
+ */
 export function documentFrameHost(): FrameHost {
   return {
     requestFrame: (cb) => requestAnimationFrame(() => cb()),

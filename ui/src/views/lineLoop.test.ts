@@ -235,4 +235,22 @@ describe('sung copy of the current row', () => {
     loop.stop();
     expect(copies()).toHaveLength(0);
   });
+
+  it('moves with its row when the rows are rearranged', () => {
+    const { stage, list } = stageWithRows();
+    const row = list.querySelector<HTMLElement>('.line .row-orig')!;
+    let rowTop = 30;
+    row.getBoundingClientRect = () => new DOMRect(48, rowTop, 600, 50);
+    const frames = manualFrames();
+    const loop = startLineLoop({ stage, list, lines, time: () => 2.5, frames, observeSize: () => () => undefined });
+    frames.runFrames();
+    const copy = () => list.querySelector<HTMLElement>('.line-sung')!;
+    expect([copy().style.left, copy().style.top, copy().style.width]).toEqual(['48px', '30px', '600px']);
+    // The translation row moved above the original one.
+    rowTop = 62;
+    loop.relayout();
+    expect(copy().style.top).toBe('62px');
+    expect(list.querySelectorAll('.line-sung')).toHaveLength(1);
+    loop.stop();
+  });
 });

@@ -36,8 +36,10 @@ export interface LineLoop {
   /** Draws the current time now and returns the milliseconds until the next visible change (null: none). */
   tick: () => number | null;
   recentre: () => void;
-  /** Draws in the next frame (the clock or the layout changed). */
+  /** Draws in the next frame (the clock changed). */
   wake: () => void;
+  /** Measures the current line again and lays its copy anew (the rows moved), then draws in the next frame. */
+  relayout: () => void;
   stop: () => void;
 }
 
@@ -175,6 +177,7 @@ export function startLineLoop(options: LineLoopOptions): LineLoop {
     tick,
     recentre,
     wake: () => schedule.wake(),
+    relayout,
     stop() {
       stopped = true;
       schedule.stop();
