@@ -2,8 +2,8 @@ import { useCallback, useEffect, useState, type CSSProperties } from 'react';
 import { ProfileStore } from '../account';
 import { currentPosition, playerStore, useSongKey } from '../player';
 import { displayClasses, displayVariables, setOffset, settingsStore, songOffset, useSettings } from '../settings';
-import { analysisSlot } from '../study';
-import { AccountPanel, DisplayPanel, Stage, TipView, TransportBar, UpdateBar } from '../views';
+import { TipView, useAnalysis } from '../study';
+import { AccountPanel, DisplayPanel, showToast, Stage, TransportBar, UpdateBar } from '../views';
 import { startWindowReactions } from './reactions';
 import { installShortcuts } from './shortcuts';
 import { ToastView } from './ToastView';
@@ -49,7 +49,7 @@ export function MainView() {
       {panel !== null && <div className="backdrop" onClick={closePanel} data-testid="backdrop" />}
       {panel === 'display' && <DisplayPanel />}
       {panel === 'account' && <AccountPanel />}
-      <TipView />
+      <TipView notify={showToast} />
       <UpdateBar />
       <ToastView />
     </div>
@@ -66,7 +66,7 @@ function useWindowLook(): { className: string; style: CSSProperties } {
   const rows = useSettings((s) => s.rows);
   const ruby = useSettings((s) => s.ruby);
   const marks = useSettings((s) => s.marks);
-  const analyzing = analysisSlot.get().useStatus() === 'analyzing';
+  const analyzing = useAnalysis((s) => s.status) === 'analyzing';
   return {
     className: ['win', ...displayClasses({ rows, ruby, marks }, analyzing)].join(' '),
     style: displayVariables({ theme, custom, alpha, fontSize, align, rows }) as CSSProperties,

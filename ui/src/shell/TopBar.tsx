@@ -3,7 +3,8 @@ import { inHost, isMac, startWindowDrag } from '../bridge';
 import { IconCloudOff, IconDisc, IconMusic, IconSliders, IconStop } from '../icons';
 import { playerStore, usePlayerStore, type PlayerSource } from '../player';
 import { useT } from '../settings';
-import { AnalysisButton } from '../views';
+import { AnalyzeControl } from '../study';
+import { showToast } from '../views';
 import { avatarLetter } from './avatar';
 import { OverlayToggle } from './OverlayToggle';
 import './TopBar.css';
@@ -52,7 +53,7 @@ export function TopBar({ panel, onToggle }: { panel: PanelName | null; onToggle:
         </span>
       )}
       <div className="topbar-actions">
-        <AnalysisButton />
+        <AnalyzeControl notify={showToast} />
         {demo && (
           <button type="button" className="btn btn-outline" onClick={() => playerStore.getState().setDemo(false)}>
             <IconStop size={14} />

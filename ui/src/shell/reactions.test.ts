@@ -4,7 +4,7 @@ import { overlaySenderSlot, sendShownLines } from '../overlay';
 import { playerStore, songKey, type NowPlayingTrack } from '../player';
 import { testTrack } from '../player/testing';
 import { defaultSettings, settingsStore } from '../settings';
-import { analysisSlot, followReadyLyrics } from '../study';
+import { AnalysisStore, followReadyLyrics } from '../study';
 
 const first = testTrack();
 const second = testTrack({ title: 'Other Song' });
@@ -20,6 +20,7 @@ function ready(track: NowPlayingTrack) {
 
 describe('the store-level reactions of the main window', () => {
   const realLoad = lyricsStore.getState().load;
+  const { check: realCheck, reset: realReset } = AnalysisStore.getState();
   let loads: string[];
   let stops: (() => void)[];
 
@@ -33,7 +34,7 @@ describe('the store-level reactions of the main window', () => {
   afterEach(() => {
     stops.forEach((stop) => stop());
     lyricsStore.setState({ load: realLoad });
-    analysisSlot.set(null);
+    AnalysisStore.setState({ check: realCheck, reset: realReset });
     overlaySenderSlot.set(null);
   });
 
@@ -51,10 +52,9 @@ describe('the store-level reactions of the main window', () => {
 
   it('starts the analysis check on ready lyrics and resets it when they go or the explanation language changes', () => {
     const calls: string[] = [];
-    analysisSlot.set({
-      ...analysisSlot.get(),
-      check: (lang, lines) => calls.push(`check ${lang} ${lines.length}`),
-      reset: () => calls.push('reset'),
+    AnalysisStore.setState({
+      check: async (lang, lines) => void calls.push(`check ${lang} ${lines.length}`),
+      reset: () => void calls.push('reset'),
     });
     play(first);
     stops.push(followReadyLyrics());

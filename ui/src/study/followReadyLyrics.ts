@@ -2,7 +2,7 @@ import type { TimedLine } from '../lyrics';
 import { lyricsStore } from '../lyrics';
 import { playerStore, songKey } from '../player';
 import { settingsStore } from '../settings';
-import { analysisSlot } from './analysisSeam';
+import { AnalysisStore } from './instances';
 
 /** The current song's timed lines while they are ready and not empty, else null. */
 function readyLines(): readonly TimedLine[] | null {
@@ -22,8 +22,8 @@ export function followReadyLyrics(): () => void {
     const next = { ready: readyLines(), lang: lyricsStore.getState().lang, gloss: settingsStore.getState().gloss };
     if (last && next.ready === last.ready && next.lang === last.lang && next.gloss === last.gloss) return;
     last = next;
-    if (next.ready) analysisSlot.get().check(next.lang, next.ready);
-    else analysisSlot.get().reset();
+    if (next.ready) void AnalysisStore.getState().check(next.lang, next.ready);
+    else AnalysisStore.getState().reset();
   };
   check();
   const stops = [playerStore.subscribe(check), lyricsStore.subscribe(check), settingsStore.subscribe(check)];

@@ -1,8 +1,21 @@
-// Study: the lyric analysis and word tips (plugged in through seams until the study features land).
-export { analysisSlot } from './analysisSeam';
-export type { AnalysisSeam, AnalysisStatus } from './analysisSeam';
-export { tipSlot } from './tipSeam';
-export type { TipSeam } from './tipSeam';
+// Study: the lyric analysis (store, content key, reading rule, analyze control) and word tips with their decks.
+export { AnalysisStore, CardStore, TipStore, tipPointer, useAnalysis, useCards, useTip, readyDocument } from './instances';
+export { ANALYSIS_COST, InsufficientTokensError, createAnalysisStore } from './analysisStore';
+export type { AnalysisDeps, AnalysisState, AnalysisStatus } from './analysisStore';
+export { MAX_LINES, MAX_LINE_UNITS, analysisLines, contentKey, normalizeLine } from './lines';
+export { rubyParts, tokenParts } from './reading';
+export type { RubyPart } from './reading';
+export { TIP_EDGE, TIP_TOP_LIMIT, TIP_WIDTH, createTipStore, placeTip } from './tipStore';
+export type { Tip, TipRect, TipState } from './tipStore';
+export { createTipPointer } from './pointer';
+export type { TipPointer } from './pointer';
+export { NEW_DECK, cardChoices, cardKey, defaultDeckTitle } from './cards';
+export type { CardChoice, CardKind, DeckSelection } from './cards';
+export { CARD_TARGET_KEY, COLLECTED_KEY, COLLECTED_LIMIT, createCardStore, selectedDeck } from './cardStore';
+export type { CardDeps, CardState } from './cardStore';
+export type { Notify } from './notify';
+export { AnalyzeControl } from './AnalyzeControl';
+export { TipView } from './TipView';
 export { currentShownLyrics, followShownLyrics, useShownLyrics } from './shownLyrics';
 export { followReadyLyrics } from './followReadyLyrics';
 export { DEMO_ANALYSIS, DEMO_ANALYSIS_KEY } from './demoAnalysis';

@@ -2,7 +2,7 @@ import { useMemo } from 'react';
 import { lyricsStore, shownLyrics, useLyricsStore, type ShownLyrics } from '../lyrics';
 import { playerStore, songKey, useSongKey } from '../player';
 import { settingsStore, useSettings } from '../settings';
-import { analysisSlot } from './analysisSeam';
+import { AnalysisStore, readyDocument, useAnalysis } from './instances';
 
 /** The shown-lyrics bundle of the window: lyrics store, analysis and settings combined. */
 export function useShownLyrics(): ShownLyrics {
@@ -11,7 +11,7 @@ export function useShownLyrics(): ShownLyrics {
   const status = useLyricsStore((s) => s.status);
   const timed = useLyricsStore((s) => s.timed);
   const lang = useLyricsStore((s) => s.lang);
-  const analysis = analysisSlot.get().useDocument();
+  const analysis = useAnalysis(readyDocument);
   const analysisOn = useSettings((s) => s.analysisOn);
   const stored = useSettings((s) => (song !== null ? s.offsets[song] : undefined));
   return useMemo(
@@ -34,7 +34,7 @@ export function currentShownLyrics(): ShownLyrics {
   return shownLyrics({
     song: track ? songKey(track) : null,
     lyrics: lyricsStore.getState(),
-    analysis: analysisSlot.get().document(),
+    analysis: readyDocument(AnalysisStore.getState()),
     analysisOn: settings.analysisOn,
     offsets: settings.offsets,
   });
@@ -53,7 +53,7 @@ export function followShownLyrics(listener: (shown: ShownLyrics) => void): () =>
     playerStore.subscribe(check),
     lyricsStore.subscribe(check),
     settingsStore.subscribe(check),
-    analysisSlot.get().subscribe(check),
+    AnalysisStore.subscribe(check),
   ];
   return () => stops.forEach((stop) => stop());
 }

@@ -4,7 +4,7 @@ import { useSettings } from '../settings';
 import { startLineLoop, type LineLoop } from './lineLoop';
 import { coveringSpans, isTokenPiece, segmentParts } from './segmentParts';
 import { songFontFamily } from './songFonts';
-import { tipSlot } from '../study';
+import { tipPointer } from '../study';
 
 export interface LineListProps {
   lines: readonly TimedLine[];
@@ -36,14 +36,14 @@ export function LineList({ lines, lang, time, onSeek, running, watchClock }: Lin
       time,
       running,
       watchClock,
-      onLineChange: () => tipSlot.get().leave(),
+      onLineChange: () => tipPointer.lineChanged(),
       fontsReady: typeof document !== 'undefined' ? (document.fonts?.ready ?? null) : null,
     });
     loopRef.current = loop;
     return () => {
       loopRef.current = null;
       loop.stop();
-      tipSlot.get().close();
+      tipPointer.linesReplaced();
     };
   }, [lines, time, running, watchClock]);
 
@@ -55,20 +55,19 @@ export function LineList({ lines, lang, time, onSeek, running, watchClock }: Lin
     if (!lineEl) return;
     const piece = target.closest<HTMLElement>('.tok');
     if (piece) {
-      tipSlot.get().togglePin(piece);
+      tipPointer.click(piece, lines);
       return;
     }
-    if (tipSlot.get().isPinned()) {
-      tipSlot.get().close();
-      return;
-    }
+    if (tipPointer.clickLine()) return;
     const line = lines[Number(lineEl.dataset.line)];
     if (line) onSeek(line.start);
   };
 
   const onPointer = (event: MouseEvent<HTMLDivElement>, entering: boolean) => {
     const piece = (event.target as HTMLElement).closest<HTMLElement>('.tok');
-    if (piece) tipSlot.get().pointAt(entering ? piece : null);
+    if (!piece) return;
+    if (entering) tipPointer.enter(piece, lines);
+    else tipPointer.leave(piece, event.relatedTarget);
   };
 
   return (

@@ -1,5 +1,6 @@
 import type { TimedLine, TimedSegment } from '../lyrics';
 import { partShares } from '../lyrics';
+import { tokenParts } from '../study';
 
 /** One drawn part of a segment: its text, an optional reading above it, and its share of the fill. */
 export interface SegmentPart {
@@ -7,15 +8,6 @@ export interface SegmentPart {
   ruby?: string;
   ps: number;
   pl: number;
-}
-
-/** A token's surface cut into plain and reading parts; the analysis drawing plugs in its reading rule here. */
-export type ReadingRule = (token: NonNullable<TimedSegment['tok']>) => { text: string; ruby?: string }[];
-
-let readingRule: ReadingRule = (token) => [{ text: token.t }];
-
-export function setReadingRule(rule: ReadingRule): void {
-  readingRule = rule;
 }
 
 /** True when the segment is drawn as a token piece (an analysed word or particle with its index). */
@@ -26,7 +18,7 @@ export function isTokenPiece(seg: TimedSegment): boolean {
 /** The parts of a segment with their fill shares, counted in code points of the segment text. */
 export function segmentParts(seg: TimedSegment): SegmentPart[] {
   if (!isTokenPiece(seg)) return [{ text: seg.text, ps: 0, pl: 1 }];
-  const pieces = readingRule(seg.tok!);
+  const pieces = tokenParts(seg.tok!);
   let before = '';
   return pieces.map((piece) => {
     const { ps, pl } = partShares(seg.text, before, piece.text);

@@ -1,8 +1,6 @@
 // Where features that have not landed yet plug into the views; each shows or does nothing until then.
 import { createSlot, createViewSlot } from '../bridge';
 
-/** The word tip over the stage. */
-export const TipView = createViewSlot();
 /** The update bar of the main window. */
 export const UpdateBar = createViewSlot();
 /** The account panel's version row with the update control. */
