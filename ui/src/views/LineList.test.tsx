@@ -1,0 +1,77 @@
+import { act, cleanup, fireEvent, render } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { buildTimedLines, mergeAnalysis, parseLrc } from '../lyrics';
+import { DEMO_LRC } from '../player';
+import { DEMO_ANALYSIS, TipStore } from '../study';
+import { LineList } from './LineList';
+
+const lines = mergeAnalysis(buildTimedLines(parseLrc(DEMO_LRC).lines), DEMO_ANALYSIS);
+
+function renderList() {
+  const seeks: number[] = [];
+  const view = render(<LineList lines={lines} lang="ja" time={() => 0} onSeek={(start) => seeks.push(start)} />);
+  const piece = (line: number, ti: number) =>
+    view.container.querySelector<HTMLElement>(`.line[data-line="${line}"] .tok[data-ti="${ti}"]`)!;
+  return { ...view, seeks, piece };
+}
+
+describe('the analysed lines of the stage', () => {
+  beforeEach(() => TipStore.getState().close());
+  afterEach(cleanup);
+
+  it('draws readings over their base parts and the marks of the spans, blanks and symbols as plain text', () => {
+    const { container, piece } = renderList();
+    const mezamashi = piece(0, 0);
+    expect(mezamashi.querySelector('ruby')?.firstChild?.textContent).toBe('目覚');
+    expect(mezamashi.querySelector('rt')?.textContent).toBe('めざ');
+    expect(mezamashi.textContent).toBe('目覚めざまし');
+    // Reading parts fill with their base: the ruby carries the fill of its part.
+    expect(mezamashi.querySelector('ruby')?.classList.contains('fill')).toBe(true);
+    expect(piece(0, 2).querySelector('rt')?.textContent).toBe('な');
+    expect(piece(0, 2).className).toBe('tok mark-g');
+    expect(piece(0, 3).className).toBe('tok mark-g');
+    expect(piece(1, 0).className).toBe('tok mark-f');
+    expect(container.querySelectorAll('.line[data-line="3"] .tok')).toHaveLength(7);
+    expect(container.querySelector('.line[data-line="0"] .row-tr')?.textContent).toBe('即使鬧鐘響了，夢境還沒結束');
+  });
+
+  it('opens a tip on pointing, highlights the pieces sharing a span, and closes it on leaving', () => {
+    const { piece } = renderList();
+    fireEvent.mouseOver(piece(0, 2));
+    expect(TipStore.getState().tip).toMatchObject({ tok: { t: '鳴って' }, pinned: false, spans: [{ label: '〜て（も）' }] });
+    expect(piece(0, 2).classList.contains('hl')).toBe(true);
+    expect(piece(0, 3).classList.contains('hl')).toBe(true);
+    expect(piece(0, 0).classList.contains('hl')).toBe(false);
+    // Moving onto a part of the same piece keeps it.
+    fireEvent.mouseOut(piece(0, 2), { relatedTarget: piece(0, 2).querySelector('rt') });
+    expect(TipStore.getState().tip).not.toBeNull();
+    fireEvent.mouseOut(piece(0, 2), { relatedTarget: document.body });
+    expect(TipStore.getState().tip).toBeNull();
+    expect(piece(0, 3).classList.contains('hl')).toBe(false);
+  });
+
+  it('pins a tip on a click without seeking; a click on a line while a tip is pinned does not seek', () => {
+    const { piece, seeks, container } = renderList();
+    fireEvent.click(piece(0, 6));
+    expect(TipStore.getState().tip).toMatchObject({ tok: { t: '夢' }, pinned: true });
+    // Pointing at another word leaves the pinned tip alone.
+    fireEvent.mouseOver(piece(0, 0));
+    expect(TipStore.getState().tip?.tok.t).toBe('夢');
+    fireEvent.click(container.querySelector('.line[data-line="2"] .row-tr')!);
+    expect(TipStore.getState().tip).toBeNull();
+    expect(seeks).toEqual([]);
+    fireEvent.click(container.querySelector('.line[data-line="2"] .row-tr')!);
+    expect(seeks).toEqual([lines[2].start]);
+    // A second click on the pinned word closes it.
+    fireEvent.click(piece(0, 6));
+    fireEvent.click(piece(0, 6));
+    expect(TipStore.getState().tip).toBeNull();
+  });
+
+  it('closes any tip when the shown lines are replaced', () => {
+    const { piece, rerender } = renderList();
+    fireEvent.click(piece(0, 6));
+    act(() => rerender(<LineList lines={lines.slice(0, 4)} lang="ja" time={() => 0} onSeek={() => undefined} />));
+    expect(TipStore.getState().tip).toBeNull();
+  });
+});
