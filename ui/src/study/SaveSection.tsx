@@ -93,7 +93,7 @@ export function SaveSection({ tip, notify }: { tip: Tip; notify: Notify }) {
             <button
               key={`${choice.kind}|${choice.front}`}
               type="button"
-              className={done ? 'btn tip-save-button on' : 'btn tip-save-button'}
+              className={done ? 'btn btn-outline tip-save-button on' : 'btn btn-outline tip-save-button'}
               aria-pressed={done}
               disabled={disabled}
               onClick={() => void save(choice)}
