@@ -30,16 +30,22 @@ constexpr char const* kOverlayToggle = "//button[@aria-label='Desktop lyrics (fl
 constexpr char const* kNowPlaying = "//*[@data-testid='now-playing']";
 constexpr char const* kOrigin = "//*[@data-testid='origin']";
 
-// The stage as a user sees it: its lines, the current one and how far that one is filled.
+// The stage as a user sees it: its lines (the lyric row, readings left out: an analysed song draws them above
+// the words), the current one and how far that one is filled.
 constexpr char const* kStageState = R"(
 const lines = [...document.querySelectorAll('.line')];
+const lyric = (l) => {
+  const row = (l.querySelector('.row-orig') ?? l).cloneNode(true);
+  row.querySelectorAll('rt').forEach((rt) => rt.remove());
+  return row.textContent;
+};
 const index = lines.findIndex((l) => l.classList.contains('current'));
 const parts = index < 0 ? [] : [...lines[index].querySelectorAll('[data-seg]')];
 const fill = Math.max(0, ...parts.map((p) => Number(p.style.getPropertyValue('--p') || 0)));
 const stage = document.querySelector('.stage')?.getBoundingClientRect();
 const box = index < 0 ? null : lines[index].getBoundingClientRect();
 const centre = stage && box ? (box.top + box.height / 2 - stage.top) / stage.height : null;
-return { lines: lines.map((l) => l.textContent), index, fill, centre };
+return { lines: lines.map(lyric), index, fill, centre };
 )";
 
 Json const kMorningLight = {
