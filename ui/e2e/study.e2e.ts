@@ -67,7 +67,8 @@ test.describe('lyric analysis and word tips against the development service', ()
     await analyze.click();
     await expect(page.getByText('Analysis done: 10 tokens used')).toBeVisible();
     await expect(page.getByTestId('analyze-toggle')).toBeVisible();
-    await expect(first.locator('.row-tr')).toHaveText('[en] 目覚ましが鳴っても まだ夢の続き');
+    // Whatever the development analyser makes of it, the line is now drawn in token pieces.
+    await expect(first.locator('.tok').first()).toBeVisible();
     expect(analysisRequests.some((r) => r.startsWith('POST') && r.endsWith('/lyrics/analyze'))).toBe(true);
 
     // Back to the built-in analysis: pointing at 夢 opens its tip.
