@@ -85,7 +85,7 @@ Candidate read_candidate(SessionEntry const& entry, platform::MediaSessions& ses
     return track;
 }
 
-std::vector<NowPlayingTrack> read_candidates(platform::MediaSessions& sessions)
+std::vector<NowPlayingTrack> read_candidates(platform::MediaSessions& sessions, std::chrono::milliseconds)
 {
     std::vector<NowPlayingTrack> tracks;
     auto listing = list_sessions(sessions);

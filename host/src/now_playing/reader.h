@@ -5,6 +5,7 @@
 // meant for blocking work.
 #include "now_playing/report.h"
 #include "platform/media_sessions.h"
+#include <chrono>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -43,6 +44,7 @@ std::string track_id_of(std::string_view title, std::string_view artist, std::st
 
 // Lists and reads every supported session; only the tracks remain. An unreachable session manager
 // yields an empty list, never an error; a session that fails to read is left out.
-std::vector<NowPlayingTrack> read_candidates(platform::MediaSessions& sessions);
+std::vector<NowPlayingTrack> read_candidates(
+    platform::MediaSessions& sessions, std::chrono::milliseconds deadline = std::chrono::milliseconds(750));
 
 } // namespace cantora::now_playing

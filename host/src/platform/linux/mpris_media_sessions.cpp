@@ -52,7 +52,7 @@ std::string take_message(GError* error)
 
 MprisMediaSessions::MprisMediaSessions() = default;
 
-MprisMediaSessions::MprisMediaSessions(std::string bus_address)
+MprisMediaSessions::MprisMediaSessions(std::string bus_address, std::chrono::milliseconds)
     : m_bus_address(std::move(bus_address))
 {
 }

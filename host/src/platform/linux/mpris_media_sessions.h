@@ -3,6 +3,7 @@
 // the order the bus lists them. Any thread: the private bus connection is thread-safe, and it is
 // opened again when the bus went away.
 #include "platform/media_sessions.h"
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -16,7 +17,7 @@ public:
     // The user's session bus, connected on first use.
     MprisMediaSessions();
     // A bus at the given D-Bus address (tests run a bus of their own).
-    explicit MprisMediaSessions(std::string bus_address);
+    explicit MprisMediaSessions(std::string bus_address, std::chrono::milliseconds unresponsive_for = std::chrono::milliseconds(30'000));
     ~MprisMediaSessions() override;
     MprisMediaSessions(MprisMediaSessions const&) = delete;
     MprisMediaSessions& operator=(MprisMediaSessions const&) = delete;
