@@ -1,7 +1,8 @@
-// The transparent overlay view painted over another window under the compositing manager: the page
-// shows, the window below shows through, and text that changes leaves nothing of the old text behind.
-// The view is made as the host makes it (its rendering policy included); a screenshot of the screen
-// goes to the artifacts folder. Measured: the same view with WebKit's compositing turned off keeps
+// Web views painted over another window under the compositing manager, made as the host makes them
+// (their rendering policy included): the page shows, the window below shows through the transparent
+// overlay, and text that changes leaves nothing of the old text behind, on the transparent view
+// (composited) and on an opaque one (painted without compositing on this GPU-less display).
+// Screenshots of the screen go to the artifacts folder. Measured: the same view with WebKit's compositing turned off keeps
 // every old frame (30,803 stale pixels here), which is why a transparent view keeps compositing.
 #include "linux/overlay_gtk_env.h"
 #include "platform/linux/gtk_web_window.h"
@@ -18,7 +19,7 @@ namespace {
 constexpr int kX = 60, kY = 60, kWidth = 640, kHeight = 170;
 
 // Words of very different shapes every 150 ms, then one narrow letter at the left.
-constexpr char const* kPage = R"(<!doctype html><html><body style="margin:0;background:transparent">
+constexpr char const* kPage = R"(<!doctype html><html><body style="margin:0;background:BACKGROUND">
 <div id="t" style="font:bold 72px sans-serif;color:#fff;white-space:nowrap;padding:20px"></div>
 <script>
 const words = ["WWWWWWWW", "########", "MMMMMMMM", "@@@@@@@@"];
@@ -48,6 +49,7 @@ Pixel at(GdkPixbuf* shot, int x, int y)
 }
 
 bool is_below_colour(Pixel p) { return p.r < 24 && p.g < 24 && p.b > 230; }
+bool is_page_colour(Pixel p) { return p.r > 20 && p.r < 44 && p.g > 20 && p.g < 44 && p.b > 20 && p.b < 44; } // #202020
 bool is_text_colour(Pixel p) { return p.r > 200 && p.g > 200 && p.b > 200; }
 
 void save(GdkPixbuf* shot, std::string const& name)
@@ -59,10 +61,18 @@ void save(GdkPixbuf* shot, std::string const& name)
     gdk_pixbuf_save(shot, path.c_str(), "png", nullptr, nullptr);
 }
 
+struct PaintCase {
+    bool transparent;
+    char const* name;
+};
+
+class ViewPaintTest : public ::testing::TestWithParam<PaintCase> {};
+
 } // namespace
 
-TEST(OverlayPaint, ChangingTextOverAnotherWindowLeavesNoOldFrames)
+TEST_P(ViewPaintTest, ChangingTextOverAnotherWindowLeavesNoOldFrames)
 {
+    auto const& paint = GetParam();
     if (!testing_env::gtk_ready())
         GTEST_SKIP() << "needs an X display (scripts/headless)";
     if (!compositor_running())
@@ -86,14 +96,21 @@ TEST(OverlayPaint, ChangingTextOverAnotherWindowLeavesNoOldFrames)
     config.height = kHeight;
     config.resizable = false;
     config.decorations = false;
-    config.transparent = true;
+    config.transparent = paint.transparent;
     config.focus = false;
     config.focusable = false;
     auto* context = webkit_web_context_new();
     GtkWebWindow overlay(config, context, nullptr, false, WebWindowHooks {});
     gtk_window_move(GTK_WINDOW(overlay.gtk_window()), kX, kY);
     gtk_widget_show(overlay.gtk_window());
-    webkit_web_view_load_html(overlay.web_view(), kPage, nullptr);
+    if (!paint.transparent) {
+        // No GPU here: the host paints opaque views without compositing.
+        EXPECT_EQ(webkit_settings_get_hardware_acceleration_policy(webkit_web_view_get_settings(overlay.web_view())),
+            WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
+    std::string page = kPage;
+    page.replace(page.find("BACKGROUND"), 10, paint.transparent ? "transparent" : "#202020");
+    webkit_web_view_load_html(overlay.web_view(), page.c_str(), nullptr);
 
     ASSERT_TRUE(spin_until([&] {
         char const* title = webkit_web_view_get_title(overlay.web_view());
@@ -103,7 +120,7 @@ TEST(OverlayPaint, ChangingTextOverAnotherWindowLeavesNoOldFrames)
 
     GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), kX, kY, kWidth, kHeight);
     ASSERT_TRUE(shot);
-    save(shot, "overlay-paint.png");
+    save(shot, std::string("paint-") + paint.name + ".png");
 
     // The narrow "I" shows; everything right of it is the window below, untouched by the old words.
     int text = 0, stale = 0;
@@ -112,7 +129,7 @@ TEST(OverlayPaint, ChangingTextOverAnotherWindowLeavesNoOldFrames)
             auto p = at(shot, x, y);
             if (x < 70 && is_text_colour(p))
                 ++text;
-            if (x >= 90 && !is_below_colour(p))
+            if (x >= 90 && !(paint.transparent ? is_below_colour(p) : is_page_colour(p)))
                 ++stale;
         }
     }
@@ -123,3 +140,7 @@ TEST(OverlayPaint, ChangingTextOverAnotherWindowLeavesNoOldFrames)
     gtk_widget_destroy(below);
     g_object_unref(context);
 }
+
+INSTANTIATE_TEST_SUITE_P(Views, ViewPaintTest,
+    ::testing::Values(PaintCase { true, "transparent-overlay" }, PaintCase { false, "opaque-view" }),
+    [](auto const& info) { return info.param.transparent ? "TransparentOverlay" : "OpaqueView"; });

@@ -171,10 +171,12 @@ GlProbe probe_gl()
     return probe;
 }
 
-bool compositing_enabled()
+bool compositing_enabled(bool automation)
 {
-    static bool const enabled = [] {
+    static bool const enabled = [automation] {
         auto setting = parse_compositing_setting(std::getenv("CANTORA_COMPOSITING"));
+        if (automation && setting == CompositingSetting::Auto)
+            return true;
         GlProbe probe;
         if (setting == CompositingSetting::Auto)
             probe = probe_gl();
@@ -187,9 +189,9 @@ bool compositing_enabled()
     return enabled;
 }
 
-void apply_rendering_policy(WebKitSettings* settings, ViewSurface surface)
+void apply_rendering_policy(WebKitSettings* settings, ViewSurface surface, bool automation)
 {
-    if (surface == ViewSurface::Transparent || compositing_enabled())
+    if (surface == ViewSurface::Transparent || compositing_enabled(automation))
         return; // WebKit's own choice: compositing on a GPU
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 }

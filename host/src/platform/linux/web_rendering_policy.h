@@ -38,11 +38,12 @@ bool compositing_wanted(CompositingSetting setting, GlProbe const& probe);
 GlProbe probe_gl();
 
 // The decision for this process, made once (setting and probe); printed on standard error when it
-// turns compositing off.
-bool compositing_enabled();
+// turns compositing off. `automation`: a WebDriver-controlled run composites unless the setting says
+// off, because WebKitWebDriver's screenshots time out on a view that paints without compositing.
+bool compositing_enabled(bool automation);
 
 // Applies the decision to a view's settings. A transparent view keeps compositing either way: painting
 // it without compositing leaves old frames behind new ones.
-void apply_rendering_policy(WebKitSettings* settings, ViewSurface surface);
+void apply_rendering_policy(WebKitSettings* settings, ViewSurface surface, bool automation);
 
 } // namespace cantora::platform::linux_backend
