@@ -235,10 +235,37 @@ void MprisServer::start()
         &MprisServer::on_bus_acquired, &MprisServer::on_name_acquired, &MprisServer::on_name_lost, this, nullptr);
 }
 
+namespace {
+
+// Prints "read <method> <arguments>" for every property read received. GDBus runs filters on its worker
+// thread, so the line comes even while the main loop hangs; tests count what a reading asked.
+GDBusMessage* report_property_reads(GDBusConnection*, GDBusMessage* message, gboolean incoming, void*)
+{
+    if (!incoming || g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL)
+        return message;
+    char const* interface = g_dbus_message_get_interface(message);
+    if (!interface || std::string_view(interface) != "org.freedesktop.DBus.Properties")
+        return message;
+    std::string line = std::string("read ") + g_dbus_message_get_member(message);
+    if (GVariant* body = g_dbus_message_get_body(message)) {
+        for (gsize i = 0; i < g_variant_n_children(body); ++i) {
+            GVariant* child = g_variant_get_child_value(body, i);
+            if (g_variant_is_of_type(child, G_VARIANT_TYPE_STRING))
+                line += std::string(" ") + g_variant_get_string(child, nullptr);
+            g_variant_unref(child);
+        }
+    }
+    say(line);
+    return message;
+}
+
+} // namespace
+
 void MprisServer::on_bus_acquired(GDBusConnection* connection, char const*, void* self_pointer)
 {
     auto& self = *static_cast<MprisServer*>(self_pointer);
     self.m_connection = connection;
+    g_dbus_connection_add_filter(connection, report_property_reads, nullptr, nullptr);
     self.register_objects();
 }
 

@@ -149,6 +149,9 @@ std::expected<void, std::string> Application::run_setup_step()
     m_overlay.reset_placement();
 
     if (m_poller_start == PollerStart::Thread) {
+        // Players' own signals cut the wait short; the timed readings stay the fallback.
+        if (m_context.media_sessions)
+            m_context.media_sessions->watch_changes([this] { m_context.wake.request(); });
         if (auto poller = now_playing::start_poller(poller_parts()); !poller)
             return std::unexpected("failed to spawn thread: " + poller.error());
     }

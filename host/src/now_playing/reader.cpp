@@ -1,8 +1,94 @@
 #include "now_playing/reader.h"
+#include "now_playing/deadline_batch.h"
 #include "now_playing/reader_text.h"
 #include "now_playing/reader_timing.h"
+#include "platform/media_text.h"
 
 namespace cantora::now_playing {
+
+namespace {
+
+using Session = std::shared_ptr<platform::MediaSession>;
+
+// The sessions in the cursor's order, without asking any of them anything.
+std::expected<std::vector<Session>, std::string> walk(platform::MediaSessions& sessions)
+{
+    auto cursor = sessions.sessions();
+    if (!cursor)
+        return std::unexpected(cursor.error());
+    std::vector<Session> out;
+    for (;;) {
+        auto has_current = (*cursor)->has_current();
+        if (!has_current || !*has_current)
+            break;
+        auto session = (*cursor)->current();
+        if (!session || !*session)
+            break;
+        out.push_back(*session);
+        if (!(*cursor)->move_next())
+            break;
+    }
+    return out;
+}
+
+std::optional<PlayerSource> source_of(platform::MediaSession& session)
+{
+    auto app_id = session.source_app_user_model_id();
+    return classify_app_id(app_id ? trim_white_space(platform::cut_text(*app_id)) : std::string {});
+}
+
+// What one session answered; the moment of the report is taken later, once for the whole reading.
+struct SessionAnswer {
+    platform::MediaProperties properties;
+    platform::PlaybackStatus status { platform::PlaybackStatus::Stopped };
+    platform::Timeline timeline;
+};
+using Answer = std::variant<SessionAnswer, NoTitle, ReadFailure>;
+
+Answer ask(platform::MediaSession& session)
+{
+    auto properties = session.media_properties();
+    if (!properties)
+        return ReadFailure { properties.error() };
+    if (trim_white_space(platform::cut_text(properties->title)).empty())
+        return NoTitle {};
+    auto status = session.playback_status();
+    if (!status)
+        return ReadFailure { status.error() };
+    auto timeline = session.timeline();
+    if (!timeline)
+        return ReadFailure { timeline.error() };
+    return SessionAnswer { std::move(*properties), *status, *timeline };
+}
+
+Candidate candidate_from(Answer answer, PlayerSource source, platform::Ticks now)
+{
+    if (auto* failure = std::get_if<ReadFailure>(&answer))
+        return std::move(*failure);
+    if (std::holds_alternative<NoTitle>(answer))
+        return NoTitle {};
+    auto& read = std::get<SessionAnswer>(answer);
+    bool playing = read.status == platform::PlaybackStatus::Playing;
+    auto timing = timing_from_timeline(read.timeline, playing, now);
+
+    NowPlayingTrack track;
+    track.source = source;
+    track.title = trim_white_space(platform::cut_text(read.properties.title));
+    track.artist = trim_white_space(platform::cut_text(read.properties.artist));
+    track.album = trim_white_space(platform::cut_text(read.properties.album));
+    track.track_id = track_id_of(track.title, track.artist, track.album);
+    track.duration = timing.duration;
+    track.position = timing.position;
+    track.playing = playing;
+    return track;
+}
+
+std::chrono::steady_clock::time_point deadline_from_now(std::chrono::milliseconds deadline)
+{
+    return std::chrono::steady_clock::now() + deadline;
+}
+
+} // namespace
 
 std::optional<PlayerSource> classify_app_id(std::string_view app_id)
 {
@@ -16,25 +102,20 @@ std::optional<PlayerSource> classify_app_id(std::string_view app_id)
     return std::nullopt;
 }
 
-std::expected<SessionListing, std::string> list_sessions(platform::MediaSessions& sessions)
+std::expected<SessionListing, std::string> list_sessions(
+    platform::MediaSessions& sessions, std::chrono::milliseconds deadline)
 {
-    auto cursor = sessions.sessions();
-    if (!cursor)
-        return std::unexpected(cursor.error());
+    auto found = walk(sessions);
+    if (!found)
+        return std::unexpected(found.error());
+    std::vector<std::function<std::optional<PlayerSource>()>> jobs;
+    for (auto const& session : *found)
+        jobs.push_back([session] { return source_of(*session); });
+    auto sources = run_until_deadline(std::move(jobs), deadline_from_now(deadline));
     SessionListing listing;
-    for (;;) {
-        auto has_current = (*cursor)->has_current();
-        if (!has_current || !*has_current)
-            break;
-        auto session = (*cursor)->current();
-        if (!session || !*session)
-            break;
-        auto app_id = (*session)->source_app_user_model_id();
-        auto source = classify_app_id(app_id ? trim_white_space(*app_id) : std::string {});
-        if (source)
-            listing.push_back({ *source, *session });
-        if (!(*cursor)->move_next())
-            break;
+    for (std::size_t i = 0; i < found->size(); ++i) {
+        if (sources[i] && *sources[i])
+            listing.push_back({ **sources[i], (*found)[i] });
     }
     return listing;
 }
@@ -53,46 +134,36 @@ std::string track_id_of(std::string_view title, std::string_view artist, std::st
 
 Candidate read_candidate(SessionEntry const& entry, platform::MediaSessions& sessions)
 {
-    auto& session = *entry.session;
-    auto properties = session.media_properties();
-    if (!properties)
-        return ReadFailure { properties.error() };
-    auto title = trim_white_space(properties->title);
-    if (title.empty())
-        return NoTitle {};
-    auto artist = trim_white_space(properties->artist);
-    auto album = trim_white_space(properties->album);
-
-    auto status = session.playback_status();
-    if (!status)
-        return ReadFailure { status.error() };
-    bool playing = *status == platform::PlaybackStatus::Playing;
-
-    auto timeline = session.timeline();
-    if (!timeline)
-        return ReadFailure { timeline.error() };
-    auto timing = timing_from_timeline(*timeline, playing, sessions.now_ticks());
-
-    NowPlayingTrack track;
-    track.source = entry.source;
-    track.track_id = track_id_of(title, artist, album);
-    track.title = std::move(title);
-    track.artist = std::move(artist);
-    track.album = std::move(album);
-    track.duration = timing.duration;
-    track.position = timing.position;
-    track.playing = playing;
-    return track;
+    auto answer = ask(*entry.session);
+    return candidate_from(std::move(answer), entry.source, sessions.now_ticks());
 }
 
-std::vector<NowPlayingTrack> read_candidates(platform::MediaSessions& sessions)
+std::vector<NowPlayingTrack> read_candidates(platform::MediaSessions& sessions, std::chrono::milliseconds deadline)
 {
     std::vector<NowPlayingTrack> tracks;
-    auto listing = list_sessions(sessions);
-    if (!listing)
+    auto found = walk(sessions);
+    if (!found)
         return tracks;
-    for (auto const& entry : *listing) {
-        auto candidate = read_candidate(entry, sessions);
+    struct Read {
+        PlayerSource source;
+        Answer answer;
+    };
+    // One job per session: its app id, then, for a supported player, its track.
+    std::vector<std::function<std::optional<Read>()>> jobs;
+    for (auto const& session : *found) {
+        jobs.push_back([session]() -> std::optional<Read> {
+            auto source = source_of(*session);
+            if (!source)
+                return std::nullopt;
+            return Read { *source, ask(*session) };
+        });
+    }
+    auto reads = run_until_deadline(std::move(jobs), deadline_from_now(deadline));
+    auto now = sessions.now_ticks();
+    for (auto& read : reads) {
+        if (!read || !*read)
+            continue;
+        auto candidate = candidate_from(std::move((*read)->answer), (*read)->source, now);
         if (auto* track = std::get_if<NowPlayingTrack>(&candidate))
             tracks.push_back(std::move(*track));
     }

@@ -1,10 +1,11 @@
 #pragma once
 // The media-session reader: lists the sessions of the supported players and turns each into a
 // candidate track, in the system's session order. Written against platform::MediaSessions only.
-// Any thread; it blocks while the sessions answer, so callers run it on the poller thread or a worker
-// meant for blocking work.
+// Any thread; it blocks while the sessions answer (all of them side by side, under one deadline), so
+// callers run it on the poller thread or a worker meant for blocking work.
 #include "now_playing/report.h"
 #include "platform/media_sessions.h"
+#include <chrono>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -22,12 +23,17 @@ struct SessionEntry {
 
 using SessionListing = std::vector<SessionEntry>;
 
+// How long one reading (or one listing) waits for all its sessions together; a session that has not
+// answered by then is left out of that reading.
+inline constexpr std::chrono::milliseconds kReadingDeadline { 750 };
+
 // "spotify" anywhere wins, then "applemusic" anywhere, then a leading "itunes"; ASCII case is ignored.
 std::optional<PlayerSource> classify_app_id(std::string_view app_id);
 
 // The supported sessions in the system's order. Fails only when the session list cannot be obtained;
 // a failure while walking it ends the listing with what it has.
-std::expected<SessionListing, std::string> list_sessions(platform::MediaSessions& sessions);
+std::expected<SessionListing, std::string> list_sessions(
+    platform::MediaSessions& sessions, std::chrono::milliseconds deadline = kReadingDeadline);
 
 struct NoTitle {};
 struct ReadFailure {
@@ -41,8 +47,10 @@ Candidate read_candidate(SessionEntry const& entry, platform::MediaSessions& ses
 // title U+001F artist U+001F album: the identity of a media-session track.
 std::string track_id_of(std::string_view title, std::string_view artist, std::string_view album);
 
-// Lists and reads every supported session; only the tracks remain. An unreachable session manager
-// yields an empty list, never an error; a session that fails to read is left out.
-std::vector<NowPlayingTrack> read_candidates(platform::MediaSessions& sessions);
+// Lists and reads every supported session; only the tracks remain, in session order. An unreachable
+// session manager yields an empty list, never an error; a session that fails to read or misses the
+// deadline is left out. Texts are cut to platform::kMediaTextLimit code points.
+std::vector<NowPlayingTrack> read_candidates(
+    platform::MediaSessions& sessions, std::chrono::milliseconds deadline = kReadingDeadline);
 
 } // namespace cantora::now_playing

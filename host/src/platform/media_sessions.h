@@ -3,6 +3,7 @@
 // media properties, a playback status and a timeline counted in 100 ns ticks.
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,10 @@ public:
     virtual std::expected<std::unique_ptr<MediaSessionCursor>, std::string> sessions() = 0;
     // The precise wall clock in the same 1601-based ticks as Timeline::last_updated_time.
     virtual Ticks now_ticks() = 0;
+    // From now on calls `changed` (on any thread, so it must be quick and thread-safe) whenever a session
+    // may have changed: status, track, a jump in position, a player coming or going. Readings stay the
+    // fallback; a backend that cannot tell never calls it.
+    virtual void watch_changes(std::function<void()> changed) { (void)changed; }
 };
 
 } // namespace cantora::platform

@@ -1,5 +1,6 @@
 #pragma once
-// Scriptable media sessions for reader and player-command tests. Test thread only.
+// Scriptable media sessions for reader and player-command tests. Set up on the test thread; the reader may
+// call the sessions from its own threads.
 #include "platform/media_sessions.h"
 #include <functional>
 #include <memory>
@@ -22,11 +23,17 @@ public:
     std::expected<Timeline, std::string> timeline_value { Timeline {} };
     std::expected<bool, std::string> transport_answer { true };
     std::function<void()> on_transport; // runs inside every transport call, before it answers
+    std::function<void()> on_read;      // runs inside media_properties(), before it answers
     std::vector<std::string> calls;
     std::optional<Ticks> requested_position;
 
     std::expected<std::string, std::string> source_app_user_model_id() override { return app_id; }
-    std::expected<MediaProperties, std::string> media_properties() override { return properties; }
+    std::expected<MediaProperties, std::string> media_properties() override
+    {
+        if (on_read)
+            on_read();
+        return properties;
+    }
     std::expected<PlaybackStatus, std::string> playback_status() override { return status; }
     std::expected<Timeline, std::string> timeline() override { return timeline_value; }
     std::expected<bool, std::string> toggle_play_pause() override { return transport("playpause"); }

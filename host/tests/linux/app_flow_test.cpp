@@ -176,7 +176,7 @@ return true;
     void screenshot(std::string const& name)
     {
         auto saved = m_app->save_screenshot(name);
-        EXPECT_TRUE(saved) << saved.error();
+        EXPECT_TRUE(saved) << name << ": " << saved.error();
     }
 
     std::unique_ptr<DevService> m_service;

@@ -336,6 +336,8 @@ TEST_F(MprisTest, AHungPlayerIsSkippedAndTheOthersAreStillRead)
     ASSERT_FALSE(result);
     EXPECT_NE(result.error(), "unsupported"); // the bus's own words for the time-out
 
+    // Skipped until it speaks again: its pause after the hang is a signal.
+    EXPECT_EQ(hung.send("pause"), "ok pause");
     EXPECT_TRUE(eventually([&] { return track_titled("Hung").has_value(); }));
 }
 

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 #ifndef CANTORA_TEST_PLAYER_PATH
 #define CANTORA_TEST_PLAYER_PATH ""
@@ -159,6 +160,8 @@ TestPlayer::TestPlayer(std::vector<std::string> const& environment, std::vector<
     m_stdin = child.in;
     m_stdout = child.out;
     auto line = next_line();
+    while (file(line))
+        line = next_line();
     if (!line.starts_with("ready "))
         throw std::runtime_error("test player did not start: " + line);
     m_bus_name = line.substr(6);
@@ -171,6 +174,17 @@ TestPlayer::~TestPlayer()
     end_child(m_pid);
     if (m_stdout >= 0)
         ::close(m_stdout);
+}
+
+bool TestPlayer::file(std::string const& line)
+{
+    if (line.starts_with("call "))
+        m_calls.push_back(line);
+    else if (line.starts_with("read "))
+        m_reads.push_back(line);
+    else
+        return false;
+    return true;
 }
 
 std::string TestPlayer::next_line()
@@ -188,9 +202,7 @@ std::string TestPlayer::send(std::string const& line)
         throw std::runtime_error("cannot write to the test player");
     for (;;) {
         auto answer = next_line();
-        if (answer.starts_with("call "))
-            m_calls.push_back(answer);
-        else
+        if (!file(answer))
             return answer;
     }
 }
@@ -206,9 +218,7 @@ std::string TestPlayer::wait_for_call(std::string_view prefix)
                 return found;
             }
         }
-        auto line = next_line();
-        if (line.starts_with("call "))
-            m_calls.push_back(line);
+        file(next_line());
     }
 }
 
@@ -221,8 +231,7 @@ void TestPlayer::drain()
         std::string line;
         if (!read_line(m_stdout, m_pending, line, "test player"))
             return;
-        if (line.starts_with("call "))
-            m_calls.push_back(line);
+        file(line);
     }
 }
 
@@ -230,6 +239,12 @@ std::vector<std::string> TestPlayer::calls_so_far()
 {
     drain();
     return m_calls;
+}
+
+std::vector<std::string> TestPlayer::take_reads()
+{
+    drain();
+    return std::exchange(m_reads, {});
 }
 
 void TestPlayer::quit()

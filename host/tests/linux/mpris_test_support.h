@@ -42,6 +42,8 @@ public:
     std::string wait_for_call(std::string_view prefix);
     // The method calls printed so far, without waiting.
     std::vector<std::string> calls_so_far();
+    // The property reads ("read GetAll org.mpris.MediaPlayer2.Player", ...) printed since the last take.
+    std::vector<std::string> take_reads();
     // Ends the player and waits until it is gone from the bus.
     void quit();
 
@@ -49,6 +51,8 @@ private:
     // The next line of output; throws when none comes within the guard time (a hung test, not a slow one).
     std::string next_line();
     void drain();
+    // Keeps a "call" or "read" line; false for any other line.
+    bool file(std::string const& line);
 
     pid_t m_pid { -1 };
     int m_stdin { -1 };
@@ -56,6 +60,7 @@ private:
     std::string m_pending;
     std::string m_bus_name;
     std::vector<std::string> m_calls;
+    std::vector<std::string> m_reads;
 };
 
 // Runs playerctl against the bus and returns its standard output with the final newline removed.

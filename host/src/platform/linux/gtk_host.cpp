@@ -9,6 +9,7 @@
 #include "platform/linux/posix_device_identity.h"
 #include "platform/linux/system_clock.h"
 #include "platform/linux/ui_scheme.h"
+#include "platform/linux/web_memory_policy.h"
 #include "shared_facts.h"
 #include <cstdio>
 #include <cstdlib>
@@ -135,8 +136,11 @@ ObjectPtr<WebKitWebContext> make_web_context(Shell& shell)
     std::string cache = std::string(g_get_user_cache_dir()) + "/" + shell.config.identifier + "/webview";
     ObjectPtr<WebKitWebsiteDataManager> manager(
         webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
-    ObjectPtr<WebKitWebContext> context(
-        WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.get(), nullptr)));
+    limit_network_process_memory();
+    std::unique_ptr<WebKitMemoryPressureSettings, decltype(&webkit_memory_pressure_settings_free)> memory(
+        web_process_memory_settings(), webkit_memory_pressure_settings_free);
+    ObjectPtr<WebKitWebContext> context(WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager",
+        manager.get(), "memory-pressure-settings", memory.get(), nullptr)));
     webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     register_ui_scheme(context.get(), shell.config.csp);
     if (shell.options.automation)
@@ -191,6 +195,7 @@ std::vector<std::string> arguments_of(GApplicationCommandLine* command_line)
 
 int run_gtk_host(AppConfig const& config, std::vector<std::string> args, HostOptions const& options)
 {
+    prepare_web_environment();
     Shell shell(config, options);
     shell.gtk_app.reset(gtk_application_new(config.identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE));
     if (!shell.gtk_app) {

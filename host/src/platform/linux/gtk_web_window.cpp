@@ -1,5 +1,6 @@
 #include "platform/linux/gtk_web_window.h"
 #include "platform/linux/ui_scheme.h"
+#include "platform/linux/web_rendering_policy.h"
 #include "platform/linux/x11_overlay_input.h"
 #include <cstdlib>
 #include <gtk/gtk.h>
@@ -138,6 +139,7 @@ GtkWebWindow::GtkWebWindow(WindowConfig const& config, WebKitWebContext* context
     auto* settings = webkit_settings_new();
     webkit_settings_set_enable_developer_extras(settings, automation);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    apply_rendering_policy(settings, config.transparent ? ViewSurface::Transparent : ViewSurface::Opaque, automation);
     if (std::getenv("CANTORA_CONSOLE"))
         webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
 

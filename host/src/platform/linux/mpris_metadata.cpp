@@ -1,4 +1,6 @@
 #include "platform/linux/mpris_metadata.h"
+#include "platform/linux/glib_handles.h"
+#include "platform/media_text.h"
 #include <cmath>
 #include <gio/gio.h>
 #include <limits>
@@ -47,11 +49,12 @@ GVariant* lookup(GVariant* dict, char const* key)
     return unwrap(g_variant_lookup_value(dict, key, nullptr));
 }
 
+// Players are outside input: every text is cut before it is copied out of the message.
 std::string string_of(GVariant* value)
 {
     if (value && (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING)
                      || g_variant_is_of_type(value, G_VARIANT_TYPE_OBJECT_PATH)))
-        return g_variant_get_string(value, nullptr);
+        return std::string(cut_text(g_variant_get_string(value, nullptr)));
     return {};
 }
 
@@ -60,29 +63,19 @@ std::string artists_of(GVariant* value)
     if (!value)
         return {};
     if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING))
-        return g_variant_get_string(value, nullptr);
+        return string_of(value);
     if (!g_variant_is_of_type(value, G_VARIANT_TYPE_STRING_ARRAY))
         return {};
     std::string joined;
-    gsize count = 0;
-    gchar const** names = g_variant_get_strv(value, &count);
+    gsize count = std::min<gsize>(g_variant_n_children(value), kMediaArtistLimit);
     for (gsize i = 0; i < count; ++i) {
+        VariantPtr name = VariantPtr::adopt(g_variant_get_child_value(value, i));
         if (i > 0)
             joined += ", ";
-        joined += names[i];
+        joined += cut_text(g_variant_get_string(name.get(), nullptr));
     }
-    g_free(names);
     return joined;
 }
-
-struct VariantRef {
-    GVariant* value;
-    ~VariantRef()
-    {
-        if (value)
-            g_variant_unref(value);
-    }
-};
 
 } // namespace
 
@@ -105,8 +98,8 @@ std::optional<std::int64_t> variant_as_int64(GVariant* value)
 {
     if (!value)
         return std::nullopt;
-    VariantRef held { unwrap(g_variant_ref(value)) };
-    GVariant* v = held.value;
+    VariantPtr held = VariantPtr::adopt(unwrap(g_variant_ref(value)));
+    GVariant* v = held.get();
     constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
     if (g_variant_is_of_type(v, G_VARIANT_TYPE_INT64))
         return g_variant_get_int64(v);
@@ -150,51 +143,48 @@ MprisMetadata parse_metadata(GVariant* metadata)
     MprisMetadata out;
     if (!metadata)
         return out;
-    VariantRef title { lookup(metadata, "xesam:title") };
-    VariantRef artist { lookup(metadata, "xesam:artist") };
-    VariantRef album { lookup(metadata, "xesam:album") };
-    VariantRef length { lookup(metadata, "mpris:length") };
-    VariantRef track_id { lookup(metadata, "mpris:trackid") };
-    out.properties.title = string_of(title.value);
-    out.properties.artist = artists_of(artist.value);
-    out.properties.album = string_of(album.value);
-    if (auto us = variant_as_int64(length.value); us && *us > 0)
+    auto title = VariantPtr::adopt(lookup(metadata, "xesam:title"));
+    auto artist = VariantPtr::adopt(lookup(metadata, "xesam:artist"));
+    auto album = VariantPtr::adopt(lookup(metadata, "xesam:album"));
+    auto length = VariantPtr::adopt(lookup(metadata, "mpris:length"));
+    auto track_id = VariantPtr::adopt(lookup(metadata, "mpris:trackid"));
+    out.properties.title = string_of(title.get());
+    out.properties.artist = artists_of(artist.get());
+    out.properties.album = string_of(album.get());
+    if (auto us = variant_as_int64(length.get()); us && *us > 0)
         out.length = ticks_from_us(*us);
-    auto id = string_of(track_id.value);
-    if (!id.empty() && g_variant_is_object_path(id.c_str()))
+    // A cut track id would name another track: one that long is no usable id.
+    auto id = string_of(track_id.get());
+    if (!id.empty() && id.size() < kMediaTextLimit && g_variant_is_object_path(id.c_str()))
         out.track_id = id;
     return out;
 }
 
 MprisPlayerProperties::MprisPlayerProperties(GVariant* all)
-    : m_all(all ? g_variant_ref(all) : nullptr)
+    : m_all(all ? VariantPtr::adopt(g_variant_ref(all)) : VariantPtr())
 {
 }
 
-MprisPlayerProperties::~MprisPlayerProperties()
-{
-    if (m_all)
-        g_variant_unref(m_all);
-}
+MprisPlayerProperties::~MprisPlayerProperties() = default;
 
 std::expected<MprisMetadata, std::string> MprisPlayerProperties::metadata() const
 {
-    VariantRef metadata { lookup(m_all, "Metadata") };
-    if (!metadata.value)
+    auto metadata = VariantPtr::adopt(lookup(m_all.get(), "Metadata"));
+    if (!metadata)
         return parse_metadata(nullptr);
-    if (!g_variant_is_of_type(metadata.value, G_VARIANT_TYPE_VARDICT))
+    if (!g_variant_is_of_type(metadata.get(), G_VARIANT_TYPE_VARDICT))
         return std::unexpected(std::string("player metadata is not a dictionary"));
-    return parse_metadata(metadata.value);
+    return parse_metadata(metadata.get());
 }
 
 std::expected<PlaybackStatus, std::string> MprisPlayerProperties::status() const
 {
-    VariantRef status { lookup(m_all, "PlaybackStatus") };
-    if (!status.value)
+    auto status = VariantPtr::adopt(lookup(m_all.get(), "PlaybackStatus"));
+    if (!status)
         return PlaybackStatus::Stopped;
-    if (!g_variant_is_of_type(status.value, G_VARIANT_TYPE_STRING))
+    if (!g_variant_is_of_type(status.get(), G_VARIANT_TYPE_STRING))
         return std::unexpected(std::string("player status is not a string"));
-    std::string_view text = g_variant_get_string(status.value, nullptr);
+    std::string_view text = g_variant_get_string(status.get(), nullptr);
     if (text == "Playing")
         return PlaybackStatus::Playing;
     if (text == "Paused")
@@ -204,16 +194,16 @@ std::expected<PlaybackStatus, std::string> MprisPlayerProperties::status() const
 
 bool MprisPlayerProperties::can(char const* property) const
 {
-    VariantRef value { lookup(m_all, property) };
-    if (!value.value || !g_variant_is_of_type(value.value, G_VARIANT_TYPE_BOOLEAN))
+    auto value = VariantPtr::adopt(lookup(m_all.get(), property));
+    if (!value || !g_variant_is_of_type(value.get(), G_VARIANT_TYPE_BOOLEAN))
         return true;
-    return g_variant_get_boolean(value.value);
+    return g_variant_get_boolean(value.get());
 }
 
 std::optional<std::int64_t> MprisPlayerProperties::position_us() const
 {
-    VariantRef value { lookup(m_all, "Position") };
-    return variant_as_int64(value.value);
+    auto value = VariantPtr::adopt(lookup(m_all.get(), "Position"));
+    return variant_as_int64(value.get());
 }
 
 } // namespace cantora::platform::linux_backend

@@ -3,6 +3,7 @@
 // transport capabilities, read leniently because real players differ (a track id given as a string
 // or missing, a length as int64 or uint64 or missing, an artist as a string instead of a list).
 // Pure functions over GVariant values, any thread.
+#include "platform/linux/glib_handles.h"
 #include "platform/media_sessions.h"
 #include <expected>
 #include <optional>
@@ -47,7 +48,7 @@ public:
     std::optional<std::int64_t> position_us() const;
 
 private:
-    GVariant* m_all { nullptr };
+    VariantPtr m_all;
 };
 
 // Reads a numeric variant (x, t, i, u, n, q, y, d; nested variants unwrapped) as int64, saturating.

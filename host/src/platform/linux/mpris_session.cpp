@@ -1,5 +1,7 @@
 #include "platform/linux/mpris_session.h"
 #include "platform/linux/mpris_metadata.h"
+#include "platform/linux/mpris_players.h"
+#include "platform/media_text.h"
 #include <gio/gio.h>
 #include <algorithm>
 #include <ctime>
@@ -12,6 +14,7 @@ constexpr char const* kObjectPath = "/org/mpris/MediaPlayer2";
 constexpr char const* kRootInterface = "org.mpris.MediaPlayer2";
 constexpr char const* kPlayerInterface = "org.mpris.MediaPlayer2.Player";
 constexpr char const* kPropertiesInterface = "org.freedesktop.DBus.Properties";
+constexpr char const* kNoAnswer = "the player did not answer in time";
 
 // Seconds from 1601-01-01 to 1970-01-01.
 constexpr Ticks kUnixEpochIn1601Seconds = 11'644'473'600;
@@ -42,58 +45,72 @@ Ticks wall_clock_ticks_1601()
     return (Ticks(ts.tv_sec) + kUnixEpochIn1601Seconds) * 10'000'000 + Ticks(ts.tv_nsec / 100);
 }
 
-MprisSession::MprisSession(GDBusConnection* connection, std::string bus_name)
-    : m_connection(G_DBUS_CONNECTION(g_object_ref(connection)))
+MprisSession::MprisSession(GDBusConnection* connection, std::string bus_name, std::shared_ptr<MprisPlayers> players)
+    : m_connection(ref_object(connection))
     , m_bus_name(std::move(bus_name))
+    , m_players(std::move(players))
 {
 }
 
-MprisSession::~MprisSession()
+MprisSession::~MprisSession() = default;
+
+bool MprisSession::unresponsive()
 {
-    g_object_unref(m_connection);
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_unresponsive)
+            return true;
+    }
+    return m_players && m_players->unresponsive(m_bus_name);
 }
 
 MprisSession::CallResult MprisSession::call(char const* interface, char const* method, GVariant* parameters,
     char const* reply_type, std::chrono::milliseconds timeout)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_unresponsive) {
-            if (parameters)
-                g_variant_unref(g_variant_ref_sink(parameters));
-            return { CallEnd::Failed, nullptr, "the player did not answer in time" };
-        }
-    }
-    GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_sync(m_connection, m_bus_name.c_str(), kObjectPath, interface, method,
-        parameters, reply_type ? G_VARIANT_TYPE(reply_type) : nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
-        int(timeout.count()), nullptr, &error);
+    VariantPtr held(parameters); // sinks a floating value, so it is freed whether or not the call is made
+    if (unresponsive())
+        return { CallEnd::Failed, {}, kNoAnswer };
+    ErrorPtr error;
+    auto reply = VariantPtr::adopt(g_dbus_connection_call_sync(m_connection.get(), m_bus_name.c_str(), kObjectPath,
+        interface, method, held.get(), reply_type ? G_VARIANT_TYPE(reply_type) : nullptr,
+        G_DBUS_CALL_FLAGS_NO_AUTO_START, int(timeout.count()), nullptr, error.out()));
     if (reply)
-        return { CallEnd::Answered, reply, {} };
-    CallResult result { player_is_gone(error) ? CallEnd::PlayerGone : CallEnd::Failed, nullptr, message_of(error) };
-    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) {
-        std::lock_guard lock(m_mutex);
-        m_unresponsive = true;
+        return { CallEnd::Answered, std::move(reply), {} };
+    CallResult result { player_is_gone(error.get()) ? CallEnd::PlayerGone : CallEnd::Failed, {},
+        message_of(error.get()) };
+    if (error.matches(G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_unresponsive = true;
+        }
+        // Remembered past this reading: a hung player must not cost every reading its time limit.
+        if (m_players)
+            m_players->mark_unresponsive(m_bus_name);
     }
-    g_error_free(error);
     return result;
 }
 
 std::expected<std::string, std::string> MprisSession::source_app_user_model_id()
 {
-    std::string desktop_entry;
-    auto result = call(kPropertiesInterface, "Get", g_variant_new("(ss)", kRootInterface, "DesktopEntry"), "(v)",
-        kMprisReadTimeout);
-    if (result.end == CallEnd::Answered) {
-        GVariant* value = nullptr;
-        g_variant_get(result.reply, "(v)", &value);
-        if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING))
-            desktop_entry = g_variant_get_string(value, nullptr);
-        g_variant_unref(value);
-        g_variant_unref(result.reply);
+    std::optional<std::string> desktop_entry = m_players ? m_players->desktop_entry(m_bus_name) : std::nullopt;
+    if (!desktop_entry) {
+        auto result = call(kPropertiesInterface, "Get", g_variant_new("(ss)", kRootInterface, "DesktopEntry"), "(v)",
+            kMprisReadTimeout);
+        if (result.end == CallEnd::Answered) {
+            VariantPtr value = VariantPtr::adopt(g_variant_get_child_value(result.reply.get(), 0));
+            VariantPtr inner = VariantPtr::adopt(g_variant_get_variant(value.get()));
+            desktop_entry = g_variant_is_of_type(inner.get(), G_VARIANT_TYPE_STRING)
+                ? std::string(cut_text(g_variant_get_string(inner.get(), nullptr)))
+                : std::string();
+        } else if (!unresponsive()) {
+            desktop_entry = std::string(); // an error answer: the player has none
+        }
+        // Kept until the name changes owner; a player that did not answer is asked again later.
+        if (desktop_entry && m_players)
+            m_players->remember_desktop_entry(m_bus_name, *desktop_entry);
     }
     // The bus name alone still names the player when the desktop entry cannot be read.
-    return mpris_app_id(m_bus_name, desktop_entry);
+    return mpris_app_id(m_bus_name, desktop_entry.value_or(std::string()));
 }
 
 std::expected<std::shared_ptr<MprisPlayerProperties>, MprisSession::CallFailure> MprisSession::player_properties()
@@ -103,17 +120,24 @@ std::expected<std::shared_ptr<MprisPlayerProperties>, MprisSession::CallFailure>
         if (m_properties)
             return m_properties;
     }
+    Ticks before = wall_clock_ticks_1601();
     auto result = call(kPropertiesInterface, "GetAll", g_variant_new("(s)", kPlayerInterface), "(a{sv})",
         kMprisReadTimeout);
+    Ticks after = wall_clock_ticks_1601();
     if (result.end != CallEnd::Answered)
         return std::unexpected(CallFailure { result.end, result.message });
-    GVariant* all = g_variant_get_child_value(result.reply, 0);
-    auto properties = std::make_shared<MprisPlayerProperties>(all);
-    g_variant_unref(all);
-    g_variant_unref(result.reply);
+    VariantPtr all = VariantPtr::adopt(g_variant_get_child_value(result.reply.get(), 0));
+    auto properties = std::make_shared<MprisPlayerProperties>(all.get());
+    if (m_players) {
+        auto status = properties->status();
+        m_players->saw_status(m_bus_name, status && *status == PlaybackStatus::Playing);
+    }
     std::lock_guard lock(m_mutex);
-    if (!m_properties)
+    if (!m_properties) {
         m_properties = std::move(properties);
+        // The player sampled its position somewhere between our request and its answer.
+        m_properties_read_at = before + (after - before) / 2;
+    }
     return m_properties;
 }
 
@@ -144,23 +168,16 @@ std::expected<PlaybackStatus, std::string> MprisSession::playback_status()
     return (*properties)->status();
 }
 
-std::expected<std::int64_t, std::string> MprisSession::read_position_us(Ticks& read_at)
+std::expected<std::int64_t, std::string> MprisSession::read_position_us()
 {
-    Ticks before = wall_clock_ticks_1601();
     auto result = call(kPropertiesInterface, "Get", g_variant_new("(ss)", kPlayerInterface, "Position"), "(v)",
         kMprisReadTimeout);
-    Ticks after = wall_clock_ticks_1601();
     if (result.end != CallEnd::Answered)
         return std::unexpected(result.message);
-    GVariant* value = nullptr;
-    g_variant_get(result.reply, "(v)", &value);
-    auto us = variant_as_int64(value);
-    g_variant_unref(value);
-    g_variant_unref(result.reply);
+    VariantPtr value = VariantPtr::adopt(g_variant_get_child_value(result.reply.get(), 0));
+    auto us = variant_as_int64(value.get());
     if (!us)
         return std::unexpected(std::string("player position is not a number"));
-    // The player sampled its position somewhere between our request and its answer.
-    read_at = before + (after - before) / 2;
     return *us;
 }
 
@@ -176,21 +193,14 @@ std::expected<Timeline, std::string> MprisSession::timeline()
     Timeline timeline;
     timeline.start_time = 0;
     timeline.end_time = metadata->length;
-    Ticks read_at = 0;
-    auto position = read_position_us(read_at);
-    if (position) {
+    // Position comes with the GetAll: no second call per reading.
+    if (auto position = (*properties)->position_us()) {
+        std::lock_guard lock(m_mutex);
         timeline.position = ticks_from_us(*position);
-        timeline.last_updated_time = read_at;
+        timeline.last_updated_time = m_properties_read_at;
     } else {
-        bool unresponsive = false;
-        {
-            std::lock_guard lock(m_mutex);
-            unresponsive = m_unresponsive;
-        }
-        if (unresponsive)
-            return std::unexpected(position.error());
         // Players without a readable Position still have a track worth showing; it just does not advance.
-        timeline.position = ticks_from_us((*properties)->position_us().value_or(0));
+        timeline.position = 0;
         timeline.last_updated_time = 0;
     }
     return timeline;
@@ -220,7 +230,6 @@ std::expected<bool, std::string> MprisSession::transport(char const* method, GVa
         return false;
     if (result.end == CallEnd::Failed)
         return std::unexpected(result.message);
-    g_variant_unref(result.reply);
     return true;
 }
 
@@ -269,8 +278,7 @@ std::expected<bool, std::string> MprisSession::change_playback_position(Ticks po
     if (metadata->track_id)
         return transport("SetPosition", g_variant_new("(ox)", metadata->track_id->c_str(), target_us));
     // Without a usable track id SetPosition would be ignored; a relative Seek gets there too.
-    Ticks read_at = 0;
-    auto current = read_position_us(read_at);
+    auto current = read_position_us();
     std::int64_t offset = target_us;
     if (current && __builtin_sub_overflow(target_us, *current, &offset))
         offset = target_us;

@@ -1,6 +1,8 @@
 #pragma once
 // One MPRIS player on the session bus, seen as a media session. Any thread: calls are synchronous
-// GDBus calls with bounded timeouts; one object serves one reading or one command.
+// GDBus calls with bounded timeouts; one object serves one reading or one command, and a reading costs
+// the player one GetAll (its desktop entry is asked once per owner).
+#include "platform/linux/glib_handles.h"
 #include "platform/media_sessions.h"
 #include <chrono>
 #include <initializer_list>
@@ -14,6 +16,7 @@ typedef struct _GVariant GVariant;
 namespace cantora::platform::linux_backend {
 
 class MprisPlayerProperties;
+class MprisPlayers;
 
 // Property reads give up after this, so a hung player costs a reading at most one such wait.
 inline constexpr std::chrono::milliseconds kMprisReadTimeout { 500 };
@@ -25,7 +28,9 @@ Ticks wall_clock_ticks_1601();
 
 class MprisSession final : public MediaSession {
 public:
-    MprisSession(GDBusConnection* connection, std::string bus_name); // takes a reference
+    // Takes a reference to `connection`. `players` (optional) remembers desktop entries, unresponsive
+    // players and activity across readings.
+    MprisSession(GDBusConnection* connection, std::string bus_name, std::shared_ptr<MprisPlayers> players = {});
     ~MprisSession() override;
 
     std::string const& bus_name() const { return m_bus_name; }
@@ -43,12 +48,13 @@ private:
     enum class CallEnd { Answered, PlayerGone, Failed };
     struct CallResult {
         CallEnd end { CallEnd::Failed };
-        GVariant* reply { nullptr }; // owned by the caller when Answered
+        VariantPtr reply; // set when Answered
         std::string message;
     };
 
     CallResult call(char const* interface, char const* method, GVariant* parameters, char const* reply_type,
         std::chrono::milliseconds timeout);
+    bool unresponsive();
     struct CallFailure {
         CallEnd end { CallEnd::Failed };
         std::string message;
@@ -61,12 +67,14 @@ private:
     std::expected<bool, std::string> transport(char const* method, GVariant* parameters);
     // Next or Previous, when the player allows control and that `capability`.
     std::expected<bool, std::string> skip(char const* capability, char const* method);
-    std::expected<std::int64_t, std::string> read_position_us(Ticks& read_at);
+    std::expected<std::int64_t, std::string> read_position_us();
 
-    GDBusConnection* m_connection { nullptr };
+    ObjectPtr<GDBusConnection> m_connection;
     std::string m_bus_name;
+    std::shared_ptr<MprisPlayers> m_players;
     std::mutex m_mutex;
     std::shared_ptr<MprisPlayerProperties> m_properties; // fetched once per object
+    Ticks m_properties_read_at { 0 };                     // when the player sampled them (midpoint of the call)
     bool m_unresponsive { false };                        // a call timed out: later calls fail at once
 };
 

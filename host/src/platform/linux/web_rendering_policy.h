@@ -1,0 +1,49 @@
+#pragma once
+// Whether a web view composites with GL. WebKit composites on whatever GL it finds; on Mesa's software
+// renderers (llvmpipe, softpipe) that costs cores for an animated page, where painting without
+// compositing costs a few per cent. So the host composites only on a real GPU. CANTORA_COMPOSITING
+// (on | off | auto) forces either mode, for tests and for users whose GPU misreports itself.
+// The probe and the settings: event-loop thread, before the first view is made; the rest is pure.
+#include <optional>
+#include <string>
+#include <string_view>
+
+typedef struct _WebKitSettings WebKitSettings;
+
+namespace cantora::platform::linux_backend {
+
+enum class CompositingSetting { Auto, On, Off };
+enum class ViewSurface { Opaque, Transparent };
+
+// What the GL probe found: Mesa's driver name for the display when it tells (EGL_MESA_query_driver,
+// no context needed), else the renderer string of a GL context; neither when there is no usable GL.
+struct GlProbe {
+    std::optional<std::string> driver;
+    std::optional<std::string> renderer;
+    bool forced_software { false }; // LIBGL_ALWAYS_SOFTWARE
+};
+
+// "on", "off", "auto" (any case); anything else (or unset) is auto.
+CompositingSetting parse_compositing_setting(char const* value);
+
+// Mesa's and other software rasterizers by their renderer strings or driver names.
+bool is_software_renderer(std::string_view renderer);
+
+// True when views should composite: forced by the setting, else only on a renderer that is not software.
+bool compositing_wanted(CompositingSetting setting, GlProbe const& probe);
+
+// Asks EGL on GTK's X display (libEGL loaded at run time, so a machine without it only loses the probe)
+// for the driver, making a GL ES context for its renderer only when the driver name is not available.
+// About 15 ms with the driver name; never fails: no GL is an empty probe.
+GlProbe probe_gl();
+
+// The decision for this process, made once (setting and probe); printed on standard error when it
+// turns compositing off. `automation`: a WebDriver-controlled run composites unless the setting says
+// off, because WebKitWebDriver's screenshots time out on a view that paints without compositing.
+bool compositing_enabled(bool automation);
+
+// Applies the decision to a view's settings. A transparent view keeps compositing either way: painting
+// it without compositing leaves old frames behind new ones.
+void apply_rendering_policy(WebKitSettings* settings, ViewSurface surface, bool automation);
+
+} // namespace cantora::platform::linux_backend
