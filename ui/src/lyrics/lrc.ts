@@ -27,8 +27,17 @@ export interface LrcDocument {
 }
 
 const LINE_TAG = /^\[(\d{1,3}):(\d{1,2})(?:[.:](\d{1,3}))?\]/;
+// The same tag read in place at lastIndex, so stacked tags never copy the rest of the line.
+const LINE_TAG_AT = /\[(\d{1,3}):(\d{1,2})(?:[.:](\d{1,3}))?\]/y;
 const WORD_TAG = /<(\d{1,3}):(\d{1,2})(?:[.:](\d{1,3}))?>/g;
 const META_TAG = /^\[([A-Za-z#]+):(.*)\]$/s;
+/**
+ * Repeated line tags copy their line once per tag; the copies of a file may hold at most this many
+ * characters and word stamps per character of the file (plus a little), so hostile tag stacks stay linear.
+ */
+export const EXPANSION_PER_CHAR = 2;
+export const EXPANSION_SLACK = 16384;
+
 const OFFSET_NUMBER = /^[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?$/;
 
 function tagTime(minutes: string, seconds: string, fraction: string | undefined): number {
@@ -87,6 +96,7 @@ export function parseLrc(source: string): LrcDocument {
   const text = source.startsWith('\uFEFF') ? source.slice(1) : source;
   const lines: LrcLine[] = [];
   const meta: Record<string, string> = {};
+  let budget = EXPANSION_PER_CHAR * text.length + EXPANSION_SLACK;
 
   for (const raw of text.split('\n')) {
     const line = trimBlanks(raw);
@@ -99,16 +109,24 @@ export function parseLrc(source: string): LrcDocument {
     }
 
     const times: number[] = [];
-    let rest = line;
-    for (let tag = LINE_TAG.exec(rest); tag; tag = LINE_TAG.exec(rest)) {
+    let tagsEnd = 0;
+    LINE_TAG_AT.lastIndex = 0;
+    for (let tag = LINE_TAG_AT.exec(line); tag; tag = LINE_TAG_AT.exec(line)) {
       times.push(tagTime(tag[1], tag[2], tag[3]));
-      rest = rest.slice(tag[0].length);
+      tagsEnd = LINE_TAG_AT.lastIndex;
     }
     if (times.length === 0) continue;
+    const rest = line.slice(tagsEnd);
 
     const first = times[0];
     const words = splitWords(rest, first);
-    for (const t of times) lines.push(shifted(words, t, t - first));
+    const cost = 1 + words.text.length + (words.words?.length ?? 0);
+    // Each line's first copy always fits (the budget exceeds the file); only repeats are cut.
+    for (const t of times) {
+      if (budget < cost) break;
+      budget -= cost;
+      lines.push(shifted(words, t, t - first));
+    }
   }
 
   const offset = offsetSeconds(meta.offset);

@@ -34,12 +34,21 @@ export const MIN_LAST_WORD = 0.35;
 export const CURRENT_LINE_LEAD = 0.15;
 export const SEEK_LEAD = 0.3;
 
-function lineLimit(lines: readonly LrcLine[], i: number): number {
-  const t = lines[i].t;
-  for (let j = i + 1; j < lines.length; j++) {
-    if (lines[j].t > t + SAME_TIME_TOLERANCE) return lines[j].t - NEXT_LINE_GAP;
+/**
+ * For every line, where it must end: just before the next line that starts later than it (beyond the
+ * same-time tolerance), or LAST_LINE_MAX after its start. Lines come sorted by time, so one forward
+ * pointer serves them all and many lines at one time stay linear.
+ */
+function lineLimits(lines: readonly LrcLine[]): number[] {
+  const limits = new Array<number>(lines.length);
+  let next = 0;
+  for (let i = 0; i < lines.length; i++) {
+    const t = lines[i].t;
+    if (next <= i) next = i + 1;
+    while (next < lines.length && lines[next].t <= t + SAME_TIME_TOLERANCE) next++;
+    limits[i] = next < lines.length ? lines[next].t - NEXT_LINE_GAP : t + LAST_LINE_MAX;
   }
-  return t + LAST_LINE_MAX;
+  return limits;
 }
 
 function wordTimedSegments(line: LrcLine, limit: number): TimedSegment[] {
@@ -87,13 +96,17 @@ function estimatedLine(line: LrcLine, limit: number): { end: number; segs: Timed
   return { end, segs };
 }
 
-/** Turns parsed lines into timed lines with word segments; blank lines only limit the line before them. */
+/**
+ * Turns parsed lines (sorted by time, as `parseLrc` gives them) into timed lines with word segments;
+ * blank lines only limit the line before them.
+ */
 export function buildTimedLines(lines: readonly LrcLine[]): TimedLine[] {
   const timed: TimedLine[] = [];
+  const limits = lineLimits(lines);
   for (let i = 0; i < lines.length; i++) {
     const line = lines[i];
     if (isBlank(line.text)) continue;
-    const limit = lineLimit(lines, i);
+    const limit = limits[i];
     if (line.words && line.words.length > 0) {
       const segs = wordTimedSegments(line, limit);
       timed.push({ start: line.t, end: segs[segs.length - 1].b, text: line.text, segs });
