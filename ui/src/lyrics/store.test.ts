@@ -213,10 +213,17 @@ describe('lyrics store imports', () => {
     expect(lookups.queries.map((q) => q.title)).toEqual(['New']);
   });
 
+  it('answers whether an import was stored', () => {
+    const store = createLyricsStore(deps());
+    expect(store.getState().importLrc(testTrack(), IMPORT)).toBe(true);
+    storage.failWrites = true;
+    expect(store.getState().importLrc(testTrack({ title: 'Other' }), IMPORT)).toBe(false);
+  });
+
   it('keeps an import for this run when storage refuses the write', () => {
     storage.failWrites = true;
     const store = createLyricsStore(deps());
-    store.getState().importLrc(testTrack(), IMPORT);
+    expect(store.getState().importLrc(testTrack(), IMPORT)).toBe(false);
     store.getState().retry(testTrack());
     expect(store.getState().result).toMatchObject({ origin: 'import' });
   });

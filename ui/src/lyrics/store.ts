@@ -27,8 +27,8 @@ export interface LyricsState {
   load(track: NowPlayingTrack): void;
   /** Loads again, skipping the cache. */
   retry(track: NowPlayingTrack): void;
-  /** Keeps an imported LRC text for the track's song and loads it. */
-  importLrc(track: NowPlayingTrack, text: string): void;
+  /** Keeps an imported LRC text for the track's song and loads it; answers false when it could not be stored. */
+  importLrc(track: NowPlayingTrack, text: string): boolean;
   /** Forgets the track's import and loads what else there is. */
   clearImport(track: NowPlayingTrack): void;
 }
@@ -144,8 +144,9 @@ export function createLyricsStore(deps: LyricsDependencies = defaultLyricsDepend
         start(track, true);
       },
       importLrc(track, text) {
-        deps.imports.set(songKey(track), text);
+        const saved = deps.imports.set(songKey(track), text);
         start(track, false);
+        return saved;
       },
       clearImport(track) {
         deps.imports.remove(songKey(track));

@@ -36,12 +36,15 @@ function readObject(storage: () => KeyValueStorage | null, key: string): Record<
   }
 }
 
-/** Writes a record; a failed write (full or blocked storage) is dropped. */
-function writeObject(storage: () => KeyValueStorage | null, key: string, value: Record<string, unknown>): void {
+/** Writes a record; answers false when the write failed (full, blocked or missing storage). */
+function writeObject(storage: () => KeyValueStorage | null, key: string, value: Record<string, unknown>): boolean {
   try {
-    storage()?.setItem(key, JSON.stringify(value));
+    const target = storage();
+    if (!target) return false;
+    target.setItem(key, JSON.stringify(value));
+    return true;
   } catch {
-    // The store goes on with what it holds in memory.
+    return false; // the store goes on with what it holds in memory
   }
 }
 
@@ -99,9 +102,10 @@ export class ImportsMap {
     return Object.hasOwn(this.all(), song) ? this.all()[song] : null;
   }
 
-  set(song: string, text: string): void {
+  /** Keeps the text for the song; answers whether it was stored for later runs too. */
+  set(song: string, text: string): boolean {
     this.all()[song] = text;
-    writeObject(this.storage, IMPORTS_KEY, this.all());
+    return writeObject(this.storage, IMPORTS_KEY, this.all());
   }
 
   remove(song: string): void {

@@ -9,6 +9,16 @@ export function formatNumber(value: number, language: string): string {
   }
 }
 
+/** A file size in whole kilobytes (1,024 bytes) in the locale's unit form ("256 kB"). */
+export function formatFileSize(bytes: number, language: string): string {
+  const kilobytes = Math.ceil(bytes / 1024);
+  try {
+    return new Intl.NumberFormat(localeTag(language), { style: 'unit', unit: 'kilobyte' }).format(kilobytes);
+  } catch {
+    return `${kilobytes} kB`;
+  }
+}
+
 const NO_BLANK_LANGS = new Set(['zh-TW', 'zh-CN', 'ja']);
 
 /** The non-empty parts joined with nothing in Chinese and Japanese, else with one blank. */

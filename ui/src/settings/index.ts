@@ -150,6 +150,8 @@ export {
   formatList,
   /** Month and day in the locale's numeric form. */
   formatMonthDay,
+  /** A file size in kilobytes in the locale's unit form. */
+  formatFileSize,
   /** Blanks between ASCII letters/digits and CJK ideographs. */
   spaceLatinAndHan,
 } from './format';

@@ -1,10 +1,10 @@
 import { useRef, type ChangeEvent } from 'react';
-import { showToast } from './toast';
+import { showToast, type ToastKind } from './toast';
 import { lyricsStore } from '../lyrics';
 import { playerStore } from '../player';
-import { useT } from '../settings';
+import { formatFileSize, useT, type Translator } from '../settings';
 import { IconImport } from '../icons';
-import { importLyricsText } from './importLyrics';
+import { importLyricsFile, MAX_IMPORT_BYTES, type ImportOutcome } from './importLyrics';
 
 export const IMPORT_ACCEPT = '.lrc,.txt,text/plain';
 
@@ -19,19 +19,13 @@ export function ImportButton({ primary = false, compact = false }: { primary?: b
     // Cleared every time so that choosing the same file again fires a change.
     picker.value = '';
     if (!file) return;
-    const track = playerStore.getState().track;
-    if (!track) return;
-    let text: string;
-    try {
-      text = await readUtf8(file);
-    } catch {
-      return; // the file went away or could not be read: nothing to import
-    }
-    const outcome = importLyricsText(playerStore.getState().track ?? track, text, (tr, txt) =>
-      lyricsStore.getState().importLrc(tr, txt),
+    const outcome = await importLyricsFile(
+      file,
+      () => playerStore.getState().track,
+      (track, text) => lyricsStore.getState().importLrc(track, text),
     );
-    if (outcome === 'notLrc') showToast(t('import.notLrc'), 'error');
-    else if (outcome === 'imported') showToast(t('import.done'), 'success');
+    const notice = importNotice(outcome, t);
+    if (notice) showToast(notice.msg, notice.kind);
   };
 
   const className = ['btn', primary ? 'btn-primary' : compact ? 'btn-compact' : 'btn-outline'].join(' ');
@@ -61,7 +55,20 @@ export function ImportButton({ primary = false, compact = false }: { primary?: b
   );
 }
 
-async function readUtf8(file: Blob): Promise<string> {
-  if (typeof file.text === 'function') return file.text();
-  return new TextDecoder('utf-8').decode(await file.arrayBuffer());
+/** The notice an import outcome shows, if any. */
+export function importNotice(outcome: ImportOutcome, t: Translator): { msg: string; kind: ToastKind } | null {
+  switch (outcome) {
+    case 'imported':
+      return { msg: t('import.done'), kind: 'success' };
+    case 'importedUnsaved':
+      return { msg: t('import.notSaved'), kind: 'error' };
+    case 'notLrc':
+      return { msg: t('import.notLrc'), kind: 'error' };
+    case 'tooBig':
+      return { msg: t('import.tooBig', { limit: formatFileSize(MAX_IMPORT_BYTES, t.lang) }), kind: 'error' };
+    case 'unreadable':
+      return { msg: t('import.unreadable'), kind: 'error' };
+    case 'noTrack':
+      return null;
+  }
 }

@@ -1,16 +1,66 @@
 import { hasLineTimestamps } from '../lyrics';
 import type { NowPlayingTrack } from '../player';
 
-export type ImportOutcome = 'imported' | 'notLrc' | 'noTrack';
+/** Largest file the import reads: real synced lyrics are a few kilobytes, word-timed ones rarely 50. */
+export const MAX_IMPORT_BYTES = 256 * 1024;
+/** Bytes read per step; the window draws and answers input between steps. */
+export const IMPORT_CHUNK_BYTES = 64 * 1024;
+
+export type ImportOutcome =
+  | 'imported'
+  /** Applied for this run, but storage refused it: gone after a restart. */
+  | 'importedUnsaved'
+  | 'notLrc'
+  | 'noTrack'
+  | 'tooBig'
+  | 'unreadable';
+
+/** Keeps an import for the track; answers whether it was stored for later runs. */
+export type ImportLrc = (track: NowPlayingTrack, text: string) => boolean;
 
 /** Accepts a chosen file's text for the track when it carries line times; the store call is passed in. */
-export function importLyricsText(
-  track: NowPlayingTrack | null,
-  text: string,
-  importLrc: (track: NowPlayingTrack, text: string) => void,
-): ImportOutcome {
+export function importLyricsText(track: NowPlayingTrack | null, text: string, importLrc: ImportLrc): ImportOutcome {
   if (!track) return 'noTrack';
   if (!hasLineTimestamps(text)) return 'notLrc';
-  importLrc(track, text);
-  return 'imported';
+  return importLrc(track, text) ? 'imported' : 'importedUnsaved';
+}
+
+/** Lets the window draw a frame between two steps of a long read. */
+export function nextTurn(): Promise<void> {
+  return new Promise((resolve) => setTimeout(resolve, 0));
+}
+
+/** Reads a file as UTF-8 a chunk at a time, so a large file never holds the window for long. */
+export async function readUtf8InChunks(file: Blob, pause: () => Promise<void> = nextTurn): Promise<string> {
+  const decoder = new TextDecoder('utf-8');
+  const parts: string[] = [];
+  for (let at = 0; at < file.size; at += IMPORT_CHUNK_BYTES) {
+    const bytes = new Uint8Array(await file.slice(at, at + IMPORT_CHUNK_BYTES).arrayBuffer());
+    parts.push(decoder.decode(bytes, { stream: true }));
+    if (at + IMPORT_CHUNK_BYTES < file.size) await pause();
+  }
+  parts.push(decoder.decode());
+  return parts.join('');
+}
+
+/**
+ * Imports a chosen file for the track playing when it has been read: refuses a file above
+ * MAX_IMPORT_BYTES before reading any of it, and one without line times after.
+ */
+export async function importLyricsFile(
+  file: Blob,
+  track: () => NowPlayingTrack | null,
+  importLrc: ImportLrc,
+  pause: () => Promise<void> = nextTurn,
+): Promise<ImportOutcome> {
+  const chosenFor = track();
+  if (!chosenFor) return 'noTrack';
+  if (file.size > MAX_IMPORT_BYTES) return 'tooBig';
+  let text: string;
+  try {
+    text = await readUtf8InChunks(file, pause);
+  } catch {
+    return 'unreadable'; // the file went away or could not be read
+  }
+  return importLyricsText(track() ?? chosenFor, text, importLrc);
 }

@@ -44,6 +44,7 @@ export const en = {
   'login.errStatus': 'Sign-in failed ({status}). Please try again later.',
   'login.errGeneric': 'Sign-in failed. Please try again later.',
   'login.errToken': 'This token is invalid or has expired. Copy it again in the phone app.',
+  'login.errKeyring': 'The system keyring isn’t available, so Cantora can’t keep you signed in. Start your desktop’s keyring (Secret Service) and try again.',
 
   'top.sourceDemo': 'Demo song',
   'top.nothingPlaying': 'Nothing playing',
@@ -134,6 +135,8 @@ export const en = {
   'offset.title': 'Adjust when the lyrics run early or late (shortcuts [ and ]). Saved per song.',
   'offset.label': 'Offset',
   'offset.reset': 'Click to reset',
+  'offset.earlier': 'Lyrics 0.25 s earlier',
+  'offset.later': 'Lyrics 0.25 s later',
 
   'origin.lrclib': 'Lyrics: LRCLIB',
   'origin.import': 'Lyrics: your .lrc',
@@ -145,6 +148,9 @@ export const en = {
   'import.title': 'Import a .lrc lyrics file',
   'import.notLrc': 'This file has no timestamps. Only synced .lrc lyrics are supported for now.',
   'import.done': 'Imported. This song will use these lyrics from now on.',
+  'import.notSaved': 'Imported for this run only: it couldn’t be saved, so it will be gone after a restart.',
+  'import.tooBig': 'This file is too big to import. Lyrics files up to {limit} are supported.',
+  'import.unreadable': 'Couldn’t read this file.',
 
   'stage.tryDemo': 'Try the demo song',
   'stage.deniedTitle': 'Allow Cantora to read {players}',

@@ -46,6 +46,7 @@ export const es: Catalogue = {
   'login.errStatus': 'No se pudo iniciar sesión ({status}). Inténtalo de nuevo más tarde.',
   'login.errGeneric': 'No se pudo iniciar sesión. Inténtalo de nuevo más tarde.',
   'login.errToken': 'Este token no es válido o ha caducado. Vuelve a copiarlo en la app del móvil.',
+  'login.errKeyring': 'El llavero del sistema no está disponible, así que Cantora no puede mantener tu sesión. Inicia el llavero de tu escritorio (Secret Service) e inténtalo de nuevo.',
 
   'top.sourceDemo': 'Canción de demostración',
   'top.nothingPlaying': 'Nada en reproducción',
@@ -136,6 +137,8 @@ export const es: Catalogue = {
   'offset.title': 'Ajusta si la letra va adelantada o atrasada (atajos [ y ]). Se guarda por canción.',
   'offset.label': 'Desfase',
   'offset.reset': 'Haz clic para restablecer',
+  'offset.earlier': 'Letra 0,25 s antes',
+  'offset.later': 'Letra 0,25 s después',
 
   'origin.lrclib': 'Letra: LRCLIB',
   'origin.import': 'Letra: tu .lrc',
@@ -147,6 +150,9 @@ export const es: Catalogue = {
   'import.title': 'Importar un archivo de letra .lrc',
   'import.notLrc': 'Este archivo no tiene marcas de tiempo. Por ahora solo se admiten letras .lrc sincronizadas.',
   'import.done': 'Importado. A partir de ahora, esta canción usará esta letra.',
+  'import.notSaved': 'Importado solo para esta sesión: no se pudo guardar, así que desaparecerá al reiniciar.',
+  'import.tooBig': 'Este archivo es demasiado grande para importarlo. Se admiten archivos de letra de hasta {limit}.',
+  'import.unreadable': 'No se pudo leer este archivo.',
 
   'stage.tryDemo': 'Probar la canción de demostración',
   'stage.deniedTitle': 'Permite que Cantora lea {players}',

@@ -46,6 +46,7 @@ export const ja: Catalogue = {
   'login.errStatus': 'ログインに失敗しました（{status}）。しばらくしてからもう一度お試しください。',
   'login.errGeneric': 'ログインに失敗しました。しばらくしてからもう一度お試しください。',
   'login.errToken': 'このトークンは無効か、期限が切れています。スマホアプリでもう一度コピーしてください。',
+  'login.errKeyring': 'システムのキーリングが使えないため、ログイン状態を保存できません。デスクトップのキーリング（Secret Service）を起動してから、もう一度お試しください。',
 
   'top.sourceDemo': 'デモ曲',
   'top.nothingPlaying': '再生していません',
@@ -136,6 +137,8 @@ export const ja: Catalogue = {
   'offset.title': '歌詞が早すぎる・遅すぎるときに調整します（ショートカット [ と ]）。曲ごとに保存されます。',
   'offset.label': 'オフセット',
   'offset.reset': 'クリックでリセット',
+  'offset.earlier': '歌詞を 0.25 秒早める',
+  'offset.later': '歌詞を 0.25 秒遅らせる',
 
   'origin.lrclib': '歌詞：LRCLIB',
   'origin.import': '歌詞：あなたの .lrc',
@@ -147,6 +150,9 @@ export const ja: Catalogue = {
   'import.title': '.lrc 歌詞ファイルを読み込む',
   'import.notLrc': 'このファイルにはタイムスタンプがありません。現在は同期した .lrc 歌詞にのみ対応しています。',
   'import.done': '読み込みました。今後この曲ではこの歌詞を使います。',
+  'import.notSaved': '今回だけ読み込みました。保存できなかったため、再起動すると消えます。',
+  'import.tooBig': 'ファイルが大きすぎて読み込めません。読み込めるのは {limit} までの歌詞ファイルです。',
+  'import.unreadable': 'このファイルを読み込めませんでした。',
 
   'stage.tryDemo': 'デモ曲を試す',
   'stage.deniedTitle': 'Cantora に {players} の読み取りを許可してください',

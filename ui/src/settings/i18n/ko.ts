@@ -46,6 +46,7 @@ export const ko: Catalogue = {
   'login.errStatus': '로그인에 실패했습니다({status}). 잠시 후 다시 시도해 주세요.',
   'login.errGeneric': '로그인에 실패했습니다. 잠시 후 다시 시도해 주세요.',
   'login.errToken': '이 토큰은 유효하지 않거나 만료되었습니다. 휴대폰 앱에서 다시 복사하세요.',
+  'login.errKeyring': '시스템 키링을 사용할 수 없어 로그인 상태를 유지할 수 없습니다. 데스크톱의 키링(Secret Service)을 실행한 뒤 다시 시도해 주세요.',
 
   'top.sourceDemo': '데모 곡',
   'top.nothingPlaying': '재생 중인 곡 없음',
@@ -136,6 +137,8 @@ export const ko: Catalogue = {
   'offset.title': '가사가 너무 빠르거나 늦을 때 조정합니다(단축키 [ 및 ]). 곡마다 저장됩니다.',
   'offset.label': '싱크 조절',
   'offset.reset': '클릭하여 초기화',
+  'offset.earlier': '가사 0.25초 앞당기기',
+  'offset.later': '가사 0.25초 늦추기',
 
   'origin.lrclib': '가사: LRCLIB',
   'origin.import': '가사: 내 .lrc',
@@ -147,6 +150,9 @@ export const ko: Catalogue = {
   'import.title': '.lrc 가사 파일 가져오기',
   'import.notLrc': '이 파일에는 타임스탬프가 없습니다. 지금은 싱크된 .lrc 가사만 지원합니다.',
   'import.done': '가져왔습니다. 앞으로 이 곡에는 이 가사를 사용합니다.',
+  'import.notSaved': '이번 실행에만 적용됩니다. 저장하지 못해 다시 시작하면 사라집니다.',
+  'import.tooBig': '파일이 너무 커서 가져올 수 없습니다. {limit}까지의 가사 파일만 지원합니다.',
+  'import.unreadable': '이 파일을 읽지 못했습니다.',
 
   'stage.tryDemo': '데모 곡 들어 보기',
   'stage.deniedTitle': 'Cantora에 {players} 읽기 권한을 허용하세요',

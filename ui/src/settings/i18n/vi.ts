@@ -46,6 +46,7 @@ export const vi: Catalogue = {
   'login.errStatus': 'Đăng nhập không thành công ({status}). Vui lòng thử lại sau.',
   'login.errGeneric': 'Đăng nhập không thành công. Vui lòng thử lại sau.',
   'login.errToken': 'Mã này không hợp lệ hoặc đã hết hạn. Hãy sao chép lại trong ứng dụng điện thoại.',
+  'login.errKeyring': 'Không dùng được kho khóa (keyring) của hệ thống nên Cantora không thể giữ bạn đăng nhập. Hãy khởi động keyring của máy (Secret Service) rồi thử lại.',
 
   'top.sourceDemo': 'Bài hát mẫu',
   'top.nothingPlaying': 'Không có gì đang phát',
@@ -136,6 +137,8 @@ export const vi: Catalogue = {
   'offset.title': 'Điều chỉnh khi lời chạy sớm hoặc trễ (phím tắt [ và ]). Lưu riêng cho từng bài.',
   'offset.label': 'Độ lệch',
   'offset.reset': 'Nhấn để đặt lại',
+  'offset.earlier': 'Lời sớm hơn 0,25 giây',
+  'offset.later': 'Lời muộn hơn 0,25 giây',
 
   'origin.lrclib': 'Lời: LRCLIB',
   'origin.import': 'Lời: tệp .lrc của bạn',
@@ -147,6 +150,9 @@ export const vi: Catalogue = {
   'import.title': 'Nhập tệp lời bài hát .lrc',
   'import.notLrc': 'Tệp này không có mốc thời gian. Hiện chỉ hỗ trợ lời .lrc có đồng bộ.',
   'import.done': 'Đã nhập. Từ giờ bài này sẽ dùng lời này.',
+  'import.notSaved': 'Chỉ áp dụng cho lần chạy này: không lưu được nên sẽ mất sau khi khởi động lại.',
+  'import.tooBig': 'Tệp này quá lớn để nhập. Chỉ hỗ trợ tệp lời bài hát tối đa {limit}.',
+  'import.unreadable': 'Không đọc được tệp này.',
 
   'stage.tryDemo': 'Thử bài hát mẫu',
   'stage.deniedTitle': 'Cho phép Cantora đọc {players}',

@@ -46,6 +46,7 @@ export const zhCN: Catalogue = {
   'login.errStatus': '登录失败（{status}），请稍后再试。',
   'login.errGeneric': '登录失败，请稍后再试。',
   'login.errToken': '此令牌无效或已过期，请在手机 App 中重新复制。',
+  'login.errKeyring': '系统密钥环不可用，Cantora 无法保持登录。请启动桌面的密钥环（Secret Service）后重试。',
 
   'top.sourceDemo': '示例歌曲',
   'top.nothingPlaying': '未在播放',
@@ -136,6 +137,8 @@ export const zhCN: Catalogue = {
   'offset.title': '歌词偏早或偏晚时可在此调整（快捷键 [ 和 ]）。按歌曲分别保存。',
   'offset.label': '偏移',
   'offset.reset': '点击重置',
+  'offset.earlier': '歌词提前 0.25 秒',
+  'offset.later': '歌词延后 0.25 秒',
 
   'origin.lrclib': '歌词：LRCLIB',
   'origin.import': '歌词：你的 .lrc',
@@ -147,6 +150,9 @@ export const zhCN: Catalogue = {
   'import.title': '导入 .lrc 歌词文件',
   'import.notLrc': '此文件没有时间标签。目前仅支持同步的 .lrc 歌词。',
   'import.done': '已导入。以后播放这首歌都会使用这份歌词。',
+  'import.notSaved': '仅在本次运行中生效：无法保存，重新启动后将会消失。',
+  'import.tooBig': '文件太大，无法导入。最多支持 {limit} 的歌词文件。',
+  'import.unreadable': '无法读取此文件。',
 
   'stage.tryDemo': '试试示例歌曲',
   'stage.deniedTitle': '允许 Cantora 读取 {players}',

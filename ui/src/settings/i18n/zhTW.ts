@@ -46,6 +46,7 @@ export const zhTW: Catalogue = {
   'login.errStatus': '登入失敗（{status}），請稍後再試。',
   'login.errGeneric': '登入失敗，請稍後再試。',
   'login.errToken': '這個權杖無效或已過期，請在手機 App 中重新複製。',
+  'login.errKeyring': '系統鑰匙圈無法使用，Cantora 無法保持登入。請啟動桌面的鑰匙圈（Secret Service）後再試一次。',
 
   'top.sourceDemo': '示範歌曲',
   'top.nothingPlaying': '目前沒有播放',
@@ -136,6 +137,8 @@ export const zhTW: Catalogue = {
   'offset.title': '歌詞太早或太晚時可在這裡調整（快速鍵 [ 和 ]）。每首歌分別儲存。',
   'offset.label': '偏移',
   'offset.reset': '按一下重設',
+  'offset.earlier': '歌詞提前 0.25 秒',
+  'offset.later': '歌詞延後 0.25 秒',
 
   'origin.lrclib': '歌詞：LRCLIB',
   'origin.import': '歌詞：你的 .lrc',
@@ -147,6 +150,9 @@ export const zhTW: Catalogue = {
   'import.title': '匯入 .lrc 歌詞檔',
   'import.notLrc': '這個檔案沒有時間標記。目前只支援同步的 .lrc 歌詞。',
   'import.done': '已匯入。這首歌之後都會使用這份歌詞。',
+  'import.notSaved': '僅在這次執行中有效：無法儲存，重新啟動後就會消失。',
+  'import.tooBig': '檔案太大，無法匯入。最多支援 {limit} 的歌詞檔。',
+  'import.unreadable': '無法讀取這個檔案。',
 
   'stage.tryDemo': '試試示範歌曲',
   'stage.deniedTitle': '允許 Cantora 讀取 {players}',
