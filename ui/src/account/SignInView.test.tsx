@@ -1,6 +1,7 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { defaultSettings, settingsStore } from '../settings';
+import { KeyringUnavailableError } from '../bridge/host';
 import { ApiError, DeepLinkWaitError, NetworkError } from './errors';
 import { serviceClient, sessionStore } from './instances';
 import { BrowserMode } from './signin/BrowserMode';
@@ -49,6 +50,20 @@ describe('SignInView home', () => {
     expect(signInButton().disabled).toBe(true);
     fireEvent.change(field('Email'), { target: { value: 'a@b.c' } });
     expect(signInButton().disabled).toBe(false);
+  });
+
+  it('says the system keyring is unavailable when the token cannot be kept', async () => {
+    const login = vi.fn().mockRejectedValue(new KeyringUnavailableError('the Secret Service is not available: no answer'));
+    sessionStore.setState({ login });
+    render(<SignInView />);
+    fireEvent.change(field('Email'), { target: { value: 'dev@cantora.test' } });
+    fireEvent.change(field('Password'), { target: { value: 'pw' } });
+    fireEvent.click(signInButton());
+    await waitFor(() =>
+      expect(screen.getByRole('alert').textContent).toBe(
+        'The system keyring isn’t available, so Cantora can’t keep you signed in. Start your desktop’s keyring (Secret Service) and try again.',
+      ),
+    );
   });
 
   it('shows the mapped message, keeps the typed text and stores nothing', async () => {
@@ -112,8 +127,17 @@ describe('browser sign-in mode', () => {
     [new NetworkError('Failed to fetch'), 'Can’t reach Vocabrie. Check your connection.'],
     [new Error('Bad code.'), 'Bad code.'],
     [new Error(''), 'Google sign-in failed. Please try again.'],
+    [
+      new KeyringUnavailableError('the Secret Service is not available: no answer'),
+      'The system keyring isn’t available, so Cantora can’t keep you signed in. Start your desktop’s keyring (Secret Service) and try again.',
+    ],
   ])('shows %s as %s', (error, text) => {
     expect(browserFailureMessage(error, 'google')).toBe(text);
+  });
+
+  it('names the waiting spinner by the waiting text', () => {
+    render(<BrowserMode provider="google" onBack={() => undefined} run={() => new Promise(() => undefined)} adopt={async () => undefined} />);
+    expect(screen.getByRole('progressbar', { name: /^Google sign-in is open in your browser\./ })).toBeTruthy();
   });
 
   it('retries with a new run and shows nothing for a run ended by leaving', async () => {

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { KeyringUnavailableError } from '../bridge/host';
 import { ApiError, NetworkError } from './errors';
 import { ServiceClient } from './client';
 import { cardErrorMessage, loginErrorMessage, tokenLoginErrorMessage, analyzeErrorMessage } from './messages';
@@ -110,6 +111,8 @@ describe('error kinds and messages', () => {
       ['analyze.errNetwork', 'analyze.errGeneric'],
     ]);
     expect(tokenLoginErrorMessage(new ApiError(401, 'x'), keyOnly)).toBe('login.errToken');
+    const keyring = new KeyringUnavailableError('the Secret Service is not available: no answer');
+    expect([loginErrorMessage(keyring, keyOnly), tokenLoginErrorMessage(keyring, keyOnly)]).toEqual(['login.errKeyring', 'login.errKeyring']);
     const shortfall = Object.assign(new Error('insufficient_tokens'), { required: 10, available: -3 });
     expect(analyzeErrorMessage(shortfall, keyOnly)).toBe('analyze.errTokens {"required":10,"available":0}');
   });

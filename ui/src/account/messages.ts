@@ -1,3 +1,4 @@
+import { KeyringUnavailableError } from '../bridge/host';
 import { t } from '../settings';
 import { ApiError, NetworkError } from './errors';
 
@@ -6,8 +7,15 @@ export type Translate = (key: string, values?: Record<string, string | number>) 
 
 const tr: Translate = (key, values) => t(key, values);
 
+/** The message for a sign-in that failed because the token could not be kept, or null. */
+export function keyringErrorMessage(err: unknown, translate: Translate = tr): string | null {
+  return err instanceof KeyringUnavailableError ? translate('login.errKeyring') : null;
+}
+
 /** Message for a failed e-mail and password sign-in. */
 export function loginErrorMessage(err: unknown, translate: Translate = tr): string {
+  const keyring = keyringErrorMessage(err, translate);
+  if (keyring) return keyring;
   if (err instanceof NetworkError) return translate('login.errNetwork');
   if (err instanceof ApiError) {
     if (err.status === 401 && /social login/i.test(err.message)) return translate('login.errSocialOnly');
@@ -21,6 +29,8 @@ export function loginErrorMessage(err: unknown, translate: Translate = tr): stri
 
 /** Message for a failed upload-token sign-in. */
 export function tokenLoginErrorMessage(err: unknown, translate: Translate = tr): string {
+  const keyring = keyringErrorMessage(err, translate);
+  if (keyring) return keyring;
   if (err instanceof NetworkError) return translate('login.errNetwork');
   if (err instanceof ApiError && err.status === 401) return translate('login.errToken');
   return translate('login.errGeneric');

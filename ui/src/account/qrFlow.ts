@@ -1,4 +1,5 @@
 import { createStore, type StoreApi } from 'zustand/vanilla';
+import { KeyringUnavailableError } from '../bridge/host';
 import { ApiError, NetworkError } from './errors';
 import type { DeviceDescription } from './device';
 import type { DevicePollAnswer, DeviceStart, SignInResult } from './types';
@@ -9,7 +10,7 @@ const COUNTDOWN_MS = 1000;
 export type QrState =
   | { kind: 'starting' }
   | { kind: 'waiting'; start: DeviceStart; secondsLeft: number }
-  | { kind: 'error'; message: 'network' | 'failed' }
+  | { kind: 'error'; message: 'network' | 'failed' | 'keyring' }
   | { kind: 'denied' }
   | { kind: 'expired' };
 
@@ -84,8 +85,8 @@ export function createQrFlow(deps: QrFlowDeps): StoreApi<QrFlow> {
         clearTimers();
         try {
           await deps.adopt(answer as SignInResult);
-        } catch {
-          if (id === attempt) set({ state: { kind: 'error', message: 'failed' } });
+        } catch (err) {
+          if (id === attempt) set({ state: { kind: 'error', message: err instanceof KeyringUnavailableError ? 'keyring' : 'failed' } });
         }
         return;
       }

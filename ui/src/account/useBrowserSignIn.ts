@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { t } from '../settings';
 import { ApiError, DeepLinkWaitError, NetworkError } from './errors';
+import { keyringErrorMessage } from './messages';
 import type { SignInResult } from './types';
 
 export type Provider = 'google' | 'apple';
@@ -8,6 +9,8 @@ export const PROVIDER_NAMES: Record<Provider, string> = { google: 'Google', appl
 
 /** The text a failed browser sign-in shows, by the first matching kind of failure. */
 export function browserFailureMessage(err: unknown, provider: Provider): string {
+  const keyring = keyringErrorMessage(err);
+  if (keyring) return keyring;
   if (err instanceof DeepLinkWaitError) {
     return err.message === 'timeout' ? t('login.browserTimeout') : t('login.browserCancelled');
   }

@@ -102,6 +102,20 @@ describe('inside the host', () => {
     expect(calls.at(-1)).toEqual({ name: 'session_save', args: { refreshToken: 't' } });
   });
 
+  it('names an unavailable Secret Service as its own error kind, for every credential command', async () => {
+    const cause = 'the Secret Service is not available: Cannot autolaunch D-Bus without X11 $DISPLAY';
+    const fail = () => {
+      throw cause;
+    };
+    const { ipc } = fakeIpc({ session_load: fail, session_save: fail, session_clear: fail });
+    const bridge = await loadBridge(ipc);
+    for (const call of [() => bridge.sessionTokenStore.load(), () => bridge.sessionTokenStore.save('t'), () => bridge.sessionTokenStore.clear()]) {
+      const err = await call().catch((e: unknown) => e);
+      expect(err).toBeInstanceOf(bridge.KeyringUnavailableError);
+      expect((err as Error).message).toBe(cause);
+    }
+  });
+
   it('loads a missing token as null through session_load', async () => {
     const { ipc } = fakeIpc({ session_load: () => null });
     const bridge = await loadBridge(ipc);

@@ -106,10 +106,31 @@ function safeStorage(): Storage | null {
   }
 }
 
+/** The host could not reach the system's credential store (on Linux: no Secret Service on the session bus). */
+export class KeyringUnavailableError extends Error {
+  constructor(message: string) {
+    super(message);
+    this.name = 'KeyringUnavailableError';
+  }
+}
+
+// The host's credential store names this cause in its error text.
+const KEYRING_UNAVAILABLE = /Secret Service is not available/i;
+
+/** Calls a credential command, turning the host's "store unavailable" answer into its own error kind. */
+async function credentialCall<T>(name: string, args?: Record<string, unknown>): Promise<T> {
+  try {
+    return await callHost<T>(name, args);
+  } catch (err) {
+    const text = typeof err === 'string' ? err : err instanceof Error ? err.message : '';
+    throw KEYRING_UNAVAILABLE.test(text) ? new KeyringUnavailableError(text) : err;
+  }
+}
+
 /** Where the account session keeps its refresh token: the OS credential store in the host, local storage outside. */
 export const sessionTokenStore = {
   async load(): Promise<string | null> {
-    if (inHost) return (await callHost<string | null>('session_load')) ?? null;
+    if (inHost) return (await credentialCall<string | null>('session_load')) ?? null;
     try {
       return safeStorage()?.getItem(BROWSER_TOKEN_KEY) ?? null;
     } catch {
@@ -118,7 +139,7 @@ export const sessionTokenStore = {
   },
   async save(token: string): Promise<void> {
     if (inHost) {
-      await callHost('session_save', { refreshToken: token });
+      await credentialCall('session_save', { refreshToken: token });
       return;
     }
     try {
@@ -129,7 +150,7 @@ export const sessionTokenStore = {
   },
   async clear(): Promise<void> {
     if (inHost) {
-      await callHost('session_clear');
+      await credentialCall('session_clear');
       return;
     }
     try {

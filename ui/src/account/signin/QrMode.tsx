@@ -20,6 +20,7 @@ function problemKey(state: QrState): string | null {
     case 'denied':
       return 'login.qrDenied';
     case 'error':
+      if (state.message === 'keyring') return 'login.errKeyring';
       return state.message === 'network' ? 'common.network' : 'login.qrFailed';
     default:
       return null;
