@@ -41,9 +41,33 @@ describe('shortcutFor', () => {
       expect(shortcutFor(key(' ', { target }), playing)).toBeNull();
       expect(shortcutFor(key('Escape', { target }), playing)).toBeNull();
     }
-    const slider = document.createElement('input');
-    slider.type = 'range';
-    expect(shortcutFor(key(' ', { target: slider }), playing)).toEqual({ kind: 'playPause' });
+  });
+
+  function control(html: string): HTMLElement {
+    const holder = document.createElement('div');
+    holder.innerHTML = html;
+    return holder.querySelector('[data-target]') ?? (holder.firstElementChild as HTMLElement);
+  }
+
+  it.each([
+    ['a button', '<button>Play</button>'],
+    ['a checkbox', '<input type="checkbox">'],
+    ['a range slider', '<input type="range">'],
+    ['a select', '<select><option>a</option></select>'],
+    ['a colour input', '<input type="color">'],
+    ['an element with the slider role', '<div role="slider" tabindex="0"></div>'],
+    ['an element with the button role', '<div role="button" tabindex="0"></div>'],
+    ['a link', '<a href="#x">x</a>'],
+    ['plain text inside an open panel', '<div role="dialog"><p data-target>hi</p></div>'],
+  ])('leaves Space, arrows and brackets to %s, but Escape still closes the panel', (_name, html) => {
+    const target = control(html);
+    for (const k of [' ', 'ArrowLeft', 'ArrowRight', '[', ']']) expect(shortcutFor(key(k, { target }), playing)).toBeNull();
+    expect(shortcutFor(key('Escape', { target }), playing)).toEqual({ kind: 'closePanel' });
+  });
+
+  it('applies the shortcuts on plain content outside the panels', () => {
+    const target = control('<main><p data-target>line</p></main>');
+    expect(shortcutFor(key(' ', { target }), playing)).toEqual({ kind: 'playPause' });
   });
 });
 
@@ -87,6 +111,22 @@ describe('installShortcuts', () => {
     expect(toggled.defaultPrevented).toBe(true);
     expect(handlers.playPause).toHaveBeenCalledTimes(1);
     input.remove();
+    stop();
+  });
+
+  it('lets a focused slider and checkbox take their keys: nothing is prevented, nothing seeks or toggles', () => {
+    const { handlers, stop } = setUp(playing);
+    const slider = document.createElement('input');
+    slider.type = 'range';
+    const box = document.createElement('input');
+    box.type = 'checkbox';
+    document.body.append(slider, box);
+    expect(press('ArrowRight', slider).defaultPrevented).toBe(false);
+    expect(press(' ', box).defaultPrevented).toBe(false);
+    expect(handlers.seek).not.toHaveBeenCalled();
+    expect(handlers.playPause).not.toHaveBeenCalled();
+    slider.remove();
+    box.remove();
     stop();
   });
 

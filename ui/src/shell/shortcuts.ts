@@ -45,6 +45,18 @@ export function isTextTarget(target: EventTarget | null): boolean {
   return editable !== null && editable !== undefined && editable !== 'false';
 }
 
+// Controls that use Space, Enter or the arrows themselves, and the open panels (dialogs).
+const KEY_OWNERS =
+  'button, select, input, textarea, a[href], summary, [role="button"], [role="slider"], [role="checkbox"], ' +
+  '[role="switch"], [role="radio"], [role="tab"], [role="option"], [role="listbox"], [role="menuitem"], ' +
+  '[role="spinbutton"], [role="combobox"], [role="dialog"]';
+
+/** True when the target is a control or inside an open panel, which take their own keys (all but Escape). */
+export function isKeyOwner(target: EventTarget | null): boolean {
+  if (!target || typeof (target as Element).closest !== 'function') return false;
+  return (target as Element).closest(KEY_OWNERS) !== null;
+}
+
 /** Clamps a seek target to [0, duration − 0.5]; a duration of 0 means the player gave none, so no upper limit. */
 export function clampSeek(position: number, duration: number): number {
   const upper = duration > 0 ? Math.min(position, duration - SEEK_END_MARGIN_S) : position;
@@ -55,10 +67,9 @@ export function clampSeek(position: number, duration: number): number {
 export function shortcutFor(key: ShortcutKey, ctx: ShortcutContext): ShortcutAction | null {
   if (key.metaKey || key.ctrlKey || key.altKey) return null;
   if (isTextTarget(key.target)) return null;
+  if (key.key === 'Escape' || key.key === 'Esc') return { kind: 'closePanel' };
+  if (isKeyOwner(key.target)) return null;
   switch (key.key) {
-    case 'Escape':
-    case 'Esc':
-      return { kind: 'closePanel' };
     case ' ':
     case 'Spacebar':
       return { kind: 'playPause' };
