@@ -160,3 +160,53 @@ describe('accessToken', () => {
     expect(store.getState().offline).toBe(false);
   });
 });
+
+describe('logout while a refresh is in flight', () => {
+  it('drops the late answer: the user stays signed out and no new refresh token is stored', async () => {
+    let release!: (r: SignInResult) => void;
+    const { store, stored, tokenStore } = setup({ stored: 'r1', refresh: () => new Promise((resolve) => (release = resolve)) });
+    store.setState({ status: 'signedIn', user });
+    const pending = store.getState().accessToken();
+    await vi.waitFor(() => expect(release).toBeTypeOf('function'));
+    await store.getState().logout();
+    release(result('r2'));
+    await expect(pending).rejects.toBeInstanceOf(ApiError);
+    expect(store.getState()).toMatchObject({ status: 'signedOut', user: null });
+    expect(stored()).toBeNull();
+    expect(tokenStore.save).not.toHaveBeenCalled();
+    expect(localStorage.getItem(CACHED_USER_KEY)).toBeNull();
+  });
+
+  it('drops an answer whose token was being saved when the logout came, and clears it again', async () => {
+    let saved!: () => void;
+    let stored: string | null = 'r1';
+    const tokenStore = {
+      load: vi.fn(async () => stored),
+      save: vi.fn((token: string) => new Promise<void>((resolve) => (saved = () => resolve(void (stored = token))))),
+      clear: vi.fn(async () => void (stored = null)),
+    };
+    const client = { login: vi.fn(async () => result()), refresh: vi.fn(async () => result('r2')) };
+    const store = createSessionStore({ client, tokenStore });
+    const pending = store.getState().accessToken();
+    await vi.waitFor(() => expect(tokenStore.save).toHaveBeenCalled());
+    await store.getState().logout();
+    saved();
+    await expect(pending).rejects.toBeInstanceOf(ApiError);
+    expect(store.getState().status).toBe('signedOut');
+    expect(stored).toBeNull();
+  });
+
+  it('does not let the dropped answer sign out a user who signed in again meanwhile', async () => {
+    let release!: (r: SignInResult) => void;
+    const { store, stored } = setup({ stored: 'r1', refresh: () => new Promise((resolve) => (release = resolve)) });
+    const pending = store.getState().accessToken();
+    await vi.waitFor(() => expect(release).toBeTypeOf('function'));
+    await store.getState().logout();
+    await store.getState().login('dev@cantora.test', 'pw');
+    release(result('late'));
+    await expect(pending).rejects.toBeInstanceOf(ApiError);
+    expect(store.getState().status).toBe('signedIn');
+    expect(stored()).toBe('r2');
+  });
+});
+

@@ -56,35 +56,60 @@ function checkedResult(result: unknown): SignInResult {
 export function createSessionStore({ client, tokenStore }: SessionDeps): SessionStore {
   let cachedAccess: string | null = null;
   let inFlight: Promise<string> | null = null;
+  // Each sign-in and each logout starts a new generation; answers of an older one are dropped.
+  let generation = 0;
 
-  const store = createStore<SessionState>()((set) => {
-    async function adopt(result: SignInResult): Promise<void> {
+  const ended = () => new ApiError(401, 'signed out');
+
+  const store = createStore<SessionState>()((set, get) => {
+    async function adoptFor(gen: number, result: SignInResult): Promise<void> {
       const checked = checkedResult(result);
+      if (gen !== generation) throw ended();
       // Saved first: if the token cannot be kept, the attempt fails and nothing changes.
       await tokenStore.save(checked.refreshToken);
+      if (gen !== generation) {
+        // A logout came while saving: take the token out again unless someone signed in since.
+        if (get().status === 'signedOut') await clearStoredToken();
+        throw ended();
+      }
       cachedAccess = checked.accessToken;
       writeCachedUser(checked.user);
       set({ status: 'signedIn', user: checked.user, offline: false });
     }
 
-    async function dropSession(): Promise<void> {
-      cachedAccess = null;
+    /** A new sign-in: answers still on their way for the session before it no longer count. */
+    function adopt(result: SignInResult): Promise<void> {
+      generation++;
+      inFlight = null;
+      return adoptFor(generation, result);
+    }
+
+    async function clearStoredToken(): Promise<void> {
       try {
         await tokenStore.clear();
       } catch {
         /* the next boot will find a token the service refuses, and drop it again */
       }
+    }
+
+    async function dropSession(): Promise<void> {
+      generation++;
+      inFlight = null;
+      cachedAccess = null;
+      await clearStoredToken();
       removeCachedUser();
       set({ status: 'signedOut', user: null, offline: false });
     }
 
     function refreshSession(): Promise<string> {
       if (inFlight) return inFlight;
+      const gen = generation;
       const run = (async () => {
         const stored = await tokenStore.load();
+        if (gen !== generation) throw ended();
         if (!stored) throw new ApiError(401, 'no session');
         const result = await client.refresh(stored);
-        await adopt(result);
+        await adoptFor(gen, result);
         return result.accessToken;
       })();
       inFlight = run;
@@ -124,11 +149,13 @@ export function createSessionStore({ client, tokenStore }: SessionDeps): Session
       },
 
       async login(email, password) {
-        await adopt(await client.login(email.trim(), password));
+        const result = await client.login(email.trim(), password);
+        await adopt(result);
       },
 
       async loginWithToken(token) {
-        await adopt(await client.refresh(token.trim()));
+        const result = await client.refresh(token.trim());
+        await adopt(result);
       },
 
       adopt,
@@ -139,10 +166,12 @@ export function createSessionStore({ client, tokenStore }: SessionDeps): Session
 
       async accessToken() {
         if (cachedAccess && secondsUntilExpiry(cachedAccess) > ACCESS_MARGIN_SECONDS) return cachedAccess;
+        const gen = generation;
         try {
           return await refreshSession();
         } catch (err) {
-          if (err instanceof ApiError && err.status === 401) await dropSession();
+          // A refused token ends this session only; a newer one (after logout or sign-in) stays.
+          if (err instanceof ApiError && err.status === 401 && gen === generation) await dropSession();
           throw err;
         }
       },
