@@ -167,3 +167,56 @@ describe('Apple sign-in', () => {
     await expect(run).rejects.toThrow('Apple sign-in didn’t finish. Please try again.');
   });
 });
+
+describe('browser sign-in waits', () => {
+  /** Unhandled rejections seen while the body runs (and a few turns after). */
+  async function unhandledDuring(body: () => Promise<void>): Promise<unknown[]> {
+    const seen: unknown[] = [];
+    const note = (reason: unknown) => void seen.push(reason);
+    process.on('unhandledRejection', note);
+    try {
+      await body();
+      for (let i = 0; i < 5; i++) await new Promise((resolve) => setImmediate(resolve));
+    } finally {
+      process.off('unhandledRejection', note);
+    }
+    return seen;
+  }
+
+  it.each([
+    ['Google', signInWithGoogle],
+    ['Apple', signInWithApple],
+  ])('%s: a failed open fails the run and releases its wait and timer', async (_name, signIn) => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    const { deps } = googleDeps(() => new Response('{}'));
+    deps.openExternal = () => Promise.reject(new Error('no browser'));
+    const seen = await unhandledDuring(async () => {
+      await expect(signIn(new AbortController().signal, deps)).rejects.toThrow('no browser');
+      expect(vi.getTimerCount()).toBe(0);
+    });
+    expect(seen).toEqual([]);
+  });
+
+  it.each([
+    ['Google', signInWithGoogle],
+    ['Apple', signInWithApple],
+  ])('%s: leaving while the browser is opening ends the run at once with nothing unhandled', async (_name, signIn) => {
+    const { deps } = googleDeps(() => new Response('{}'));
+    let opened!: () => void;
+    let opening = false;
+    deps.openExternal = () => {
+      opening = true;
+      return new Promise<void>((resolve) => (opened = resolve));
+    };
+    const controller = new AbortController();
+    const seen = await unhandledDuring(async () => {
+      const run = signIn(controller.signal, deps);
+      await vi.waitFor(() => expect(opening).toBe(true));
+      controller.abort();
+      await expect(run).rejects.toEqual(new DeepLinkWaitError('aborted'));
+      opened();
+    });
+    expect(seen).toEqual([]);
+  });
+});
+

@@ -19,6 +19,30 @@ export interface BrowserSignInDeps {
   randomState?: () => string;
 }
 
+const ignore = () => undefined;
+
+/**
+ * Opens the browser and waits for the return address. The wait starts before the browser opens, so a fast
+ * return is not missed; both promises are handled from the moment they exist, leaving (the signal) ends the
+ * run at once even while the browser is still opening, and the wait with its timer is released when the run ends.
+ */
+async function openAndWait(signal: AbortSignal, deps: BrowserSignInDeps, prefix: string, url: string): Promise<URL> {
+  const own = new AbortController();
+  const leave = () => own.abort();
+  signal.addEventListener('abort', leave, { once: true });
+  try {
+    const back = deps.waitForDeepLink(prefix, own.signal);
+    back.catch(ignore);
+    const opening = deps.openExternal(url);
+    opening.catch(ignore);
+    await Promise.race([opening, back.then(ignore)]);
+    return await back;
+  } finally {
+    signal.removeEventListener('abort', leave);
+    own.abort();
+  }
+}
+
 /** Google's installed-app redirect: the client id reversed, used as a URL scheme. */
 export function googleRedirectUri(clientId: string): string {
   return `${clientId.split('.').reverse().join('.')}:/oauth2redirect`;
@@ -48,10 +72,7 @@ export async function signInWithGoogle(signal: AbortSignal, deps: BrowserSignInD
   // A run left before its PKCE pair was ready must not open the browser any more.
   if (signal.aborted) throw new DeepLinkWaitError('aborted');
 
-  // Waiting starts before the browser opens, so a fast redirect is not missed.
-  const redirect = deps.waitForDeepLink(redirectUri, signal);
-  await deps.openExternal(googleAuthorizationUrl(authUrl, clientId, pkce.challenge, state));
-  const url = await redirect;
+  const url = await openAndWait(signal, deps, redirectUri, googleAuthorizationUrl(authUrl, clientId, pkce.challenge, state));
 
   const error = url.searchParams.get('error');
   if (error) throw new DeepLinkWaitError(error);
@@ -91,11 +112,12 @@ export async function signInWithGoogle(signal: AbortSignal, deps: BrowserSignInD
 export async function signInWithApple(signal: AbortSignal, deps: BrowserSignInDeps): Promise<SignInResult> {
   const pkce = await (deps.makePkce ?? makePkce)();
   if (signal.aborted) throw new DeepLinkWaitError('aborted');
-  const back = deps.waitForDeepLink(APPLE_RETURN_PREFIX, signal);
-  await deps.openExternal(
+  const url = await openAndWait(
+    signal,
+    deps,
+    APPLE_RETURN_PREFIX,
     `${deps.serviceUrl.replace(/\/+$/, '')}/api/v1/auth/apple/web/start?challenge=${encodeURIComponent(pkce.challenge)}`,
   );
-  const url = await back;
   const ticket = url.searchParams.get('ticket');
   if (!ticket) throw new Error(t('login.appleIncomplete'));
   return deps.client.appleExchange(ticket, pkce.verifier);
