@@ -127,7 +127,7 @@ test.describe('main window with a real player (host stand-in)', () => {
     await expect(page.getByRole('button', { name: 'Previous' })).toBeVisible();
     await page.screenshot({ animations: 'disabled', path: info.outputPath('stage-error.png') });
 
-    const picker = page.getByTestId('lrc-picker');
+    const picker = page.getByTestId('stage-error').getByTestId('lrc-picker');
     await picker.setInputFiles(fixture('no-times.txt'));
     const toast = page.getByTestId('toast');
     await expect(toast).toHaveText('This file has no timestamps. Only synced .lrc lyrics are supported for now.');

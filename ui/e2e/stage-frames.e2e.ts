@@ -56,7 +56,7 @@ test.describe('stage frames and fonts', () => {
   test('English lyrics never load the Japanese font', async ({ page }) => {
     await fakeHost(page);
     await page.goto('./');
-    await page.getByTestId('lrc-picker').setInputFiles(fileURLToPath(new URL('./fixtures/import/synced.lrc', import.meta.url)));
+    await page.getByTestId('transport').getByTestId('lrc-picker').setInputFiles(fileURLToPath(new URL('./fixtures/import/synced.lrc', import.meta.url)));
     await expect(page.locator('.line')).toHaveCount(3);
     await page.evaluate(() => document.fonts.ready);
     expect(await japaneseFont(page)).not.toContain('loaded');

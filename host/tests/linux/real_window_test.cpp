@@ -227,3 +227,36 @@ TEST_F(RealWindows, MovingTheOverlayReportsItsNewPhysicalPosition)
 }
 
 } // namespace
+
+namespace {
+
+int xdotool(std::string const& args) { return std::system(("xdotool " + args).c_str()); }
+
+// A move the host is asked for after a quick click has ended would follow the pointer until the next
+// click; one asked for while the button is down follows it until the release.
+TEST_F(RealWindows, TheWindowMovesOnlyWhileTheButtonIsDown)
+{
+    auto const start = invoke("main", "window.outer_position")["ok"];
+    ASSERT_TRUE(start.is_object()) << start.dump();
+    int const x = start["x"].get<int>() + 240, y = start["y"].get<int>() + 24;
+    ASSERT_EQ(xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y)), 0);
+
+    EXPECT_EQ(invoke("main", "window.start_dragging"), Json({ { "ok", nullptr } }));
+    ASSERT_EQ(xdotool("mousemove_relative -- 90 60"), 0);
+    ASSERT_EQ(xdotool("mousemove_relative -- 30 20"), 0);
+    EXPECT_FALSE(wait_until([&] { return invoke("main", "window.outer_position")["ok"] != start; }, std::chrono::seconds(2)))
+        << "the window followed the pointer with no button down";
+    if (invoke("main", "window.outer_position")["ok"] != start)
+        xdotool("click 1"); // let go of a glued window before the next test
+
+    ASSERT_EQ(xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1"), 0);
+    EXPECT_EQ(invoke("main", "window.start_dragging"), Json({ { "ok", nullptr } }));
+    for (int step = 0; step < 4; ++step)
+        ASSERT_EQ(xdotool("mousemove_relative -- 20 10"), 0);
+    EXPECT_TRUE(wait_until([&] { return invoke("main", "window.outer_position")["ok"] != start; }, std::chrono::seconds(5)))
+        << "the window did not follow a held button";
+    ASSERT_EQ(xdotool("mouseup 1"), 0);
+    invoke("main", "window.set_position", Json { { "x", start["x"] }, { "y", start["y"] }, { "unit", "physical" } });
+}
+
+} // namespace

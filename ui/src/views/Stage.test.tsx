@@ -50,6 +50,14 @@ describe('Stage message screens', () => {
     act(() => playerStore.getState().setDemo(false));
   });
 
+  it('offers "Import .lrc" beside Retry when the lyrics library cannot be reached', () => {
+    report({ track: spotify });
+    render(<Stage />);
+    act(() => lyricsStore.setState({ song: 'song|artist|200', status: 'error', result: null, timed: null, plain: null }));
+    expect(screen.getByRole('heading').textContent).toBe('Couldn’t load the lyrics');
+    expect(screen.getAllByRole('button').map((b) => b.textContent)).toEqual(['Retry', 'Import .lrc']);
+  });
+
   it('shows the skeleton while loading and the not-found screen with import and search again', () => {
     report({ track: spotify });
     render(<Stage />);

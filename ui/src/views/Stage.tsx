@@ -106,6 +106,7 @@ export function Stage() {
           <button type="button" className="btn btn-primary" onClick={retryLyrics}>
             {t('stage.retry')}
           </button>
+          <ImportButton />
         </MessageScreen>
       );
       break;

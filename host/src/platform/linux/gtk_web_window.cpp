@@ -293,6 +293,12 @@ std::expected<void, std::string> GtkWebWindow::start_dragging()
         return std::unexpected(std::string("no pointer"));
     int x = 0, y = 0;
     gdk_device_get_position(pointer, nullptr, &x, &y);
+    // A move begun after the button is up follows the pointer until the next click: only while it is down.
+    GdkModifierType buttons {};
+    if (auto* window = gtk_widget_get_window(m_window))
+        gdk_window_get_device_position(window, pointer, nullptr, nullptr, &buttons);
+    if (!(buttons & GDK_BUTTON1_MASK))
+        return {};
     gtk_window_begin_move_drag(GTK_WINDOW(m_window), 1, x, y, GDK_CURRENT_TIME);
     return {};
 }
