@@ -51,6 +51,32 @@ describe('MainView', () => {
     expect(screen.queryByRole('dialog', { name: 'Display settings' })).toBeNull();
   });
 
+  it('moves the focus into an opened panel and gives it back to its button on close', () => {
+    render(<MainView />);
+    const display = screen.getByRole('button', { name: 'Display' });
+    display.focus();
+    fireEvent.click(display);
+    const dialog = screen.getByRole('dialog', { name: 'Display settings' });
+    expect(dialog.contains(document.activeElement)).toBe(true);
+    fireEvent.keyDown(document.activeElement!, { key: 'Escape' });
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(document.activeElement).toBe(display);
+
+    const avatar = screen.getByRole('button', { name: 'Account' });
+    avatar.focus();
+    fireEvent.click(avatar);
+    expect(screen.getByRole('dialog', { name: 'Account' }).contains(document.activeElement)).toBe(true);
+    fireEvent.click(screen.getByTestId('backdrop'));
+    expect(document.activeElement).toBe(avatar);
+  });
+
+  it('names the offset buttons and the avatar by what they do', () => {
+    render(<MainView />);
+    expect(screen.getByRole('button', { name: 'Account' }).textContent).toBe('A');
+    expect(screen.getByRole('button', { name: 'Lyrics 0.25 s earlier' }).textContent).toBe('+0.25');
+    expect(screen.getByRole('button', { name: 'Lyrics 0.25 s later' }).textContent).toBe('-0.25');
+  });
+
   it('shows the offline chip only while the session is offline', () => {
     render(<MainView />);
     expect(screen.queryByText('Offline')).toBeNull();

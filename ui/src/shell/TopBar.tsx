@@ -76,6 +76,7 @@ export function TopBar({ panel, onToggle }: { panel: PanelName | null; onToggle:
           type="button"
           className={panel === 'account' ? 'avatar on' : 'avatar'}
           title={user?.email ?? ''}
+          aria-label={t('account.aria')}
           aria-expanded={panel === 'account'}
           onClick={() => onToggle('account')}
           data-testid="avatar"

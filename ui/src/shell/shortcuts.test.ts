@@ -65,9 +65,12 @@ describe('shortcutFor', () => {
     expect(shortcutFor(key('Escape', { target }), playing)).toEqual({ kind: 'closePanel' });
   });
 
-  it('applies the shortcuts on plain content outside the panels', () => {
-    const target = control('<main><p data-target>line</p></main>');
-    expect(shortcutFor(key(' ', { target }), playing)).toEqual({ kind: 'playPause' });
+  it('applies the shortcuts on plain content outside the panels and on controls that leave them to the window', () => {
+    const text = control('<main><p data-target>line</p></main>');
+    expect(shortcutFor(key(' ', { target: text }), playing)).toEqual({ kind: 'playPause' });
+    const line = control('<div role="button" tabindex="0" data-global-keys><span data-target>word</span></div>');
+    expect(shortcutFor(key(' ', { target: line }), playing)).toEqual({ kind: 'playPause' });
+    expect(shortcutFor(key('ArrowRight', { target: line }), playing)).toEqual({ kind: 'seek', position: 105 });
   });
 });
 

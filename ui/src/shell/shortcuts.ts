@@ -51,10 +51,14 @@ const KEY_OWNERS =
   '[role="switch"], [role="radio"], [role="tab"], [role="option"], [role="listbox"], [role="menuitem"], ' +
   '[role="spinbutton"], [role="combobox"], [role="dialog"]';
 
-/** True when the target is a control or inside an open panel, which take their own keys (all but Escape). */
+/**
+ * True when the target is a control or inside an open panel, which take their own keys (all but Escape).
+ * A control marked `data-global-keys` (a lyric line: Enter seeks to it) leaves the others to the shortcuts.
+ */
 export function isKeyOwner(target: EventTarget | null): boolean {
   if (!target || typeof (target as Element).closest !== 'function') return false;
-  return (target as Element).closest(KEY_OWNERS) !== null;
+  const owner = (target as Element).closest(KEY_OWNERS);
+  return owner !== null && !owner.hasAttribute('data-global-keys');
 }
 
 /** Clamps a seek target to [0, duration − 0.5]; a duration of 0 means the player gave none, so no upper limit. */

@@ -1,8 +1,9 @@
-import { useEffect } from 'react';
+import { useEffect, useRef } from 'react';
 import { buildSettings } from '../config';
 import { openExternal } from '../bridge';
 import { formatNumber, useT } from '../settings';
 import { profileStore, sessionStore, useProfile, useSession } from '../account';
+import { usePanelFocus } from './panelFocus';
 import { AccountVersionRow } from './slots';
 import './panel.css';
 import './AccountPanel.css';
@@ -33,6 +34,8 @@ export function AccountPanel() {
   const profile = useProfile((s) => s.profile);
   const usage = useProfile((s) => s.usage);
   const status = useProfile((s) => s.status);
+  const panel = useRef<HTMLDivElement>(null);
+  usePanelFocus(panel);
 
   useEffect(() => {
     void profileStore.getState().load();
@@ -43,7 +46,7 @@ export function AccountPanel() {
   const lyricsSpent = usage?.usage?.lyrics_analysis;
 
   return (
-    <div className="panel account-panel" role="dialog" aria-label={t('account.aria')} data-testid="account-panel">
+    <div ref={panel} className="panel account-panel" role="dialog" tabIndex={-1} aria-label={t('account.aria')} data-testid="account-panel">
       <section className="account-who">
         <strong className="account-name">{name}</strong>
         {user?.email && <span className="account-email">{user.email}</span>}

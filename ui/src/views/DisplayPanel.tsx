@@ -1,7 +1,8 @@
-import type { ChangeEvent } from 'react';
+import { useRef, type ChangeEvent } from 'react';
 import { FIXED_THEMES, paletteFor, setSettings, useSettings, useT, type RowId, type ThemeName } from '../settings';
 import { IconChevronDown, IconChevronUp } from '../icons';
 import { LanguageSection } from './LanguageSection';
+import { usePanelFocus } from './panelFocus';
 import { moveRow, setRowShown } from './rows';
 import './panel.css';
 
@@ -11,8 +12,10 @@ const ROW_LABEL: Record<RowId, string> = { orig: 'display.rowOrig', tr: 'display
 /** The Display pop-over: every change is applied and saved at once. */
 export function DisplayPanel() {
   const t = useT();
+  const panel = useRef<HTMLDivElement>(null);
+  usePanelFocus(panel);
   return (
-    <div className="panel display-panel" role="dialog" aria-label={t('display.aria')} data-testid="display-panel">
+    <div ref={panel} className="panel display-panel" role="dialog" tabIndex={-1} aria-label={t('display.aria')} data-testid="display-panel">
       <ThemeSection />
       <SliderSection heading={t('display.alpha')} field="alpha" min={0} max={100} unit="%" />
       <SliderSection heading={t('display.fontSize')} field="fontSize" min={18} max={56} unit="px" />

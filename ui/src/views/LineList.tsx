@@ -1,4 +1,4 @@
-import { memo, useEffect, useLayoutEffect, useRef, type MouseEvent } from 'react';
+import { memo, useEffect, useLayoutEffect, useRef, type KeyboardEvent, type MouseEvent } from 'react';
 import type { TimedLine, TimedSegment } from '../lyrics';
 import { useSettings } from '../settings';
 import { startLineLoop, type LineLoop } from './lineLoop';
@@ -63,6 +63,22 @@ export function LineList({ lines, lang, time, onSeek, running, watchClock }: Lin
     if (line) onSeek(line.start);
   };
 
+  // Lines are buttons: Enter on a focused line seeks to it, as a click does. Space and the arrows stay the
+  // window's shortcuts (play/pause, seek), also right after a line was clicked.
+  const onKey = (event: KeyboardEvent<HTMLDivElement>) => {
+    if (event.key !== 'Enter') return;
+    const lineEl = event.target as HTMLElement;
+    if (!lineEl.classList?.contains('line')) return;
+    event.preventDefault();
+    const line = lines[Number(lineEl.dataset.line)];
+    if (line) onSeek(line.start);
+  };
+
+  // The list moves by a transform; a focused line must not scroll the stage underneath it.
+  const keepUnscrolled = () => {
+    if (stage.current && stage.current.scrollTop !== 0) stage.current.scrollTop = 0;
+  };
+
   const onPointer = (event: MouseEvent<HTMLDivElement>, entering: boolean) => {
     const piece = (event.target as HTMLElement).closest<HTMLElement>('.tok');
     if (!piece) return;
@@ -71,7 +87,13 @@ export function LineList({ lines, lang, time, onSeek, running, watchClock }: Lin
   };
 
   return (
-    <div ref={stage} className="stage-lines" onClick={onClick} onMouseOver={(e) => onPointer(e, true)} onMouseOut={(e) => onPointer(e, false)}>
+    <div
+      ref={stage}
+      className="stage-lines"
+      onClick={onClick}
+      onKeyDown={onKey}
+      onScroll={keepUnscrolled}
+      onMouseOver={(e) => onPointer(e, true)} onMouseOut={(e) => onPointer(e, false)}>
       <div ref={list} className="lines" lang={lang} style={{ ['--song-font' as string]: songFontFamily(lang) }} data-testid="line-list">
         {lines.map((line, i) => (
           <Line key={i} line={line} index={i} />
@@ -83,7 +105,7 @@ export function LineList({ lines, lang, time, onSeek, running, watchClock }: Lin
 
 const Line = memo(function Line({ line, index }: { line: TimedLine; index: number }) {
   return (
-    <div className="line" data-line={index}>
+    <div className="line" data-line={index} role="button" tabIndex={0} data-global-keys>
       <div className="row-orig">
         {line.segs.map((seg, s) => (
           <Segment key={s} seg={seg} s={s} line={line} lineIndex={index} />

@@ -1,10 +1,11 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { lyricsStore } from '../lyrics';
 import { playerStore, type NowPlayingReport } from '../player';
 import { testTrack } from '../player/testing';
 import { defaultSettings, settingsStore } from '../settings';
 import { Stage } from './Stage';
+import { TipStore, type Tip } from '../study';
 
 const spotify = testTrack();
 
@@ -75,3 +76,48 @@ describe('Stage message screens', () => {
     expect(screen.queryAllByRole('button')).toHaveLength(0);
   });
 });
+
+describe('Stage line list wiring', () => {
+  const LRC = '[00:04.00]first line\n[00:10.00]line at ten seconds\n[00:15.00]last line';
+  let seek: ReturnType<typeof vi.fn<(position: number) => void>>;
+
+  beforeEach(() => {
+    settingsStore.setState({ ...defaultSettings('en-US'), uiLang: 'en', offsets: { 'song|artist|200': 0.5 } });
+    report({ track: spotify });
+    seek = vi.fn((_position: number) => undefined);
+    playerStore.setState({ seek });
+    lyricsStore.setState({ song: null, status: 'idle', result: null, timed: null, plain: null });
+    act(() => lyricsStore.getState().importLrc(spotify, LRC));
+  });
+  afterEach(() => {
+    cleanup();
+    TipStore.getState().close();
+    localStorage.clear();
+  });
+
+  it('seeks a click on the line at 10 s with offset +0.5 to 9.2 s', () => {
+    render(<Stage />);
+    fireEvent.click(screen.getByRole('button', { name: 'line at ten seconds' }).querySelector('.fill')!);
+    expect(seek).toHaveBeenCalledWith(9.2);
+  });
+
+  it('makes every line a button that Enter seeks from the keyboard', () => {
+    render(<Stage />);
+    const line = screen.getByRole('button', { name: 'line at ten seconds' });
+    expect(line.tabIndex).toBe(0);
+    line.focus();
+    fireEvent.keyDown(line, { key: 'Enter' });
+    expect(seek.mock.calls).toEqual([[9.2]]);
+    fireEvent.keyDown(line, { key: ' ' });
+    expect(seek.mock.calls).toEqual([[9.2]]);
+  });
+
+  it('only closes a pinned tip on a line click, without seeking', () => {
+    TipStore.getState().show({ pinned: true } as unknown as Tip);
+    render(<Stage />);
+    fireEvent.click(screen.getByRole('button', { name: 'line at ten seconds' }).querySelector('.fill')!);
+    expect(TipStore.getState().tip).toBeNull();
+    expect(seek).not.toHaveBeenCalled();
+  });
+});
+

@@ -26,7 +26,7 @@ describe('TransportBar', () => {
     expect(screen.getByTestId('elapsed').textContent).toBe('0:00');
     expect(screen.getByTestId('length').textContent).toBe('0:00');
     expect(screen.getByRole('slider', { name: 'Playback position' }).getAttribute('aria-valuemax')).toBe('0');
-    expect((screen.getByRole('button', { name: '-0.25' }) as HTMLButtonElement).disabled).toBe(true);
+    expect((screen.getByRole('button', { name: 'Lyrics 0.25 s later' }) as HTMLButtonElement).disabled).toBe(true);
     expect(screen.getByTestId('offset-value').textContent).toBe('+0.00s');
     expect(screen.queryByTestId('origin')).toBeNull();
   });
@@ -64,12 +64,12 @@ describe('TransportBar', () => {
   it('steps the offset by a quarter second and resets it from the readout', () => {
     play(spotify);
     render(<TransportBar />);
-    fireEvent.click(screen.getByRole('button', { name: '+0.25' }));
-    fireEvent.click(screen.getByRole('button', { name: '+0.25' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Lyrics 0.25 s earlier' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Lyrics 0.25 s earlier' }));
     expect(screen.getByTestId('offset-value').textContent).toBe('+0.50s');
-    fireEvent.click(screen.getByRole('button', { name: '-0.25' }));
-    fireEvent.click(screen.getByRole('button', { name: '-0.25' }));
-    fireEvent.click(screen.getByRole('button', { name: '-0.25' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Lyrics 0.25 s later' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Lyrics 0.25 s later' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Lyrics 0.25 s later' }));
     expect(screen.getByTestId('offset-value').textContent).toBe('-0.25s');
     expect(settingsStore.getState().offsets).toEqual({ 'song|artist|200': -0.25 });
     fireEvent.click(screen.getByTestId('offset-value'));

@@ -134,7 +134,7 @@ export function TransportBar() {
       </span>
       <div className="offset-group" title={t('offset.title')}>
         <span className="offset-label">{t('offset.label')}</span>
-        <button type="button" className="btn" disabled={!hasTrack} onClick={() => nudge(-OFFSET_STEP)}>
+        <button type="button" className="btn" aria-label={t('offset.later')} disabled={!hasTrack} onClick={() => nudge(-OFFSET_STEP)}>
           -0.25
         </button>
         <button
@@ -147,7 +147,7 @@ export function TransportBar() {
         >
           {formatOffset(offset)}
         </button>
-        <button type="button" className="btn" disabled={!hasTrack} onClick={() => nudge(OFFSET_STEP)}>
+        <button type="button" className="btn" aria-label={t('offset.earlier')} disabled={!hasTrack} onClick={() => nudge(OFFSET_STEP)}>
           +0.25
         </button>
       </div>

@@ -1,3 +1,4 @@
+import { useId } from 'react';
 import { useT } from '../../settings';
 import type { SignInResult } from '../types';
 import { PROVIDER_NAMES, useBrowserSignIn, type Provider } from '../useBrowserSignIn';
@@ -13,13 +14,14 @@ interface Props {
 export function BrowserMode({ provider, onBack, run, adopt }: Props) {
   const t = useT();
   const { error, retry } = useBrowserSignIn(provider, run, adopt);
+  const hint = useId();
   return (
     <>
       <div className="signin-browser">
         {error === null ? (
           <>
-            <div className="signin-spinner" role="progressbar" aria-busy="true" />
-            <p className="signin-hint">{t('login.browserWaiting', { provider: PROVIDER_NAMES[provider] })}</p>
+            <div className="signin-spinner" role="progressbar" aria-busy="true" aria-labelledby={hint} />
+            <p className="signin-hint" id={hint}>{t('login.browserWaiting', { provider: PROVIDER_NAMES[provider] })}</p>
           </>
         ) : (
           <>
