@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   DEFAULT_CUSTOM, FIXED_THEMES, THEME_PALETTES, displayClasses, displayVariables, mixColours,
-  paletteFor, paletteVariables, parseHexColour, relativeLuminance, withAlpha, DEFAULT_ROWS,
+  paletteFor, paletteVariables, parseHexColour, relativeLuminance, withAlpha, DEFAULT_ROWS, type Palette,
 } from '.';
 
 describe('colour arithmetic', () => {
@@ -107,7 +107,22 @@ describe('palettes', () => {
       '--a-accent': '#FF7C95',
       '--a-line': 'rgba(247,238,241,.11)',
       '--a-on-accent': '#151215',
+      '--a-upcoming': '0.42',
     });
+  });
+
+  /** The colour a line not reached yet shows: the unsung colour, dimmed by the line's opacity, over the background. */
+  function upcomingContrast(palette: Palette): number {
+    const [r, g, b, alpha] = palette.unsung.match(/[\d.]+/g)!.map(Number);
+    const shown = alpha * Number(paletteVariables(palette)['--a-upcoming']);
+    const bg = parseHexColour(palette.bg)!;
+    const hex = [r, g, b].map((c, i) => Math.round(c * shown + bg[i] * (1 - shown)).toString(16).padStart(2, '0')).join('');
+    const [light, dark] = [relativeLuminance(`#${hex}`), relativeLuminance(palette.bg)].sort((x, y) => y - x);
+    return (light + 0.05) / (dark + 0.05);
+  }
+
+  it.each(['matcha', 'honey', 'milk'] as const)('keeps lines still to come at 3:1 or more against the %s background', (theme) => {
+    expect(upcomingContrast(THEME_PALETTES[theme])).toBeGreaterThanOrEqual(3);
   });
 });
 

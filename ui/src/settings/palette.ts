@@ -22,7 +22,10 @@ export const FIXED_THEMES = ['strawberry', 'blueberry', 'plain', 'matcha', 'hone
 /** A theme with a fixed palette. */
 export type FixedTheme = (typeof FIXED_THEMES)[number];
 
-/** The palettes of the fixed themes. */
+/**
+ * The palettes of the fixed themes. On the light backgrounds the unsung text is stronger than on the
+ * dark ones, so that lines still to come stay readable (3:1 against the background) while dimmed.
+ */
 export const THEME_PALETTES: Readonly<Record<FixedTheme, Palette>> = {
   strawberry: {
     dark: true, bg: '#1A1417', panel: '#241B20', text: '#F7EEF1', muted: '#BBA9B0',
@@ -41,20 +44,28 @@ export const THEME_PALETTES: Readonly<Record<FixedTheme, Palette>> = {
   },
   matcha: {
     dark: false, bg: '#E9F0E3', panel: '#F7FAF3', text: '#1C2917', muted: '#53634C',
-    unsung: 'rgba(28,41,23,.40)', sung: '#397A27', sungOnBlack: '#9BD67F', accent: '#397A27',
+    unsung: 'rgba(28,41,23,.60)', sung: '#397A27', sungOnBlack: '#9BD67F', accent: '#397A27',
     line: 'rgba(28,41,23,.11)',
   },
   honey: {
     dark: false, bg: '#FBF0D2', panel: '#FFFAEA', text: '#2A1F10', muted: '#6B5838',
-    unsung: 'rgba(42,31,16,.40)', sung: '#B35C00', sungOnBlack: '#FFB547', accent: '#B35C00',
+    unsung: 'rgba(42,31,16,.60)', sung: '#B35C00', sungOnBlack: '#FFB547', accent: '#B35C00',
     line: 'rgba(42,31,16,.11)',
   },
   milk: {
     dark: false, bg: '#F5F5F7', panel: '#FFFFFF', text: '#18181B', muted: '#5F5F69',
-    unsung: 'rgba(24,24,27,.36)', sung: '#CF3457', sungOnBlack: '#FF7C95', accent: '#CF3457',
+    unsung: 'rgba(24,24,27,.60)', sung: '#CF3457', sungOnBlack: '#FF7C95', accent: '#CF3457',
     line: 'rgba(24,24,27,.10)',
   },
 };
+
+/** Alpha of the unsung text on light backgrounds. */
+export const LIGHT_UNSUNG_ALPHA = 0.6;
+
+/** Opacity of the lines not reached yet: dimmer on dark backgrounds, where light text carries further. */
+export function upcomingLineOpacity(palette: Pick<Palette, 'dark'>): number {
+  return palette.dark ? 0.42 : 0.88;
+}
 
 /** Derives a whole palette from the three custom colours. */
 export function customPalette(custom: CustomColours): Palette {
@@ -65,7 +76,7 @@ export function customPalette(custom: CustomColours): Palette {
     panel: mixColours(custom.bg, custom.text, dark ? 0.07 : 0.03),
     text: custom.text,
     muted: withAlpha(custom.text, 0.66),
-    unsung: withAlpha(custom.text, 0.4),
+    unsung: withAlpha(custom.text, dark ? 0.4 : LIGHT_UNSUNG_ALPHA),
     sung: custom.sung,
     sungOnBlack: custom.sung,
     accent: custom.sung,
@@ -96,5 +107,6 @@ export function paletteVariables(palette: Palette): Record<string, string> {
     '--a-accent': palette.accent,
     '--a-line': palette.line,
     '--a-on-accent': onAccentColour(palette.accent),
+    '--a-upcoming': String(upcomingLineOpacity(palette)),
   };
 }
