@@ -108,6 +108,7 @@ describe('palettes', () => {
       '--a-line': 'rgba(247,238,241,.11)',
       '--a-on-accent': '#151215',
       '--a-upcoming': '0.42',
+      '--a-scheme': 'dark',
     });
   });
 

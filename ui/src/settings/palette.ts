@@ -108,5 +108,6 @@ export function paletteVariables(palette: Palette): Record<string, string> {
     '--a-line': palette.line,
     '--a-on-accent': onAccentColour(palette.accent),
     '--a-upcoming': String(upcomingLineOpacity(palette)),
+    '--a-scheme': palette.dark ? 'dark' : 'light',
   };
 }

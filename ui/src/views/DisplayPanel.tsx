@@ -107,6 +107,7 @@ function SliderSection({ heading, field, min, max, unit }: {
         step={1}
         value={value}
         aria-label={heading}
+        style={{ ['--v' as string]: `${(((value - min) / (max - min)) * 100).toFixed(1)}%` }}
         onChange={(e) => setSettings({ [field]: Number(e.currentTarget.value) })}
       />
     </section>

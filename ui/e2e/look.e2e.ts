@@ -1,0 +1,113 @@
+import { expect, test, type Page } from '@playwright/test';
+import { fileURLToPath } from 'node:url';
+import { fakeHost, SERVICE_URL, signInPreview } from './mainWindowSession';
+
+const fixture = (name: string) => fileURLToPath(new URL(`./fixtures/import/${name}`, import.meta.url));
+
+const THEMES = ['Strawberry', 'Blueberry', 'Plain Toast', 'Matcha', 'Honey', 'Milk', 'Custom'];
+const LANGUAGES = ['zh-TW', 'zh-CN', 'en', 'ja', 'ko', 'es', 'vi'];
+
+/** Every native control of the panel, with how it is drawn and the contrast of its text on the panel. */
+async function panelControls(page: Page) {
+  return page.evaluate(() => {
+    const channels = (colour: string) => (colour.match(/[\d.]+/g) ?? []).map(Number);
+    const luminance = ([r, g, b]: number[]) => {
+      const lin = (c: number) => (c / 255 <= 0.03928 ? c / 255 / 12.92 : ((c / 255 + 0.055) / 1.055) ** 2.4);
+      return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+    };
+    const contrast = (a: string, b: string) => {
+      const [x, y] = [luminance(channels(a)), luminance(channels(b))].sort((p, q) => q - p);
+      return (x + 0.05) / (y + 0.05);
+    };
+    const panel = document.querySelector<HTMLElement>('.panel')!;
+    const panelBg = getComputedStyle(panel).backgroundColor;
+    return Array.from(panel.querySelectorAll<HTMLElement>('select, input')).map((el) => {
+      const style = getComputedStyle(el);
+      return {
+        control: el.tagName === 'SELECT' ? 'select' : (el as HTMLInputElement).type,
+        appearance: style.appearance,
+        textContrast: contrast(style.color, panelBg),
+      };
+    });
+  });
+}
+
+/** Controls of the top bar and the transport bar that lie (partly) outside the window. */
+async function controlsOutside(page: Page) {
+  return page.evaluate(() =>
+    Array.from(document.querySelectorAll<HTMLElement>('.topbar button, .transport button, .transport [role="slider"]'))
+      .filter((el) => {
+        const r = el.getBoundingClientRect();
+        return r.width === 0 || r.left < 0 || r.top < 0 || r.right > innerWidth + 0.5 || r.bottom > innerHeight + 0.5;
+      })
+      .map((el) => el.getAttribute('aria-label') ?? el.textContent),
+  );
+}
+
+/** Elements whose content overflows so that they (or the page) would scroll. */
+async function scrollers(page: Page) {
+  return page.evaluate(() => {
+    const found: string[] = [];
+    const root = document.scrollingElement!;
+    if (root.scrollHeight > innerHeight + 1) found.push(`page ${root.scrollHeight}/${innerHeight}`);
+    for (const el of Array.from(document.querySelectorAll<HTMLElement>('body *'))) {
+      const overflow = getComputedStyle(el).overflowY;
+      if ((overflow === 'auto' || overflow === 'scroll') && el.scrollHeight > el.clientHeight + 1) {
+        found.push(`${el.className || el.tagName} ${el.scrollHeight}/${el.clientHeight}`);
+      }
+    }
+    return found;
+  });
+}
+
+test.describe('the look in every theme, language and at the smallest window', () => {
+  test('the display panel draws its selects, sliders, checkboxes and colour fields in the panel colours of all seven themes', async ({ page }, info) => {
+    await signInPreview(page);
+    await page.goto('./');
+    await page.getByRole('button', { name: 'Try the demo song' }).click();
+    await page.getByRole('button', { name: 'Display' }).click();
+    const panel = page.getByRole('dialog', { name: 'Display settings' });
+    for (const theme of THEMES) {
+      await panel.getByRole('button', { name: theme, exact: true }).click();
+      await expect(panel.getByTestId('theme-caption')).toContainText(theme === 'Custom' ? 'Custom' : theme);
+      const controls = await panelControls(page);
+      const kinds = new Set(controls.map((c) => c.control));
+      expect([...kinds].sort()).toEqual(theme === 'Custom' ? ['checkbox', 'color', 'range', 'select'] : ['checkbox', 'range', 'select']);
+      for (const control of controls) {
+        expect(control.appearance, `${theme}: ${control.control}`).toBe('none');
+        if (control.control === 'select') expect(control.textContrast, `${theme}: select text`).toBeGreaterThanOrEqual(4.5);
+      }
+      await page.screenshot({ animations: 'disabled', path: info.outputPath(`display-panel-${theme.toLowerCase().replace(' ', '-')}.png`) });
+    }
+  });
+
+  test('at 640 × 480 every control of the top bar and the transport bar stays inside the window', async ({ page }, info) => {
+    await fakeHost(page);
+    await page.setViewportSize({ width: 640, height: 480 });
+    await page.goto('./');
+    await expect(page.getByTestId('stage-error')).toBeVisible();
+    await page.getByTestId('stage-error').getByTestId('lrc-picker').setInputFiles(fixture('synced.lrc'));
+    await expect(page.getByRole('button', { name: 'Remove import' })).toBeVisible();
+    await expect(page.locator('.line')).toHaveCount(3);
+    await page.screenshot({ animations: 'disabled', path: info.outputPath('main-640x480.png') });
+    expect(await controlsOutside(page)).toEqual([]);
+  });
+
+  test('the sign-in card fits 1100 × 720 without a scrollbar in every language, error shown', async ({ page }, info) => {
+    await page.route(`${SERVICE_URL}/api/v1/auth/login`, (route) =>
+      route.fulfill({ status: 401, contentType: 'application/json', body: '{"message":"Social login required"}' }),
+    );
+    for (const lang of LANGUAGES) {
+      await page.addInitScript((uiLang) => {
+        localStorage.setItem('cantora.settings', JSON.stringify({ state: { uiLang }, version: 2 }));
+      }, lang);
+      await page.goto('./');
+      await page.locator('input[name=email]').fill('someone@cantora.test');
+      await page.locator('input[type=password]').fill('password');
+      await page.locator('form button[type=submit]').click();
+      await expect(page.getByRole('alert')).toBeVisible();
+      await page.screenshot({ path: info.outputPath(`signin-error-${lang}.png`) });
+      expect.soft(await scrollers(page), lang).toEqual([]);
+    }
+  });
+});
