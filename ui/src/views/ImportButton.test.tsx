@@ -78,6 +78,22 @@ describe('ImportButton', () => {
   });
 });
 
+describe('ImportButton tooltips', () => {
+  afterEach(cleanup);
+
+  it('gives the labelled button no native tooltip and the icon-only one its title', () => {
+    settingsStore.setState({ ...defaultSettings('en-US'), uiLang: 'en' });
+    render(
+      <>
+        <ImportButton primary />
+        <ImportButton compact />
+      </>,
+    );
+    expect(screen.getByRole('button', { name: 'Import .lrc' }).hasAttribute('title')).toBe(false);
+    expect(screen.getByRole('button', { name: 'Import a .lrc lyrics file' }).getAttribute('title')).toBe('Import a .lrc lyrics file');
+  });
+});
+
 describe('readUtf8InChunks', () => {
   it('reads a file in steps with a pause between them, keeping characters cut at a step whole', async () => {
     const text = `${'歌'.repeat(40000)}é${'a'.repeat(70000)}`;

@@ -34,7 +34,9 @@ export function ImportButton({ primary = false, compact = false }: { primary?: b
       <button
         type="button"
         className={className}
-        title={t('import.title')}
+        // Only the icon-only button needs a tooltip. A labelled one goes away once a file is imported, and a
+        // native tooltip shown while the file picker was open would stay floating where the button was.
+        title={compact ? t('import.title') : undefined}
         aria-label={compact ? t('import.title') : undefined}
         onClick={() => input.current?.click()}
       >
