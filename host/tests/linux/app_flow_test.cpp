@@ -4,6 +4,8 @@
 // host/tests/run-linux-tests.sh), and port 8787 free: the document talks to the service there.
 #include "linux/app_flow_support.h"
 #include "linux/mpris_test_support.h"
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -439,6 +441,64 @@ TEST_F(AppFlow, TheDemoEndsWhenARealPlayerStartsPlaying)
     player.send("pause");
     EXPECT_TRUE(wait_until([&] { return attribute_of(kPlayPause, "data-playing") == "false"; }));
     EXPECT_TRUE(text_of(kNowPlaying).contains("Morning Light")) << text_of(kNowPlaying);
+}
+
+// Native controls drawn by the web view take the GTK theme's light look unless the document draws them
+// itself: the display panel in all seven themes and the smallest window, in the real window.
+TEST_F(AppFlow, TheDisplayPanelReadsInEveryThemeAndEveryControlStaysInReachAt640x480)
+{
+    sign_in();
+    in_window("main");
+    auto seeded = m_app->script(R"(
+localStorage.setItem('cantora.imports.v1', JSON.stringify({ [arguments[0]]: arguments[1] }));
+return true;
+)", Json::array({ "morning light|test artist|215", kMorningLight["lrc"] }));
+    ASSERT_EQ(seeded, true);
+    linux_tests::TestPlayer player(environment_with({}), { "--name", "spotify", "--track", "Morning Light|Test Artist|Test Album|215", "--status", "Playing" });
+    EXPECT_TRUE(wait_until([&] { return text_of(kOrigin) == "Lyrics: your .lrc"; })) << text_of(kOrigin);
+
+    // Every select, slider, checkbox and colour field is drawn by the document, its text readable on the panel.
+    constexpr char const* kControls = R"(
+const channels = (c) => (c.match(/[\d.]+/g) || []).map(Number);
+const lum = ([r, g, b]) => [r, g, b].map((c) => c / 255).map((c) => (c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4))
+  .reduce((sum, c, i) => sum + c * [0.2126, 0.7152, 0.0722][i], 0);
+const panel = document.querySelector('.panel');
+const bg = getComputedStyle(panel).backgroundColor;
+return [...panel.querySelectorAll('select, input')].map((el) => {
+  const style = getComputedStyle(el);
+  const [a, b] = [lum(channels(style.color)), lum(channels(bg))].sort((x, y) => y - x);
+  return { control: el.type || el.tagName, appearance: style.appearance, contrast: (a + 0.05) / (b + 0.05) };
+});
+)";
+    click("//header//button[normalize-space()='Display']");
+    for (std::string theme : { "Strawberry", "Blueberry", "Plain Toast", "Matcha", "Honey", "Milk", "Custom" }) {
+        click("//*[@role='dialog']//button[@aria-label='" + theme + "']");
+        EXPECT_TRUE(wait_until([&] { return text_of("//*[@data-testid='theme-caption']").starts_with(theme); }))
+            << text_of("//*[@data-testid='theme-caption']");
+        auto controls = m_app->script(kControls);
+        ASSERT_TRUE(controls.is_array() && !controls.empty()) << controls.dump();
+        for (auto const& control : controls) {
+            EXPECT_EQ(control["appearance"], "none") << theme << ": " << control.dump();
+            if (control["control"] == "select-one")
+                EXPECT_GE(control["contrast"].get<double>(), 4.5) << theme << ": " << control.dump();
+        }
+        std::string file = theme == "Plain Toast" ? "plain-toast" : theme;
+        std::transform(file.begin(), file.end(), file.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        screenshot("flow-display-panel-" + file + ".png");
+    }
+    click("//*[@data-testid='backdrop']");
+
+    // The smallest window: every control of the top bar and the transport bar inside it.
+    EXPECT_EQ(invoke("window.set_size", Json { { "width", 640 }, { "height", 480 } }), Json({ { "ok", nullptr } }));
+    EXPECT_TRUE(wait_until([&] { return m_app->script("return [innerWidth, innerHeight];") == Json::array({ 640, 480 }); }))
+        << m_app->script("return [innerWidth, innerHeight];").dump();
+    auto outside = m_app->script(R"(
+return [...document.querySelectorAll('.topbar button, .transport button, .transport [role="slider"]')]
+  .filter((el) => { const r = el.getBoundingClientRect(); return r.width === 0 || r.left < 0 || r.right > innerWidth + 0.5 || r.bottom > innerHeight + 0.5; })
+  .map((el) => el.getAttribute('aria-label') || el.textContent);
+)");
+    EXPECT_EQ(outside, Json::array()) << outside.dump();
+    screenshot("flow-main-640x480.png");
 }
 
 } // namespace
