@@ -31,6 +31,19 @@ TEST(ReaderText, InvalidUtf8BecomesReplacementCharacters)
     EXPECT_EQ(trim_white_space("\xed\xa0\x80"), "\uFFFD\uFFFD\uFFFD"); // an encoded surrogate
 }
 
+TEST(ReaderText, LeadBytesF5ToFFAreNeverTheStartOfASequence)
+{
+    // Followed by continuation bytes they must not pass as a three-byte sequence.
+    for (int lead = 0xF5; lead <= 0xFF; ++lead) {
+        std::string input = "a";
+        input += char(lead);
+        input += "\x80\x80z";
+        EXPECT_EQ(trim_white_space(input), "a\uFFFD\uFFFD\uFFFDz") << "lead byte " << lead;
+    }
+    EXPECT_EQ(trim_white_space("\xf4\x8f\xbf\xbf"), "\U0010FFFF");
+    EXPECT_EQ(trim_white_space("\xf4\x90\x80\x80"), "\uFFFD\uFFFD\uFFFD\uFFFD"); // beyond U+10FFFF
+}
+
 TEST(ReaderText, Utf16PairsAreJoinedAndLoneSurrogatesReplaced)
 {
     EXPECT_EQ(utf8_from_utf16(u"Caf\u00e9 \U0001F3B5"), "Caf\u00e9 \U0001F3B5");
