@@ -36,7 +36,7 @@ char32_t decode_utf8(std::string_view text, std::size_t& at)
         ++at;
         return lead;
     }
-    int length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead <= 0xDF ? 2 : 0;
+    int length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xC2 && lead <= 0xDF ? 2 : 0;
     if (length == 0 || at + length > text.size()) {
         ++at;
         return kReplacement;
