@@ -2,6 +2,7 @@
 #include "net/http_client.h"
 #include "net/http_facility.h"
 #include "net/url_scope.h"
+#include "silent_server.h"
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <thread>
@@ -14,6 +15,7 @@ namespace {
 // A real HTTP server on 127.0.0.1 with a few routes, on a free port, for the life of one test.
 struct LocalServer {
     httplib::Server server;
+    std::atomic<bool> stopping { false };
     int port { 0 };
     std::thread thread;
 
@@ -36,6 +38,16 @@ struct LocalServer {
                 return sink.write("x", 1);
             });
         });
+        // Headers and one byte, then silence until the server stops.
+        server.Get("/stall", [this](httplib::Request const&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/plain", [this](size_t offset, httplib::DataSink& sink) {
+                if (offset == 0)
+                    return sink.write("x", 1);
+                while (!stopping)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                return false;
+            });
+        });
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
         while (!server.is_running())
@@ -43,6 +55,7 @@ struct LocalServer {
     }
     ~LocalServer()
     {
+        stopping = true;
         server.stop();
         thread.join();
     }
@@ -126,6 +139,31 @@ TEST_F(HttpFixture, CancellationEndsARunningRequest)
     canceller.join();
     ASSERT_FALSE(response);
     EXPECT_EQ(response.error(), "Request cancelled");
+}
+
+TEST_F(HttpFixture, SilenceAndSlownessEndAsNetworkErrors)
+{
+    cantora::testing::SilentServer silent;
+    allow.push_back("http://127.0.0.1:" + std::to_string(silent.port()) + "/*");
+    HttpLimits limits { .connect = std::chrono::seconds(5), .stall = std::chrono::seconds(1), .total = std::chrono::seconds(30) };
+    struct Case {
+        std::string url;
+        HttpLimits limits;
+        std::string error_end;
+    };
+    std::vector<Case> cases = {
+        { "http://127.0.0.1:" + std::to_string(silent.port()) + "/never", limits, "): no data for 1 s" },
+        { server.url("/stall"), limits, "): no data for 1 s" },
+        // A trickle keeps the stall limit at bay; the whole exchange still has its deadline.
+        { server.url("/slow"), { .connect = std::chrono::seconds(5), .stall = std::chrono::seconds(10), .total = std::chrono::milliseconds(1500) },
+            "): no answer within 1500 ms" },
+    };
+    for (auto const& c : cases) {
+        auto response = perform_http({ "GET", c.url, {}, {} }, scope, cancelled, c.limits);
+        ASSERT_FALSE(response) << c.url;
+        EXPECT_TRUE(response.error().starts_with("error sending request for url (" + c.url)) << response.error();
+        EXPECT_TRUE(response.error().ends_with(c.error_end)) << response.error();
+    }
 }
 
 TEST(FetchArgs, DecodesTheDocumentsShapeAndRefusesBadParts)

@@ -103,7 +103,7 @@ void IpcRouter::run_command(std::string const& name, Json args, ReplyFn reply) c
     auto const* command = m_commands.find(name);
     if (!command)
         return reply(err_reply("command " + name + " not found"));
-    if (command->runs_on == commands::RunsOn::MainThread)
+    if (command->runs_on == commands::RunsOn::MainThread || (command->runs_inline && command->runs_inline(args)))
         return reply(reply_for(run_guarded(command->handler, args)));
     auto handler = command->handler;
     m_executor.spawn_blocking([this, handler = std::move(handler), args = std::move(args), reply = std::move(reply)]() mutable {

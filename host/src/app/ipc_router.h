@@ -1,6 +1,6 @@
 #pragma once
 // The host end of __CANTORA_IPC__.invoke: decodes {"name", "args"}, checks dotted facilities against the
-// calling window's permission set, runs commands inline or on the worker pool, and answers
+// calling window's permission set, runs commands inline or on the media-session pool, and answers
 // {"ok": value} or {"err": "text"}. Event-loop thread.
 #include "base/config.h"
 #include "base/facility_table.h"

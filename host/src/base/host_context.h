@@ -28,12 +28,15 @@ public:
     virtual void emit_to(std::string const& label, std::string const& name, Json const& payload) = 0;
 };
 
-// Runs work on the event-loop thread (post) or on the worker pool for blocking jobs (spawn). Any thread.
+// Runs work on the event-loop thread (post) or on a pool for blocking jobs. Media-session work
+// (spawn_blocking) and network exchanges (spawn_network) have pools of their own, so stalled requests
+// never take the threads the transport needs. Any thread.
 class Executor {
 public:
     virtual ~Executor() = default;
     virtual void post_to_main(std::function<void()> job) = 0;
     virtual void spawn_blocking(std::function<void()> job) = 0;
+    virtual void spawn_network(std::function<void()> job) = 0;
 };
 
 // Looks windows up by label. Event-loop thread.

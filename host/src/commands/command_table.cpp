@@ -2,9 +2,9 @@
 
 namespace cantora::commands {
 
-void CommandTable::add(std::string name, RunsOn runs_on, Handler handler)
+void CommandTable::add(std::string name, RunsOn runs_on, Handler handler, RunsInline runs_inline)
 {
-    m_commands.insert_or_assign(std::move(name), Command { runs_on, std::move(handler) });
+    m_commands.insert_or_assign(std::move(name), Command { runs_on, std::move(handler), std::move(runs_inline) });
 }
 
 Command const* CommandTable::find(std::string_view name) const

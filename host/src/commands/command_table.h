@@ -13,17 +13,20 @@ namespace cantora::commands {
 
 using CommandResult = std::expected<Json, std::string>;
 using Handler = std::function<CommandResult(Json const& args)>;
+// For a worker command: whether these arguments need no blocking work, so it answers at once.
+using RunsInline = std::function<bool(Json const& args)>;
 
 enum class RunsOn { MainThread, Worker };
 
 struct Command {
     RunsOn runs_on { RunsOn::MainThread };
     Handler handler;
+    RunsInline runs_inline;
 };
 
 class CommandTable {
 public:
-    void add(std::string name, RunsOn runs_on, Handler handler);
+    void add(std::string name, RunsOn runs_on, Handler handler, RunsInline runs_inline = {});
     Command const* find(std::string_view name) const;
     std::vector<std::string> names() const; // sorted
 

@@ -1,5 +1,6 @@
 #include "net/http_client.h"
 #include <curl/curl.h>
+#include <algorithm>
 #include <memory>
 
 namespace cantora::net {
@@ -69,8 +70,20 @@ bool safe_header_text(std::string_view text)
     return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
 
-std::expected<Exchange, std::string> one_hop(HttpRequest const& request, std::atomic<bool> const& cancelled, std::string& redirect_to)
+using Clock = std::chrono::steady_clock;
+
+std::string seconds_text(std::chrono::milliseconds span)
 {
+    auto ms = span.count();
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
+std::expected<Exchange, std::string> one_hop(HttpRequest const& request, std::atomic<bool> const& cancelled, HttpLimits const& limits,
+    Clock::time_point deadline, std::string& redirect_to)
+{
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0)
+        return std::unexpected("error sending request for url (" + request.url + "): no answer within " + seconds_text(limits.total));
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl)
         return std::unexpected("could not start an HTTP request");
@@ -81,7 +94,11 @@ std::expected<Exchange, std::string> one_hop(HttpRequest const& request, std::at
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(limits.connect.count()));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(left.count()));
+    // Under one byte a second for the whole stall time counts as a dead connection.
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(std::max<long long>(1, (limits.stall.count() + 999) / 1000)));
     curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &exchange);
@@ -113,6 +130,13 @@ std::expected<Exchange, std::string> one_hop(HttpRequest const& request, std::at
         return std::unexpected(std::string(kCancelledText));
     if (exchange.too_large)
         return std::unexpected("response body larger than 64 MiB");
+    if (code == CURLE_OPERATION_TIMEDOUT) {
+        // libcurl's own timer may end a little before the deadline.
+        bool whole = Clock::now() + std::chrono::milliseconds(100) >= deadline;
+        std::string why = whole ? "no answer within " + seconds_text(limits.total)
+                                                   : "no data for " + seconds_text(limits.stall);
+        return std::unexpected("error sending request for url (" + request.url + "): " + why);
+    }
     if (code != CURLE_OK)
         return std::unexpected("error sending request for url (" + request.url + "): " + curl_easy_strerror(code));
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &exchange.response.status);
@@ -125,8 +149,10 @@ std::expected<Exchange, std::string> one_hop(HttpRequest const& request, std::at
 
 } // namespace
 
-std::expected<HttpResponse, std::string> perform_http(HttpRequest request, ScopeCheck const& scope, std::atomic<bool> const& cancelled)
+std::expected<HttpResponse, std::string> perform_http(
+    HttpRequest request, ScopeCheck const& scope, std::atomic<bool> const& cancelled, HttpLimits const& limits)
 {
+    auto deadline = Clock::now() + limits.total;
     for (auto const& [name, value] : request.headers)
         if (name.empty() || !safe_header_text(name) || !safe_header_text(value) || name.find(':') != std::string::npos)
             return std::unexpected("invalid header " + name);
@@ -136,7 +162,7 @@ std::expected<HttpResponse, std::string> perform_http(HttpRequest request, Scope
     request.url = *first;
     for (int hop = 0;; ++hop) {
         std::string redirect_to;
-        auto exchange = one_hop(request, cancelled, redirect_to);
+        auto exchange = one_hop(request, cancelled, limits, deadline, redirect_to);
         if (!exchange)
             return std::unexpected(exchange.error());
         long status = exchange->response.status;

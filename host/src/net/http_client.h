@@ -2,6 +2,7 @@
 // One HTTP exchange with libcurl, redirects followed by hand so that every hop is checked against the
 // caller's scope. Worker threads; blocks until the answer is complete or the request is cancelled.
 #include <atomic>
+#include <chrono>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -36,6 +37,15 @@ inline constexpr std::string_view kCancelledText = "Request cancelled";
 // Answers the URL to use for a hop (normalized) or the refusal.
 using ScopeCheck = std::function<std::expected<std::string, std::string>(std::string_view url)>;
 
-std::expected<HttpResponse, std::string> perform_http(HttpRequest request, ScopeCheck const& scope, std::atomic<bool> const& cancelled);
+// Time limits of one exchange, redirects included: a server that stops sending (or a request body that
+// stops going out) for `stall` ends it, and so does `total`; both as network errors.
+struct HttpLimits {
+    std::chrono::milliseconds connect { std::chrono::seconds(30) };
+    std::chrono::milliseconds stall { std::chrono::seconds(30) };
+    std::chrono::milliseconds total { std::chrono::minutes(5) };
+};
+
+std::expected<HttpResponse, std::string> perform_http(
+    HttpRequest request, ScopeCheck const& scope, std::atomic<bool> const& cancelled, HttpLimits const& limits = {});
 
 } // namespace cantora::net

@@ -148,9 +148,14 @@ commands::CommandResult run_player_command(
 
 void register_player_command(commands::CommandTable& table, HostContext& context, DemoClock& demo)
 {
+    // The demo answers at once and must never queue behind a player that is slow to answer.
+    auto demo_inline = [](Json const& args) {
+        auto request = decode_player_request(args);
+        return request && request->source == PlayerSource::Demo;
+    };
     table.add(std::string(kCommand), commands::RunsOn::Worker, [&context, &demo](Json const& args) {
         return run_player_command(args, context.media_sessions, demo, context.wake);
-    });
+    }, demo_inline);
 }
 
 } // namespace cantora::now_playing

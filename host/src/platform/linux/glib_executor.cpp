@@ -2,9 +2,10 @@
 
 namespace cantora::platform::linux_backend {
 
-GlibExecutor::GlibExecutor(unsigned worker_threads, GMainContext* context)
+GlibExecutor::GlibExecutor(unsigned media_threads, unsigned network_threads, GMainContext* context)
     : m_context(context)
-    , m_pool(worker_threads)
+    , m_media(media_threads)
+    , m_network(network_threads)
 {
 }
 
@@ -26,7 +27,12 @@ void GlibExecutor::post_to_main(std::function<void()> job)
 
 void GlibExecutor::spawn_blocking(std::function<void()> job)
 {
-    m_pool.spawn(std::move(job));
+    m_media.spawn(std::move(job));
+}
+
+void GlibExecutor::spawn_network(std::function<void()> job)
+{
+    m_network.spawn(std::move(job));
 }
 
 } // namespace cantora::platform::linux_backend

@@ -1,5 +1,6 @@
 #pragma once
-// Executor over the GLib main context of the event loop and a worker pool. Any thread.
+// Executor over the GLib main context of the event loop, a pool for media-session work and one for
+// network exchanges. Any thread.
 #include "base/host_context.h"
 #include "base/worker_pool.h"
 #include <glib.h>
@@ -9,13 +10,15 @@ namespace cantora::platform::linux_backend {
 class GlibExecutor final : public Executor {
 public:
     // `context` null means the default main context.
-    explicit GlibExecutor(unsigned worker_threads, GMainContext* context = nullptr);
+    GlibExecutor(unsigned media_threads, unsigned network_threads, GMainContext* context = nullptr);
     void post_to_main(std::function<void()> job) override;
     void spawn_blocking(std::function<void()> job) override;
+    void spawn_network(std::function<void()> job) override;
 
 private:
     GMainContext* m_context;
-    WorkerPool m_pool;
+    WorkerPool m_media;
+    WorkerPool m_network;
 };
 
 } // namespace cantora::platform::linux_backend

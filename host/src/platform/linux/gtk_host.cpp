@@ -69,7 +69,8 @@ struct Shell {
     ObjectPtr<GtkApplication> gtk_app;
     int exit_status { 0 };
 
-    GlibExecutor executor { 4 };
+    // Media-session reads and transport calls end within their D-Bus limits; requests may take longer.
+    GlibExecutor executor { 3, 6 };
     GtkWindows windows { executor };
     Backends backends = make_backends();
     GdkMonitors monitors;
