@@ -1,4 +1,5 @@
 #include "app/facilities.h"
+#include "app/window_bounds.h"
 #include "base/host_context.h"
 #include "commands/args.h"
 
@@ -63,6 +64,23 @@ std::expected<double, std::string> unit_scale(commands::Args const& args, platfo
     return *scale > 0 ? 1.0 / *scale : 1.0;
 }
 
+LogicalRect desktop_of(HostContext& context)
+{
+    auto all = context.monitors ? context.monitors->all()
+                                : std::expected<std::vector<platform::Monitor>, std::string>(std::vector<platform::Monitor> {});
+    return desktop_bounds(all.value_or(std::vector<platform::Monitor> {}));
+}
+
+// The window's current outer size in logical pixels, for keeping part of it on the desktop.
+platform::LogicalSize logical_outer_size(platform::WebWindow& window)
+{
+    auto size = window.outer_size();
+    auto scale = window.scale_factor().value_or(1.0);
+    if (!size || !(scale > 0))
+        return { 1, 1 };
+    return { size->width / scale, size->height / scale };
+}
+
 using WindowOp = std::function<commands::CommandResult(platform::WebWindow&, Json const&)>;
 
 void add_window_op(FacilityTable& table, HostContext& context, std::string name, WindowOp op)
@@ -104,7 +122,7 @@ void register_window_facility(FacilityTable& table, HostContext& context)
             return out;
         });
     });
-    add_window_op(table, context, "window.set_position", [](platform::WebWindow& w, Json const& json) -> commands::CommandResult {
+    add_window_op(table, context, "window.set_position", [&context](platform::WebWindow& w, Json const& json) -> commands::CommandResult {
         commands::Args args("window.set_position", json);
         auto x = args.number("x");
         if (!x)
@@ -115,9 +133,12 @@ void register_window_facility(FacilityTable& table, HostContext& context)
         auto scale = unit_scale(args, w);
         if (!scale)
             return std::unexpected(scale.error());
-        return done(w.set_position({ *x * *scale, *y * *scale }));
+        auto position = clamp_window_position({ *x * *scale, *y * *scale }, logical_outer_size(w), desktop_of(context));
+        if (!position)
+            return std::unexpected(args.error("x", position.error()));
+        return done(w.set_position(*position));
     });
-    add_window_op(table, context, "window.set_size", [](platform::WebWindow& w, Json const& json) -> commands::CommandResult {
+    add_window_op(table, context, "window.set_size", [&context](platform::WebWindow& w, Json const& json) -> commands::CommandResult {
         commands::Args args("window.set_size", json);
         auto width = args.number("width");
         if (!width)
@@ -125,12 +146,14 @@ void register_window_facility(FacilityTable& table, HostContext& context)
         auto height = args.number("height");
         if (!height)
             return std::unexpected(height.error());
-        if (*width < 1 || *height < 1 || *width > 100000 || *height > 100000)
-            return std::unexpected(args.error("width", "a size must lie between 1 and 100000 pixels"));
         auto scale = unit_scale(args, w);
         if (!scale)
             return std::unexpected(scale.error());
-        return done(w.set_size({ *width * *scale, *height * *scale }));
+        // A size past the desktop only costs memory in the web process.
+        auto size = clamp_window_size({ *width * *scale, *height * *scale }, desktop_of(context));
+        if (!size)
+            return std::unexpected(args.error("width", size.error()));
+        return done(w.set_size(*size));
     });
     add_window_op(table, context, "window.start_dragging", [](platform::WebWindow& w, Json const&) {
         return done(w.start_dragging());
