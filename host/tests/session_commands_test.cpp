@@ -56,3 +56,13 @@ TEST(SessionCommandsWithoutStore, EveryCallFailsWithAClearText)
         EXPECT_FALSE(table.find(name)->handler(Json::object()));
     EXPECT_FALSE(table.find("session_save")->handler({ { "refreshToken", "x" } }));
 }
+
+TEST(SessionCommandsThreads, CredentialCallsRunOffTheEventLoopThread)
+{
+    // An unlock prompt may wait for the user for as long as they like; the windows must not.
+    fakes::FakeCredentialStore store;
+    commands::CommandTable table;
+    session::register_commands(table, &store);
+    for (auto const* name : { "session_load", "session_save", "session_clear" })
+        EXPECT_NE(table.find(name)->runs_on, commands::RunsOn::MainThread) << name;
+}

@@ -104,6 +104,143 @@ TEST_F(SessionKeyringTest, AnEntryChangedByAnotherProgramIsReadFresh)
     EXPECT_EQ(call("session_load").value(), nullptr);
 }
 
+namespace {
+
+// One connection for the test's own calls: the daemon ends a session when its connection goes away.
+GDBusConnection* session_bus()
+{
+    static GDBusConnection* const bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    return bus;
+}
+
+constexpr char const* kSecrets = "org.freedesktop.secrets";
+constexpr char const* kLogin = "/org/freedesktop/secrets/collection/login";
+
+// Calls a method of the keyring daemon; the reply, or null with the error as a test failure.
+GVariant* secrets_call(char const* path, char const* interface, char const* method, GVariant* args)
+{
+    GError* error = nullptr;
+    GDBusConnection* bus = session_bus();
+    GVariant* reply = g_dbus_connection_call_sync(bus, kSecrets, path, interface, method, args, nullptr, G_DBUS_CALL_FLAGS_NONE,
+        5000, nullptr, &error);
+    if (!reply) {
+        ADD_FAILURE() << method << ": " << error->message;
+        g_clear_error(&error);
+    }
+    return reply;
+}
+
+bool login_locked()
+{
+    GVariant* reply = secrets_call(kLogin, "org.freedesktop.DBus.Properties", "Get",
+        g_variant_new("(ss)", "org.freedesktop.Secret.Collection", "Locked"));
+    if (!reply)
+        return false;
+    GVariant* boxed = nullptr;
+    g_variant_get(reply, "(v)", &boxed);
+    bool locked = g_variant_get_boolean(boxed);
+    g_variant_unref(boxed);
+    g_variant_unref(reply);
+    return locked;
+}
+
+void lock_login()
+{
+    const gchar* paths[] = { kLogin };
+    GVariant* reply = secrets_call("/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "Lock",
+        g_variant_new("(@ao)", g_variant_new_objv(paths, 1)));
+    if (reply)
+        g_variant_unref(reply);
+}
+
+// What the desktop's unlock dialog does with the password scripts/headless gave the keyring.
+void unlock_login()
+{
+    GVariant* opened = secrets_call("/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "OpenSession",
+        g_variant_new("(sv)", "plain", g_variant_new_string("")));
+    if (!opened)
+        return;
+    GVariant* output = nullptr;
+    char* session = nullptr;
+    g_variant_get(opened, "(vo)", &output, &session);
+    static constexpr char password[] = "pass";
+    GVariant* secret = g_variant_new("(o@ay@ays)", session, g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, "", 0, 1),
+        g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, password, sizeof password - 1, 1), "text/plain");
+    GVariant* unlocked = secrets_call("/org/freedesktop/secrets", "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface",
+        "UnlockWithMasterPassword", g_variant_new("(o@(oayays))", kLogin, secret));
+    if (unlocked)
+        g_variant_unref(unlocked);
+    GVariant* closed = secrets_call(session, "org.freedesktop.Secret.Session", "Close", nullptr);
+    if (closed)
+        g_variant_unref(closed);
+    g_variant_unref(output);
+    g_free(session);
+    g_variant_unref(opened);
+}
+
+// The Secret Service sessions the daemon holds open, of every client.
+std::size_t open_sessions()
+{
+    GVariant* reply = secrets_call("/org/freedesktop/secrets/session", "org.freedesktop.DBus.Introspectable", "Introspect", nullptr);
+    if (!reply)
+        return 0;
+    char const* xml = nullptr;
+    g_variant_get(reply, "(&s)", &xml);
+    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(xml, nullptr);
+    std::size_t count = 0;
+    for (auto** child = node ? node->nodes : nullptr; child && *child; ++child)
+        ++count;
+    if (node)
+        g_dbus_node_info_unref(node);
+    g_variant_unref(reply);
+    return count;
+}
+
+// Locks the login collection for one test and unlocks it again whatever happens: the other backend
+// tests share this keyring.
+struct LockedLogin {
+    LockedLogin() { lock_login(); }
+    ~LockedLogin()
+    {
+        unlock_login();
+        EXPECT_FALSE(login_locked());
+    }
+};
+
+} // namespace
+
+TEST_F(SessionKeyringTest, ALockedKeyringIsAnErrorNeitherSignedOutNorCleared)
+{
+    ASSERT_TRUE(call("session_save", { { "refreshToken", "kept-while-locked" } }));
+    {
+        LockedLogin locked;
+        ASSERT_TRUE(login_locked());
+        // No prompt can be answered in this session, so the item stays locked.
+        auto loaded = call("session_load");
+        ASSERT_FALSE(loaded) << "a locked token read as " << loaded.value().dump();
+        EXPECT_TRUE(loaded.error().contains("locked")) << loaded.error();
+        EXPECT_EQ(loaded.error().find("kept-while-locked"), std::string::npos);
+
+        auto cleared = call("session_clear");
+        ASSERT_FALSE(cleared) << "a clear that deleted nothing answered success";
+        EXPECT_TRUE(cleared.error().contains("locked")) << cleared.error();
+    }
+    EXPECT_EQ(lookup_with_secret_tool(), "kept-while-locked");
+    EXPECT_EQ(call("session_load").value(), "kept-while-locked");
+    ASSERT_EQ(call("session_clear").value(), nullptr);
+    EXPECT_EQ(lookup_with_secret_tool(), "<not found>");
+}
+
+TEST_F(SessionKeyringTest, CallsLeaveNoSecretServiceSessionsBehind)
+{
+    ASSERT_TRUE(call("session_save", { { "refreshToken", "counted" } }));
+    std::size_t before = open_sessions();
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(call("session_load").value(), "counted");
+    EXPECT_LE(open_sessions(), before + 1) << "sessions before: " << before;
+    ASSERT_TRUE(call("session_clear"));
+}
+
 // Runs only as the child of the next test, in an environment without any Secret Service.
 TEST(SessionWithoutKeyringChild, EveryCallFailsWithTheStoresText)
 {
