@@ -64,5 +64,5 @@ TEST(SessionCommandsThreads, CredentialCallsRunOffTheEventLoopThread)
     commands::CommandTable table;
     session::register_commands(table, &store);
     for (auto const* name : { "session_load", "session_save", "session_clear" })
-        EXPECT_NE(table.find(name)->runs_on, commands::RunsOn::MainThread) << name;
+        EXPECT_EQ(table.find(name)->runs_on, commands::RunsOn::IoWorker) << name;
 }

@@ -106,10 +106,14 @@ void IpcRouter::run_command(std::string const& name, Json args, ReplyFn reply) c
     if (command->runs_on == commands::RunsOn::MainThread || (command->runs_inline && command->runs_inline(args)))
         return reply(reply_for(run_guarded(command->handler, args)));
     auto handler = command->handler;
-    m_executor.spawn_blocking([this, handler = std::move(handler), args = std::move(args), reply = std::move(reply)]() mutable {
+    auto job = [this, handler = std::move(handler), args = std::move(args), reply = std::move(reply)]() mutable {
         auto text = reply_for(run_guarded(handler, args));
         m_executor.post_to_main([reply = std::move(reply), text = std::move(text)] { reply(text); });
-    });
+    };
+    if (command->runs_on == commands::RunsOn::IoWorker)
+        m_executor.spawn_io(std::move(job));
+    else
+        m_executor.spawn_blocking(std::move(job));
 }
 
 void IpcRouter::run_facility(std::string const& label, std::string const& name, Json args, ReplyFn reply) const

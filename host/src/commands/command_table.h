@@ -16,7 +16,8 @@ using Handler = std::function<CommandResult(Json const& args)>;
 // For a worker command: whether these arguments need no blocking work, so it answers at once.
 using RunsInline = std::function<bool(Json const& args)>;
 
-enum class RunsOn { MainThread, Worker };
+// Worker: the media-session pool. IoWorker: the pool for calls that may wait on a server or a person.
+enum class RunsOn { MainThread, Worker, IoWorker };
 
 struct Command {
     RunsOn runs_on { RunsOn::MainThread };

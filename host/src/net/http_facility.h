@@ -1,6 +1,6 @@
 #pragma once
 // `http.fetch` and `http.cancel`: requests of the document carried out by the host within the manifest's
-// HTTP scope. Handlers run on the event-loop thread; the exchange itself runs on the network pool.
+// HTTP scope. Handlers run on the event-loop thread; the exchange itself runs on the I/O pool.
 #include "base/facility_table.h"
 #include "commands/command_table.h"
 #include "net/http_client.h"

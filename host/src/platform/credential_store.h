@@ -6,7 +6,8 @@
 
 namespace cantora::platform {
 
-// Event-loop thread. Implementations open a fresh handle per call and cache nothing.
+// Any thread (the I/O pool: a call may wait on an unlock prompt); implementations serialise their own
+// calls, read the entry fresh every time and cache no secret.
 class CredentialStore {
 public:
     virtual ~CredentialStore() = default;

@@ -21,7 +21,7 @@ std::string credential_service()
 void register_commands(commands::CommandTable& table, platform::CredentialStore* store)
 {
     static constexpr char const* no_store = "no credential store is available";
-    table.add("session_load", RunsOn::MainThread, [store](Json const&) -> CommandResult {
+    table.add("session_load", RunsOn::IoWorker, [store](Json const&) -> CommandResult {
         if (!store)
             return std::unexpected(no_store);
         auto token = store->load(credential_service(), credential_account);
@@ -31,7 +31,7 @@ void register_commands(commands::CommandTable& table, platform::CredentialStore*
             return nullptr;
         return Json(std::move(**token));
     });
-    table.add("session_save", RunsOn::MainThread, [store](Json const& args) -> CommandResult {
+    table.add("session_save", RunsOn::IoWorker, [store](Json const& args) -> CommandResult {
         auto token = commands::Args("session_save", args).string("refreshToken");
         if (!token)
             return std::unexpected(token.error());
@@ -42,7 +42,7 @@ void register_commands(commands::CommandTable& table, platform::CredentialStore*
             return std::unexpected(saved.error());
         return nullptr;
     });
-    table.add("session_clear", RunsOn::MainThread, [store](Json const&) -> CommandResult {
+    table.add("session_clear", RunsOn::IoWorker, [store](Json const&) -> CommandResult {
         if (!store)
             return std::unexpected(no_store);
         auto cleared = store->clear(credential_service(), credential_account);

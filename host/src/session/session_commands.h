@@ -1,6 +1,7 @@
 #pragma once
 // session_load, session_save and session_clear: the refresh token in the system's secret store.
-// The token passes through and is never logged, cached or written anywhere else.
+// The token passes through and is never logged, cached or written anywhere else. They run on the I/O
+// pool: an unlock prompt may keep a call waiting.
 #include "base/host_context.h"
 #include "commands/command_table.h"
 #include <string>

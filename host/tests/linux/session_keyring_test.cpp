@@ -196,13 +196,35 @@ std::size_t open_sessions()
     return count;
 }
 
+// Owning the system prompter's name without serving it makes every unlock prompt fail at once, as a
+// person dismissing it would; otherwise a prompter on the test display would wait for ever.
+void hold_prompter_name(bool hold)
+{
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(session_bus(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+        "org.freedesktop.DBus", hold ? "RequestName" : "ReleaseName",
+        hold ? g_variant_new("(su)", "org.gnome.keyring.SystemPrompter", 0x4u) : g_variant_new("(s)", "org.gnome.keyring.SystemPrompter"),
+        nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+    if (!reply) {
+        ADD_FAILURE() << "prompter name: " << error->message;
+        g_clear_error(&error);
+        return;
+    }
+    g_variant_unref(reply);
+}
+
 // Locks the login collection for one test and unlocks it again whatever happens: the other backend
 // tests share this keyring.
 struct LockedLogin {
-    LockedLogin() { lock_login(); }
+    LockedLogin()
+    {
+        hold_prompter_name(true);
+        lock_login();
+    }
     ~LockedLogin()
     {
         unlock_login();
+        hold_prompter_name(false);
         EXPECT_FALSE(login_locked());
     }
 };
@@ -215,7 +237,7 @@ TEST_F(SessionKeyringTest, ALockedKeyringIsAnErrorNeitherSignedOutNorCleared)
     {
         LockedLogin locked;
         ASSERT_TRUE(login_locked());
-        // No prompt can be answered in this session, so the item stays locked.
+        // The unlock prompt is dismissed, so the item stays locked.
         auto loaded = call("session_load");
         ASSERT_FALSE(loaded) << "a locked token read as " << loaded.value().dump();
         EXPECT_TRUE(loaded.error().contains("locked")) << loaded.error();

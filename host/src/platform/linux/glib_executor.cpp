@@ -2,10 +2,10 @@
 
 namespace cantora::platform::linux_backend {
 
-GlibExecutor::GlibExecutor(unsigned media_threads, unsigned network_threads, GMainContext* context)
+GlibExecutor::GlibExecutor(unsigned media_threads, unsigned io_threads, GMainContext* context)
     : m_context(context)
     , m_media(media_threads)
-    , m_network(network_threads)
+    , m_io(io_threads)
 {
 }
 
@@ -30,9 +30,9 @@ void GlibExecutor::spawn_blocking(std::function<void()> job)
     m_media.spawn(std::move(job));
 }
 
-void GlibExecutor::spawn_network(std::function<void()> job)
+void GlibExecutor::spawn_io(std::function<void()> job)
 {
-    m_network.spawn(std::move(job));
+    m_io.spawn(std::move(job));
 }
 
 } // namespace cantora::platform::linux_backend
