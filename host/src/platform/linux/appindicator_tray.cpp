@@ -2,11 +2,49 @@
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
+#include <cerrno>
+#include <csignal>
 #include <unistd.h>
 
 namespace cantora::platform::linux_backend {
 
 namespace {
+
+constexpr std::string_view kFolderPrefix = "cantora-";
+constexpr std::string_view kFolderSuffix = "-icons";
+
+void remove_folder(std::string const& dir)
+{
+    if (GDir* listing = g_dir_open(dir.c_str(), 0, nullptr)) {
+        while (char const* name = g_dir_read_name(listing))
+            g_unlink((dir + "/" + name).c_str());
+        g_dir_close(listing);
+    }
+    g_rmdir(dir.c_str());
+}
+
+// A run that was killed outright could not remove its folder; the next run does.
+void remove_folders_of_dead_runs(std::string const& runtime)
+{
+    GDir* listing = g_dir_open(runtime.c_str(), 0, nullptr);
+    if (!listing)
+        return;
+    std::vector<std::string> dead;
+    while (char const* entry = g_dir_read_name(listing)) {
+        std::string_view name(entry);
+        if (!name.starts_with(kFolderPrefix) || !name.ends_with(kFolderSuffix))
+            continue;
+        auto digits = name.substr(kFolderPrefix.size(), name.size() - kFolderPrefix.size() - kFolderSuffix.size());
+        if (digits.empty() || digits.size() > 10 || digits.find_first_not_of("0123456789") != digits.npos)
+            continue;
+        long pid = std::stol(std::string(digits));
+        if (pid > 0 && pid != getpid() && pid <= 0x7fffffffL && kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            dead.emplace_back(runtime + "/" + std::string(name));
+    }
+    g_dir_close(listing);
+    for (auto const& dir : dead)
+        remove_folder(dir);
+}
 
 // StatusNotifier hosts load icons by name from a theme path, so the embedded PNG is written to the
 // user's private runtime directory.
@@ -22,7 +60,9 @@ std::expected<std::string, std::string> write_icon(std::string const& icon_id, s
         g_clear_error(&error);
         return std::unexpected("tray icon: " + text);
     }
-    std::string dir = std::string(g_get_user_runtime_dir()) + "/cantora-" + std::to_string(getpid()) + "-icons";
+    std::string runtime = g_get_user_runtime_dir();
+    remove_folders_of_dead_runs(runtime);
+    std::string dir = runtime + "/" + std::string(kFolderPrefix) + std::to_string(getpid()) + std::string(kFolderSuffix);
     if (g_mkdir_with_parents(dir.c_str(), 0700) != 0)
         return std::unexpected("tray icon: cannot create " + dir);
     std::string path = dir + "/" + icon_id + "-tray.png";
@@ -56,10 +96,8 @@ AppIndicatorTray::~AppIndicatorTray()
         g_object_unref(m_indicator);
     if (m_menu)
         g_object_unref(m_menu);
-    if (!m_icon_file.empty()) {
-        g_unlink(m_icon_file.c_str());
-        g_rmdir(m_icon_dir.c_str());
-    }
+    if (!m_icon_dir.empty())
+        remove_folder(m_icon_dir);
 }
 
 void AppIndicatorTray::on_activate(GtkWidget*, void* data)

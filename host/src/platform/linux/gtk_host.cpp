@@ -13,6 +13,8 @@
 #include "shared_facts.h"
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <map>
 #include <memory>
@@ -205,6 +207,14 @@ int run_gtk_host(AppConfig const& config, std::vector<std::string> args, HostOpt
     }
     connect_owned<void(GApplication*)>(shell.gtk_app.get(), "startup", [&shell](GApplication* app) {
         g_application_hold(app); // windows hide, they never close: only an exit request ends the loop
+        // A session that ends sends SIGTERM: quit as the tray's quit item does, so the tray cleans up after itself.
+        for (int signal : { SIGTERM, SIGINT, SIGHUP })
+            g_unix_signal_add(signal, +[](gpointer data) -> gboolean {
+                auto* shell = static_cast<Shell*>(data);
+                if (shell->app.context().request_exit)
+                    shell->app.context().request_exit(0);
+                return G_SOURCE_CONTINUE;
+            }, &shell);
     });
     connect_owned<int(GApplication*, GApplicationCommandLine*)>(shell.gtk_app.get(), "command-line",
         [&shell](GApplication*, GApplicationCommandLine* command_line) {
@@ -220,7 +230,9 @@ int run_gtk_host(AppConfig const& config, std::vector<std::string> args, HostOpt
         argv.push_back(arg.data());
     argv.push_back(nullptr);
     int status = g_application_run(G_APPLICATION(shell.gtk_app.get()), int(args.size()), argv.data());
-    // The poller and the pool may still post into the loop; the process ends here without tearing down.
+    // The tray's icon folder goes with it. The poller and the pools may still post into the loop, so
+    // nothing else is torn down: the process ends here.
+    shell.backends.tray.reset();
     std::fflush(nullptr);
     std::_Exit(status != 0 ? status : shell.exit_status);
 }
