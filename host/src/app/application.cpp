@@ -42,6 +42,7 @@ Application::Application(AppConfig const& config, PlatformServices services, Pol
     , m_deep_link(config.deep_link_schemes)
     , m_overlay(m_context)
     , m_router(config, m_commands, m_facilities, *m_services.executor)
+    , m_main_close(std::cerr)
 {
     fill_context(m_context, m_config, m_deep_link, m_services);
     register_facilities(m_facilities, m_context);
@@ -73,13 +74,14 @@ void Application::on_message(std::string const& label, std::string_view message,
 void Application::on_close_request(std::string const& label)
 {
     // The overlay's close hides it through the overlay control, which publishes the new status; the other
-    // windows hide: only an exit request ends the program.
+    // windows hide (the main window is minimised where no tray icon could bring it back): only an exit
+    // request ends the program.
     if (label == overlay::overlay_label) {
         m_overlay.set_visible(false);
         return;
     }
     if (auto* window = m_context.windows ? m_context.windows->find(label) : nullptr)
-        (void)window->hide();
+        m_main_close.request(*window, m_services.tray);
 }
 
 void Application::on_moved(std::string const& label, platform::PhysicalPoint position)

@@ -3,6 +3,7 @@
 // platform services, hands them over and forwards window and start events here. Event-loop thread.
 #include "app/deep_link.h"
 #include "app/ipc_router.h"
+#include "app/main_close.h"
 #include "base/config.h"
 #include "base/facility_table.h"
 #include "base/host_context.h"
@@ -89,6 +90,7 @@ private:
     commands::CommandTable m_commands;
     FacilityTable m_facilities;
     IpcRouter m_router;
+    MainWindowClose m_main_close;
 };
 
 } // namespace cantora

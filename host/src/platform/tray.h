@@ -23,6 +23,9 @@ public:
         std::vector<unsigned char> const& icon_png, std::vector<TrayMenuItem> const& items, MenuHandler on_item) = 0;
     virtual std::expected<void, std::string> set_label(std::string const& item_id, std::string const& label) = 0;
     virtual std::expected<void, std::string> set_checked(std::string const& item_id, bool checked) = 0;
+    // Whether something on the desktop shows the icon now (a StatusNotifier host or an XEmbed tray);
+    // a host may come or go at any time.
+    virtual bool has_host() = 0;
 };
 
 } // namespace cantora::platform

@@ -25,6 +25,7 @@ public:
     }
     std::expected<void, std::string> show() override { log.push_back("show"); visible = true; return {}; }
     std::expected<void, std::string> hide() override { log.push_back("hide"); visible = false; return {}; }
+    std::expected<void, std::string> minimize() override { log.push_back("minimize"); return {}; }
     std::expected<void, std::string> unminimize() override { log.push_back("unminimize"); return {}; }
     std::expected<void, std::string> set_focus() override { log.push_back("focus"); return {}; }
     std::expected<void, std::string> set_title(std::string const& text) override { title = text; return {}; }
@@ -154,6 +155,8 @@ public:
         }
         return std::unexpected("no item " + id);
     }
+    bool has_host() override { return host; }
+    bool host { true };
     // A click as the menu delivers it: a check item flips its own mark before the handler runs.
     void click(std::string const& id)
     {

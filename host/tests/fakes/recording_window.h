@@ -18,6 +18,7 @@ public:
     std::expected<bool, std::string> is_visible() override { return visible; }
     std::expected<void, std::string> show() override { calls.push_back("show"); visible = true; return {}; }
     std::expected<void, std::string> hide() override { calls.push_back("hide"); visible = false; return {}; }
+    std::expected<void, std::string> minimize() override { calls.push_back("minimize"); return {}; }
     std::expected<void, std::string> unminimize() override { calls.push_back("unminimize"); return std::unexpected(std::string("not minimized")); }
     std::expected<void, std::string> set_focus() override { calls.push_back("set_focus"); return {}; }
     std::expected<void, std::string> set_title(std::string const&) override { calls.push_back("set_title"); return {}; }

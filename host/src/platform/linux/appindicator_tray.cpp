@@ -176,4 +176,9 @@ std::expected<void, std::string> AppIndicatorTray::set_checked(std::string const
     return {};
 }
 
+bool AppIndicatorTray::has_host()
+{
+    return true;
+}
+
 } // namespace cantora::platform::linux_backend

@@ -211,6 +211,12 @@ std::expected<void, std::string> GtkWebWindow::hide()
     return {};
 }
 
+std::expected<void, std::string> GtkWebWindow::minimize()
+{
+    gtk_window_iconify(GTK_WINDOW(m_window));
+    return {};
+}
+
 std::expected<void, std::string> GtkWebWindow::unminimize()
 {
     gtk_window_deiconify(GTK_WINDOW(m_window));

@@ -42,15 +42,14 @@ struct Failure {
     bool connection_lost { false };
 };
 
-Failure take_error(GError* error, char const* fallback)
+Failure failure_of(ErrorPtr const& error, char const* fallback)
 {
     Failure failure;
-    failure.text = error && error->message && *error->message ? error->message : fallback;
+    std::string message = error.message();
+    failure.text = message.empty() ? fallback : message;
     failure.connection_lost = error
-        && (error->domain == G_DBUS_ERROR || g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CLOSED)
-            || (error->message && std::string_view(error->message).find("session") != std::string_view::npos
-                && std::string_view(error->message).find("not exist") != std::string_view::npos));
-    g_clear_error(&error);
+        && (error.get()->domain == G_DBUS_ERROR || error.matches(G_IO_ERROR, G_IO_ERROR_CLOSED)
+            || (message.find("session") != std::string::npos && message.find("not exist") != std::string::npos));
     return failure;
 }
 
@@ -64,13 +63,11 @@ std::unique_ptr<GHashTable, HashTableUnref> attributes_for(std::string const& se
 std::expected<ItemList, Failure> search(SecretService* handle, std::string const& service, std::string const& account, SecretSearchFlags flags)
 {
     auto attributes = attributes_for(service, account);
-    GError* error = nullptr;
-    GList* items = secret_service_search_sync(handle, credential_schema(), attributes.get(), flags, nullptr, &error);
-    if (error) {
-        g_list_free_full(items, g_object_unref);
-        return std::unexpected(take_error(error, "the keyring could not be searched"));
-    }
-    return ItemList(items);
+    ErrorPtr error;
+    ItemList items(secret_service_search_sync(handle, credential_schema(), attributes.get(), flags, nullptr, error.out()));
+    if (error)
+        return std::unexpected(failure_of(error, "the keyring could not be searched"));
+    return items;
 }
 
 template<typename T>
@@ -81,30 +78,21 @@ std::expected<T, Failure> fail(std::string text)
 
 } // namespace
 
-LibsecretCredentialStore::~LibsecretCredentialStore()
-{
-    forget_service();
-}
-
 std::expected<SecretService*, std::string> LibsecretCredentialStore::service()
 {
     if (m_service)
-        return m_service;
-    GError* error = nullptr;
+        return m_service.get();
+    ErrorPtr error;
     // Our own proxy rather than libsecret's process-wide one, so that forgetting it really reconnects.
-    auto* opened = secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
-    if (!opened)
-        return std::unexpected("the Secret Service is not available: " + take_error(error, "no answer").text);
-    m_service = opened;
-    return m_service;
+    m_service.reset(secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, nullptr, error.out()));
+    if (!m_service)
+        return std::unexpected("the Secret Service is not available: " + failure_of(error, "no answer").text);
+    return m_service.get();
 }
 
 void LibsecretCredentialStore::forget_service()
 {
-    if (!m_service)
-        return;
-    g_object_unref(m_service);
-    m_service = nullptr;
+    m_service.reset();
 }
 
 template<typename T, typename Op>
@@ -142,9 +130,9 @@ std::expected<std::optional<std::string>, std::string> LibsecretCredentialStore:
             return fail<Value>(kLockedRead);
         std::unique_ptr<SecretValue, SecretValueUnref> value(secret_item_get_secret(item));
         if (!value) {
-            GError* error = nullptr;
-            if (!secret_item_load_secret_sync(item, nullptr, &error))
-                return std::unexpected(take_error(error, "the refresh token could not be read"));
+            ErrorPtr error;
+            if (!secret_item_load_secret_sync(item, nullptr, error.out()))
+                return std::unexpected(failure_of(error, "the refresh token could not be read"));
             value.reset(secret_item_get_secret(item));
         }
         if (!value)
@@ -161,11 +149,11 @@ std::expected<void, std::string> LibsecretCredentialStore::save(std::string cons
         auto attributes = attributes_for(service, account);
         std::unique_ptr<SecretValue, SecretValueUnref> value(secret_value_new(secret.data(), gssize(secret.size()), "text/plain"));
         std::string label = service + " (" + account + ")";
-        GError* error = nullptr;
+        ErrorPtr error;
         // Storing under the same attributes replaces the item's secret; a locked collection is unlocked first.
         if (!secret_service_store_sync(handle, credential_schema(), attributes.get(), SECRET_COLLECTION_DEFAULT, label.c_str(),
-                value.get(), nullptr, &error))
-            return std::unexpected(take_error(error, "the refresh token could not be stored"));
+                value.get(), nullptr, error.out()))
+            return std::unexpected(failure_of(error, "the refresh token could not be stored"));
         return {};
     });
 }
@@ -180,9 +168,9 @@ std::expected<void, std::string> LibsecretCredentialStore::clear(std::string con
             auto* item = SECRET_ITEM(at->data);
             if (secret_item_get_locked(item))
                 return fail<void>(kLockedClear);
-            GError* error = nullptr;
-            if (!secret_item_delete_sync(item, nullptr, &error))
-                return std::unexpected(take_error(error, "the refresh token could not be deleted"));
+            ErrorPtr error;
+            if (!secret_item_delete_sync(item, nullptr, error.out()))
+                return std::unexpected(failure_of(error, "the refresh token could not be deleted"));
         }
         // Only an entry that is really gone counts as cleared.
         auto left = search(handle, service, account, SECRET_SEARCH_ALL);

@@ -5,6 +5,7 @@
 // program may change it between calls. A locked keyring is unlocked through the desktop's prompt where
 // it can be; an item that stays locked is an error, never "no entry".
 #include "platform/credential_store.h"
+#include "platform/linux/glib_handles.h"
 #include <mutex>
 
 typedef struct _SecretService SecretService;
@@ -14,7 +15,6 @@ namespace cantora::platform::linux_backend {
 class LibsecretCredentialStore final : public CredentialStore {
 public:
     LibsecretCredentialStore() = default;
-    ~LibsecretCredentialStore() override;
     LibsecretCredentialStore(LibsecretCredentialStore const&) = delete;
     LibsecretCredentialStore& operator=(LibsecretCredentialStore const&) = delete;
 
@@ -31,7 +31,7 @@ private:
     void forget_service();
 
     std::mutex m_mutex;
-    SecretService* m_service { nullptr }; // under m_mutex
+    ObjectPtr<SecretService> m_service; // under m_mutex
 };
 
 } // namespace cantora::platform::linux_backend

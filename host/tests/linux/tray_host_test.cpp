@@ -1,0 +1,146 @@
+// Whether anything shows the tray icon: no host in a bare headless session, then an XEmbed tray (the
+// system-tray selection owned by a window) and a StatusNotifier watcher with a host, each appearing after
+// the icon was made and going away again.
+#include "linux/overlay_gtk_env.h"
+#include "overlay/tray_menu.h"
+#include "platform/linux/appindicator_tray.h"
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+using namespace cantora;
+using testing_env::spin_until;
+
+namespace {
+
+constexpr char const* kWatcherXml = R"(<node>
+  <interface name="org.kde.StatusNotifierWatcher">
+    <method name="RegisterStatusNotifierItem"><arg type="s" direction="in"/></method>
+    <method name="RegisterStatusNotifierHost"><arg type="s" direction="in"/></method>
+    <property name="RegisteredStatusNotifierItems" type="as" access="read"/>
+    <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
+    <property name="ProtocolVersion" type="i" access="read"/>
+    <signal name="StatusNotifierHostRegistered"/>
+  </interface>
+</node>)";
+
+// A StatusNotifier watcher with one host, as a desktop panel runs it, on a connection of its own.
+class FakeWatcher {
+public:
+    FakeWatcher()
+    {
+        GError* error = nullptr;
+        gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+        m_connection = g_dbus_connection_new_for_address_sync(address,
+            GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, &error);
+        g_free(address);
+        g_clear_error(&error);
+        m_info = g_dbus_node_info_new_for_xml(kWatcherXml, nullptr);
+        static GDBusInterfaceVTable const vtable = {
+            [](GDBusConnection*, char const*, char const*, char const*, char const*, GVariant*, GDBusMethodInvocation* invocation, gpointer) {
+                g_dbus_method_invocation_return_value(invocation, nullptr);
+            },
+            [](GDBusConnection*, char const*, char const*, char const*, char const* property, GError**, gpointer) -> GVariant* {
+                if (std::string_view(property) == "IsStatusNotifierHostRegistered")
+                    return g_variant_new_boolean(TRUE);
+                if (std::string_view(property) == "ProtocolVersion")
+                    return g_variant_new_int32(0);
+                return g_variant_new_strv(nullptr, 0);
+            },
+            nullptr,
+            {},
+        };
+        m_object = g_dbus_connection_register_object(m_connection, "/StatusNotifierWatcher", m_info->interfaces[0], &vtable, nullptr,
+            nullptr, nullptr);
+        m_name = g_bus_own_name_on_connection(m_connection, "org.kde.StatusNotifierWatcher", G_BUS_NAME_OWNER_FLAGS_NONE, nullptr,
+            nullptr, nullptr, nullptr);
+    }
+    ~FakeWatcher()
+    {
+        g_bus_unown_name(m_name);
+        g_dbus_connection_unregister_object(m_connection, m_object);
+        g_dbus_connection_close_sync(m_connection, nullptr, nullptr);
+        g_object_unref(m_connection);
+        g_dbus_node_info_unref(m_info);
+    }
+
+private:
+    GDBusConnection* m_connection { nullptr };
+    GDBusNodeInfo* m_info { nullptr };
+    guint m_object { 0 };
+    guint m_name { 0 };
+};
+
+// An XEmbed notification area: a window owning the screen's system-tray selection.
+class FakeXembedTray {
+public:
+    FakeXembedTray()
+    {
+        m_window = gtk_invisible_new();
+        gtk_widget_realize(m_window);
+        gtk_selection_owner_set(m_window, gdk_atom_intern("_NET_SYSTEM_TRAY_S0", FALSE), GDK_CURRENT_TIME);
+    }
+    ~FakeXembedTray() { gtk_widget_destroy(m_window); }
+
+private:
+    GtkWidget* m_window { nullptr };
+};
+
+bool watcher_running()
+{
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "NameHasOwner", g_variant_new("(s)", "org.kde.StatusNotifierWatcher"), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000,
+        nullptr, nullptr);
+    gboolean owned = FALSE;
+    if (reply) {
+        g_variant_get(reply, "(b)", &owned);
+        g_variant_unref(reply);
+    }
+    g_object_unref(bus);
+    return owned;
+}
+
+struct TrayHostTest : ::testing::Test {
+    platform::linux_backend::AppIndicatorTray tray;
+
+    void SetUp() override
+    {
+        if (!testing_env::gtk_ready() || !std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+            GTEST_SKIP() << "needs an X display and a session bus (scripts/headless)";
+        if (watcher_running())
+            GTEST_SKIP() << "this session has a StatusNotifier watcher of its own";
+        auto icon = overlay::tray_icon_png();
+        std::vector<unsigned char> png(icon.begin(), icon.end());
+        ASSERT_TRUE(tray.create("cantora-test", "Cantora", png, { { .id = "quit", .label = "Quit" } }, [](std::string const&) {}));
+    }
+
+};
+
+} // namespace
+
+TEST_F(TrayHostTest, NoHostInABareSession)
+{
+    testing_env::spin_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(tray.has_host());
+}
+
+TEST_F(TrayHostTest, AnXembedTrayThatAppearsLaterCounts)
+{
+    {
+        FakeXembedTray xembed;
+        EXPECT_TRUE(spin_until([&] { return tray.has_host(); })) << "the system-tray selection has an owner";
+    }
+    EXPECT_TRUE(spin_until([&] { return !tray.has_host(); })) << "and it went away again";
+}
+
+TEST_F(TrayHostTest, AStatusNotifierWatcherWithAHostThatAppearsLaterCounts)
+{
+    testing_env::spin_for(std::chrono::milliseconds(200));
+    ASSERT_FALSE(tray.has_host());
+    {
+        FakeWatcher watcher;
+        EXPECT_TRUE(spin_until([&] { return tray.has_host(); })) << "the watcher reports a registered host";
+    }
+    EXPECT_TRUE(spin_until([&] { return !tray.has_host(); })) << "and it went away again";
+}
