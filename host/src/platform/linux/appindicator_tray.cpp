@@ -1,4 +1,6 @@
 #include "platform/linux/appindicator_tray.h"
+#include <gdk/gdkx.h>
+#include <gio/gio.h>
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
@@ -50,27 +52,20 @@ void remove_folders_of_dead_runs(std::string const& runtime)
 // user's private runtime directory.
 std::expected<std::string, std::string> write_icon(std::string const& icon_id, std::vector<unsigned char> const& png)
 {
-    GError* error = nullptr;
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", &error);
-    bool valid = loader && gdk_pixbuf_loader_write(loader, png.data(), png.size(), &error) && gdk_pixbuf_loader_close(loader, &error);
-    if (loader)
-        g_object_unref(loader);
-    if (!valid) {
-        std::string text = error ? error->message : "unreadable image";
-        g_clear_error(&error);
-        return std::unexpected("tray icon: " + text);
-    }
+    ErrorPtr error;
+    ObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", error.out()));
+    bool valid = loader && gdk_pixbuf_loader_write(loader.get(), png.data(), png.size(), error.out())
+        && gdk_pixbuf_loader_close(loader.get(), error.out());
+    if (!valid)
+        return std::unexpected("tray icon: " + (error ? error.message() : std::string("unreadable image")));
     std::string runtime = g_get_user_runtime_dir();
     remove_folders_of_dead_runs(runtime);
     std::string dir = runtime + "/" + std::string(kFolderPrefix) + std::to_string(getpid()) + std::string(kFolderSuffix);
     if (g_mkdir_with_parents(dir.c_str(), 0700) != 0)
         return std::unexpected("tray icon: cannot create " + dir);
     std::string path = dir + "/" + icon_id + "-tray.png";
-    if (!g_file_set_contents(path.c_str(), reinterpret_cast<char const*>(png.data()), gssize(png.size()), &error)) {
-        std::string text = error->message;
-        g_clear_error(&error);
-        return std::unexpected("tray icon: " + text);
-    }
+    if (!g_file_set_contents(path.c_str(), reinterpret_cast<char const*>(png.data()), gssize(png.size()), error.out()))
+        return std::unexpected("tray icon: " + error.message());
     return dir;
 }
 
@@ -88,10 +83,31 @@ std::string menu_text(std::string const& label)
     return out;
 }
 
+constexpr char const* kWatcherName = "org.kde.StatusNotifierWatcher";
+constexpr char const* kWatcherPath = "/StatusNotifierWatcher";
+
+// Whether a window owns the screen's XEmbed system-tray selection.
+bool xembed_tray_exists()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display))
+        return false;
+    Display* xdisplay = gdk_x11_display_get_xdisplay(display);
+    int screen = gdk_x11_screen_get_screen_number(gdk_display_get_default_screen(display));
+    std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(screen);
+    return XGetSelectionOwner(xdisplay, gdk_x11_get_xatom_by_name_for_display(display, selection.c_str())) != 0;
+}
+
 } // namespace
 
 AppIndicatorTray::~AppIndicatorTray()
 {
+    if (m_cancel)
+        g_cancellable_cancel(m_cancel.get());
+    if (m_host_signal && m_bus)
+        g_dbus_connection_signal_unsubscribe(m_bus.get(), m_host_signal);
+    if (m_watch)
+        g_bus_unwatch_name(m_watch);
     if (m_indicator)
         g_object_unref(m_indicator);
     if (m_menu)
@@ -119,7 +135,7 @@ std::expected<void, std::string> AppIndicatorTray::create(std::string const& ico
         return std::unexpected(icon_dir.error());
 
     m_icon_dir = *icon_dir;
-    m_icon_file = *icon_dir + "/" + icon_id + "-tray.png";
+    watch_status_notifier();
     m_on_item = std::move(on_item);
     m_menu = gtk_menu_new();
     g_object_ref_sink(m_menu);
@@ -178,7 +194,54 @@ std::expected<void, std::string> AppIndicatorTray::set_checked(std::string const
 
 bool AppIndicatorTray::has_host()
 {
-    return true;
+    return m_watcher_has_host || xembed_tray_exists();
+}
+
+void AppIndicatorTray::watch_status_notifier()
+{
+    m_cancel.reset(g_cancellable_new());
+    m_watch = g_bus_watch_name(G_BUS_TYPE_SESSION, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+        +[](GDBusConnection* bus, char const*, char const*, gpointer data) {
+            auto* tray = static_cast<AppIndicatorTray*>(data);
+            if (!tray->m_bus) {
+                tray->m_bus = ref_object(bus);
+                // A panel that starts its host after the watcher says so with this signal.
+                tray->m_host_signal = g_dbus_connection_signal_subscribe(bus, kWatcherName, kWatcherName, nullptr, kWatcherPath,
+                    nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+                    +[](GDBusConnection*, char const*, char const*, char const*, char const*, GVariant*, gpointer data) {
+                        static_cast<AppIndicatorTray*>(data)->read_host_flag();
+                    },
+                    tray, nullptr);
+            }
+            tray->read_host_flag();
+        },
+        +[](GDBusConnection*, char const*, gpointer data) { static_cast<AppIndicatorTray*>(data)->m_watcher_has_host = false; },
+        this, nullptr);
+}
+
+void AppIndicatorTray::read_host_flag()
+{
+    if (!m_bus)
+        return;
+    g_dbus_connection_call(m_bus.get(), kWatcherName, kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
+        g_variant_new("(ss)", kWatcherName, "IsStatusNotifierHostRegistered"), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START,
+        2000, m_cancel.get(),
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+            ErrorPtr error;
+            auto reply = VariantPtr::adopt(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, error.out()));
+            if (error.matches(G_IO_ERROR, G_IO_ERROR_CANCELLED))
+                return; // the tray is gone
+            auto* tray = static_cast<AppIndicatorTray*>(data);
+            bool registered = false;
+            if (reply) {
+                GVariant* value = nullptr;
+                g_variant_get(reply.get(), "(v)", &value);
+                auto boxed = VariantPtr::adopt(value);
+                registered = g_variant_is_of_type(boxed.get(), G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(boxed.get());
+            }
+            tray->m_watcher_has_host = registered;
+        },
+        this);
 }
 
 } // namespace cantora::platform::linux_backend

@@ -1,12 +1,16 @@
 #pragma once
 // The tray icon as a StatusNotifierItem with its menu exported over D-Bus (com.canonical.dbusmenu),
 // through libayatana-appindicator3; it falls back to an XEmbed icon where only such a tray exists.
-// Event-loop thread (GTK).
+// Whether anything shows it follows the StatusNotifier watcher (its name and its host flag, watched
+// without blocking) and the screen's XEmbed system-tray selection. Event-loop thread (GTK).
+#include "platform/linux/glib_handles.h"
 #include "platform/tray.h"
 #include <map>
 
 typedef struct _AppIndicator AppIndicator;
 typedef struct _GtkWidget GtkWidget;
+typedef struct _GDBusConnection GDBusConnection;
+typedef struct _GCancellable GCancellable;
 
 namespace cantora::platform::linux_backend {
 
@@ -32,13 +36,19 @@ private:
     };
 
     static void on_activate(GtkWidget* widget, void* item);
+    void watch_status_notifier();
+    void read_host_flag();
 
     AppIndicator* m_indicator { nullptr };
     GtkWidget* m_menu { nullptr };
     std::map<std::string, Item, std::less<>> m_items;
     MenuHandler m_on_item;
     std::string m_icon_dir;
-    std::string m_icon_file;
+    unsigned m_watch { 0 };
+    unsigned m_host_signal { 0 };
+    ObjectPtr<GDBusConnection> m_bus;
+    ObjectPtr<GCancellable> m_cancel;
+    bool m_watcher_has_host { false };
 };
 
 } // namespace cantora::platform::linux_backend
