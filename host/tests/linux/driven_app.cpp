@@ -189,6 +189,28 @@ std::expected<void, std::string> DrivenApp::restart()
     return launch();
 }
 
+std::vector<pid_t> DrivenApp::web_processes() const
+{
+    std::vector<pid_t> found;
+    if (m_driver <= 0)
+        return found;
+    std::error_code error;
+    for (auto const& entry : std::filesystem::directory_iterator("/proc", error)) {
+        auto name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream comm(entry.path() / "comm");
+        std::string command;
+        std::getline(comm, command);
+        if (command != "WebKitWebProces") // the kernel keeps 15 characters
+            continue;
+        pid_t pid = pid_t(std::stol(name));
+        if (getpgid(pid) == m_driver)
+            found.push_back(pid);
+    }
+    return found;
+}
+
 DrivenApp::~DrivenApp()
 {
     quit();

@@ -57,6 +57,8 @@ public:
     Json script(std::string const& script, Json args = Json::array());
     // Saves a screenshot of the current window as artifacts_dir()/`name`; returns the path.
     std::expected<std::string, std::string> save_screenshot(std::string const& name);
+    // The process ids of the app's web processes (WebKitWebProcess in the driver's process group).
+    std::vector<pid_t> web_processes() const;
 
 private:
     DrivenApp() = default;

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <algorithm>
+#include <csignal>
 #include <sys/wait.h>
 
 using namespace cantora;
@@ -257,6 +259,38 @@ TEST_F(RealWindows, TheWindowMovesOnlyWhileTheButtonIsDown)
         << "the window did not follow a held button";
     ASSERT_EQ(xdotool("mouseup 1"), 0);
     invoke("main", "window.set_position", Json { { "x", start["x"] }, { "y", start["y"] }, { "unit", "physical" } });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RealWindows, BothWindowsComeBackWhenTheWebProcessDies)
+{
+    invoke("main", "overlay_set_visible", Json { { "visible", true } });
+    invoke("main", "overlay_set_locked", Json { { "locked", true } });
+    auto before = s_app->web_processes();
+    ASSERT_FALSE(before.empty()) << "no web process found";
+    for (pid_t pid : before)
+        kill(pid, SIGKILL);
+
+    // The documents start again: the IPC object is injected afresh and answers in both windows.
+    for (std::string label : { "main", "overlay" }) {
+        EXPECT_TRUE(wait_until([&] {
+            if (!s_app->in_window(label))
+                return false;
+            auto version = driver().execute_async(kInvoke, Json::array({ "app.version", Json::object() }));
+            return version && *version == Json({ { "ok", "0.2.4" } });
+        })) << label << " did not come back";
+    }
+    auto after = s_app->web_processes();
+    EXPECT_FALSE(after.empty());
+    for (pid_t pid : after)
+        EXPECT_TRUE(std::find(before.begin(), before.end(), pid) == before.end()) << "a new process";
+    // The overlay kept what the host holds for it.
+    EXPECT_EQ(invoke("main", "overlay_status"), Json({ { "ok", { { "visible", true }, { "locked", true } } } }));
+    invoke("main", "overlay_set_locked", Json { { "locked", false } });
+    invoke("main", "overlay_set_visible", Json { { "visible", false } });
 }
 
 } // namespace
