@@ -114,11 +114,13 @@ void end_group(pid_t leader)
     }
 }
 
-std::expected<std::unique_ptr<DrivenApp>, std::string> DrivenApp::start(Profile profile)
+std::expected<std::unique_ptr<DrivenApp>, std::string> DrivenApp::start(Profile profile, Launch launch)
 {
     if (!std::getenv("DISPLAY"))
         return std::unexpected(std::string("no DISPLAY: run inside scripts/headless or host/tests/run-linux-tests.sh"));
     std::unique_ptr<DrivenApp> app(new DrivenApp());
+    if (launch == Launch::by_test)
+        app->m_inspector = "127.0.0.1:" + std::to_string(free_port());
     if (profile == Profile::new_user) {
         auto home = make_temp_dir("cantora-new-user-");
         if (!home)
@@ -143,6 +145,13 @@ std::expected<void, std::string> DrivenApp::launch()
     std::map<std::string, std::string> folders;
     if (!m_home.empty())
         folders = { { "XDG_DATA_HOME", m_home + "/data" }, { "XDG_CACHE_HOME", m_home + "/cache" }, { "XDG_CONFIG_HOME", m_home + "/config" } };
+    if (!m_inspector.empty()) {
+        folders["WEBKIT_INSPECTOR_SERVER"] = m_inspector;
+        m_app = spawn_group({ CANTORA_EXECUTABLE, "--automation" }, environment_with(folders));
+        if (m_app < 0)
+            return std::unexpected(std::string("the app could not be started"));
+        return attach();
+    }
     int port = free_port();
     m_driver = spawn_group({ "WebKitWebDriver", "--port=" + std::to_string(port) }, environment_with(folders));
     if (m_driver < 0)
@@ -153,6 +162,11 @@ std::expected<void, std::string> DrivenApp::launch()
     if (auto started = m_client->start_session(CANTORA_EXECUTABLE, { "--automation" }); !started)
         return std::unexpected(started.error());
 
+    return find_windows();
+}
+
+std::expected<void, std::string> DrivenApp::find_windows()
+{
     // Both windows become browsing contexts once their documents have the IPC object.
     wait_until([&] {
         m_handles.clear();
@@ -180,6 +194,8 @@ void DrivenApp::quit()
     m_client.reset();
     end_group(m_driver);
     m_driver = -1;
+    end_group(m_app);
+    m_app = -1;
     m_handles.clear();
 }
 
@@ -190,6 +206,37 @@ std::expected<void, std::string> DrivenApp::restart()
 }
 
 std::vector<pid_t> DrivenApp::web_processes() const
+{
+    return group_processes("WebKitWebProces"); // the kernel keeps 15 characters
+}
+
+std::expected<void, std::string> DrivenApp::reattach()
+{
+    if (m_app <= 0)
+        return std::unexpected(std::string("only an app the test started can be attached to again"));
+    return attach();
+}
+
+// A fresh driver and a session with the running app at its remote-inspector address.
+std::expected<void, std::string> DrivenApp::attach()
+{
+    if (m_driver > 0)
+        end_group(m_driver);
+    int port = free_port();
+    m_driver = spawn_group({ "WebKitWebDriver", "--port=" + std::to_string(port) }, environment_with({}));
+    if (m_driver < 0)
+        return std::unexpected(std::string("WebKitWebDriver could not be started (package webkit2gtk-driver)"));
+    m_client = std::make_unique<testing::WebDriverClient>(port);
+    if (!wait_until([&] { return m_client->ready(); }))
+        return std::unexpected(std::string("WebKitWebDriver did not answer"));
+    std::expected<void, std::string> attached = std::unexpected(std::string("not tried"));
+    wait_until([&] { return (attached = m_client->attach_session(m_inspector)).has_value(); }, std::chrono::seconds(20));
+    if (!attached)
+        return std::unexpected("attaching to the app: " + attached.error());
+    return find_windows();
+}
+
+std::vector<pid_t> DrivenApp::group_processes(std::string const& wanted) const
 {
     std::vector<pid_t> found;
     if (m_driver <= 0)
@@ -202,10 +249,10 @@ std::vector<pid_t> DrivenApp::web_processes() const
         std::ifstream comm(entry.path() / "comm");
         std::string command;
         std::getline(comm, command);
-        if (command != "WebKitWebProces") // the kernel keeps 15 characters
+        if (command != wanted)
             continue;
         pid_t pid = pid_t(std::stol(name));
-        if (getpgid(pid) == m_driver)
+        if (getpgid(pid) == (m_app > 0 ? m_app : m_driver))
             found.push_back(pid);
     }
     return found;

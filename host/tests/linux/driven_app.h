@@ -38,10 +38,17 @@ enum class Profile {
     session_user, // this session's own folders and keyring, left as they are
 };
 
+// Who starts the app.
+enum class Launch {
+    by_driver, // WebKitWebDriver starts it (and ends it with its session)
+    by_test, // the test starts it with a remote-inspector address and a driver attaches to it, so the app
+             // outlives a session that WebKit ends (as it does when a controlled view's web process dies)
+};
+
 // Tear-down ends the driver's process group, so the app never outlives its owner.
 class DrivenApp {
 public:
-    static std::expected<std::unique_ptr<DrivenApp>, std::string> start(Profile profile = Profile::new_user);
+    static std::expected<std::unique_ptr<DrivenApp>, std::string> start(Profile profile = Profile::new_user, Launch launch = Launch::by_driver);
     ~DrivenApp();
     // Quits the app and starts it again for the same user: same folders, same keyring.
     std::expected<void, std::string> restart();
@@ -59,13 +66,21 @@ public:
     std::expected<std::string, std::string> save_screenshot(std::string const& name);
     // The process ids of the app's web processes (WebKitWebProcess in the driver's process group).
     std::vector<pid_t> web_processes() const;
+    // A new driver session with the running app, for when WebKit ended the old one (it does so when a
+    // controlled view's web process dies).
+    std::expected<void, std::string> reattach();
 
 private:
     DrivenApp() = default;
     std::expected<void, std::string> launch();
+    std::expected<void, std::string> find_windows();
+    std::vector<pid_t> group_processes(std::string const& command) const;
+    std::expected<void, std::string> attach();
     void quit();
 
     pid_t m_driver { -1 };
+    pid_t m_app { -1 }; // Launch::by_test only
+    std::string m_inspector; // its remote-inspector address
     std::string m_home; // empty for the session's own user
     std::unique_ptr<testing::WebDriverClient> m_client;
     std::map<std::string, std::string> m_handles; // label -> window handle

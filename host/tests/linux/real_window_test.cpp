@@ -265,32 +265,48 @@ TEST_F(RealWindows, TheWindowMovesOnlyWhileTheButtonIsDown)
 
 namespace {
 
-TEST_F(RealWindows, BothWindowsComeBackWhenTheWebProcessDies)
+// WebKit ends a driver's session when a controlled view's web process dies, and a driver that started
+// the app ends the app with it; so this test starts the app itself and attaches a driver again after.
+TEST(RealWindowsRecovery, BothWindowsComeBackWhenTheWebProcessDies)
 {
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs a display: run host/tests/run-linux-tests.sh";
+    auto started = DrivenApp::start(Profile::session_user, Launch::by_test);
+    ASSERT_TRUE(started) << started.error();
+    auto& app = **started;
+    auto invoke = [&](std::string const& label, std::string const& name, Json args = Json::object()) -> Json {
+        if (auto switched = app.in_window(label); !switched)
+            return Json { { "err", switched.error() } };
+        auto answer = app.driver().execute_async(kInvoke, Json::array({ name, std::move(args) }));
+        return answer ? *answer : Json { { "err", answer.error() } };
+    };
     invoke("main", "overlay_set_visible", Json { { "visible", true } });
     invoke("main", "overlay_set_locked", Json { { "locked", true } });
-    auto before = s_app->web_processes();
+    auto before = app.web_processes();
     ASSERT_FALSE(before.empty()) << "no web process found";
     for (pid_t pid : before)
         kill(pid, SIGKILL);
 
-    // The documents start again: the IPC object is injected afresh and answers in both windows.
+    std::string attach_error;
+    ASSERT_TRUE(wait_until([&] {
+        auto attached = app.reattach();
+        attach_error = attached ? "" : attached.error();
+        return attached.has_value();
+    })) << attach_error;
+    // The IPC object is injected afresh and answers in both windows.
     for (std::string label : { "main", "overlay" }) {
-        EXPECT_TRUE(wait_until([&] {
-            if (!s_app->in_window(label))
-                return false;
-            auto version = driver().execute_async(kInvoke, Json::array({ "app.version", Json::object() }));
-            return version && *version == Json({ { "ok", "0.2.4" } });
-        })) << label << " did not come back";
+        Json last;
+        EXPECT_TRUE(wait_until([&] { return (last = invoke(label, "app.version")) == Json({ { "ok", "0.2.4" } }); }))
+            << label << " did not come back: " << last.dump();
     }
-    auto after = s_app->web_processes();
+    auto after = app.web_processes();
     EXPECT_FALSE(after.empty());
     for (pid_t pid : after)
         EXPECT_TRUE(std::find(before.begin(), before.end(), pid) == before.end()) << "a new process";
     // The overlay kept what the host holds for it.
-    EXPECT_EQ(invoke("main", "overlay_status"), Json({ { "ok", { { "visible", true }, { "locked", true } } } }));
-    invoke("main", "overlay_set_locked", Json { { "locked", false } });
-    invoke("main", "overlay_set_visible", Json { { "visible", false } });
+    auto status = invoke("main", "overlay_status");
+    EXPECT_EQ(status["ok"]["visible"], true) << status.dump();
+    EXPECT_EQ(status["ok"]["locked"], true) << status.dump();
 }
 
 } // namespace

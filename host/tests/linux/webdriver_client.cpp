@@ -75,6 +75,18 @@ std::expected<void, std::string> WebDriverClient::start_session(std::string cons
     return {};
 }
 
+std::expected<void, std::string> WebDriverClient::attach_session(std::string const& target_address)
+{
+    Json body = { { "capabilities", { { "alwaysMatch", { { "webkitgtk:browserOptions", { { "targetAddress", target_address } } } } } } } };
+    auto value = request("POST", "/session", &body);
+    if (!value)
+        return std::unexpected(value.error());
+    m_session = value->value("sessionId", "");
+    if (m_session.empty())
+        return std::unexpected("no session id in " + value->dump());
+    return {};
+}
+
 std::expected<void, std::string> WebDriverClient::end_session()
 {
     auto value = request("DELETE", "/session/" + m_session, nullptr);

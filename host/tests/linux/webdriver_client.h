@@ -15,6 +15,8 @@ public:
 
     // Creates a session whose browser is `binary` started with `args`.
     std::expected<void, std::string> start_session(std::string const& binary, std::vector<std::string> const& args);
+    // A session with a browser that runs already, at its remote-inspector address ("host:port").
+    std::expected<void, std::string> attach_session(std::string const& target_address);
     std::expected<void, std::string> end_session();
 
     std::expected<std::vector<std::string>, std::string> window_handles();

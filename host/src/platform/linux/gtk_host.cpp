@@ -1,5 +1,6 @@
 #include "platform/linux/gtk_host.h"
 #include "app/application.h"
+#include "app/web_process_policy.h"
 #include "platform/linux/backends.h"
 #include "platform/linux/gdk_monitors.h"
 #include "platform/linux/gio_opener.h"
@@ -10,6 +11,7 @@
 #include "platform/linux/system_clock.h"
 #include "platform/linux/ui_scheme.h"
 #include "platform/linux/web_memory_policy.h"
+#include "platform/linux/web_process_dialog.h"
 #include "shared_facts.h"
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +43,11 @@ public:
         return it == m_windows.end() ? nullptr : it->second.get();
     }
     WebWindow* find(std::string const& label) override { return get(label); }
+    void reload_all()
+    {
+        for (auto const& label : m_order)
+            m_windows[label]->reload();
+    }
 
     void emit_all(std::string const& name, Json const& payload) override
     {
@@ -82,6 +89,7 @@ struct Shell {
     PosixDeviceIdentity device;
     Application app;
     ObjectPtr<WebKitWebContext> web_context;
+    WebProcessPolicy web_process;
 
     Shell(AppConfig const& c, HostOptions o)
         : config(c)
@@ -151,6 +159,31 @@ ObjectPtr<WebKitWebContext> make_web_context(Shell& shell)
     return context;
 }
 
+// The windows stay as they are (the overlay keeps its visibility and lock); only the documents reload.
+void on_web_process_terminated(Shell& shell)
+{
+    switch (shell.web_process.on_terminated(WebProcessPolicy::Clock::now())) {
+    case WebProcessAction::AlreadyDone: return;
+    case WebProcessAction::Reload:
+        std::fprintf(stderr, "reloading both windows\n");
+        shell.executor.post_to_main([&shell] { shell.windows.reload_all(); });
+        return;
+    case WebProcessAction::Ask: {
+        auto* main = shell.windows.get("main");
+        ask_after_repeated_web_process_end(main ? GTK_WINDOW(main->gtk_window()) : nullptr, [&shell](bool retry) {
+            if (!retry) {
+                if (shell.app.context().request_exit)
+                    shell.app.context().request_exit(1);
+                return;
+            }
+            shell.web_process.on_retry(WebProcessPolicy::Clock::now());
+            shell.windows.reload_all();
+        });
+        return;
+    }
+    }
+}
+
 // Every window event goes to the Application's policy.
 WebWindowHooks window_hooks(Shell& shell)
 {
@@ -161,6 +194,7 @@ WebWindowHooks window_hooks(Shell& shell)
     hooks.on_close_request = [&shell](std::string const& label) { shell.app.on_close_request(label); };
     hooks.on_moved = [&shell](std::string const& label, PhysicalPoint position) { shell.app.on_moved(label, position); };
     hooks.on_external_link = [&shell](std::string const& url) { shell.app.on_external_link(url); };
+    hooks.on_web_process_terminated = [&shell](std::string const&) { on_web_process_terminated(shell); };
     return hooks;
 }
 

@@ -2,6 +2,7 @@
 #include "platform/linux/ui_scheme.h"
 #include "platform/linux/web_rendering_policy.h"
 #include "platform/linux/x11_overlay_input.h"
+#include <cstdio>
 #include <cstdlib>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -55,6 +56,16 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data)
     if (window->hooks().on_close_request)
         window->hooks().on_close_request(window->label());
     return TRUE; // windows are hidden, never destroyed
+}
+
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data)
+{
+    auto* window = static_cast<GtkWebWindow*>(data);
+    char const* why = reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed"
+        : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit" : "was ended";
+    std::fprintf(stderr, "the web process of window `%s` %s\n", window->label().c_str(), why);
+    if (window->hooks().on_web_process_terminated)
+        window->hooks().on_web_process_terminated(window->label());
 }
 
 gboolean on_configure(GtkWidget*, GdkEvent*, gpointer data)
@@ -164,6 +175,7 @@ GtkWebWindow::GtkWebWindow(WindowConfig const& config, WebKitWebContext* context
     g_signal_connect(m_window, "delete-event", G_CALLBACK(on_delete), this);
     g_signal_connect(m_window, "configure-event", G_CALLBACK(on_configure), this);
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
+    g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
 }
 
 GtkWebWindow::~GtkWebWindow()
@@ -178,7 +190,14 @@ GtkWebWindow::~GtkWebWindow()
 
 void GtkWebWindow::load(std::string const& url)
 {
+    m_url = url;
     webkit_web_view_load_uri(m_view, url.c_str());
+}
+
+void GtkWebWindow::reload()
+{
+    if (!m_url.empty())
+        webkit_web_view_load_uri(m_view, m_url.c_str());
 }
 
 void GtkWebWindow::notify_configured()

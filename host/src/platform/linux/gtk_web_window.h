@@ -20,6 +20,8 @@ struct WebWindowHooks {
     std::function<void(std::string const& label, PhysicalPoint position)> on_moved;
     // A link the document wants opened outside (new-window requests, navigations away from the app).
     std::function<void(std::string const& url)> on_external_link;
+    // The view's web process ended (crashed, killed, out of memory); the document is gone until reload().
+    std::function<void(std::string const& label)> on_web_process_terminated;
 };
 
 class GtkWebWindow final : public WebWindow {
@@ -49,6 +51,8 @@ public:
     void dispatch_event(std::string const& name, Json const& payload) override;
 
     void load(std::string const& url);
+    // Loads the document of the last load() again, in a new web process when the old one ended.
+    void reload();
     GtkWidget* gtk_window() const { return m_window; }
     WebKitWebView* web_view() const { return m_view; }
     WebWindowHooks const& hooks() const { return m_hooks; }
@@ -63,6 +67,7 @@ private:
     WebKitWebView* m_view { nullptr };
     WebKitUserContentManager* m_content { nullptr };
     std::optional<PhysicalPoint> m_last_position;
+    std::string m_url;
 };
 
 } // namespace cantora::platform::linux_backend
