@@ -1,0 +1,138 @@
+// The real overlay window as the X server sees it: its reset size, and under a framing window manager
+// (openbox) its "all workspaces" and keep-above states and its place through hide, show and the lock,
+// and overlay_status following what is really mapped.
+#include "linux/driven_app.h"
+#include "linux/x11_probe.h"
+#include <csignal>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+using namespace cantora;
+using namespace cantora::app_tests;
+
+namespace {
+
+constexpr char const* kInvoke = R"(
+const done = arguments[arguments.length - 1];
+window.__CANTORA_IPC__.invoke(arguments[0], arguments[1]).then(
+  (value) => done({ ok: value === undefined ? null : value }),
+  (error) => done({ err: String(error) }));
+)";
+
+int run(std::vector<std::string> const& argv)
+{
+    pid_t pid = spawn_group(argv, environment_with({}));
+    int status = -1;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool window_manager_running()
+{
+    return run({ "sh", "-c", "id=$(xprop -root _NET_SUPPORTING_WM_CHECK | sed -n 's/.*# //p'); [ -n \"$id\" ] && xwininfo -id $id >/dev/null 2>&1" }) == 0;
+}
+
+class OverlayWindow : public ::testing::TestWithParam<bool> {
+protected:
+    std::unique_ptr<DrivenApp> app;
+    pid_t openbox { -1 };
+
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "needs a display: run inside scripts/headless";
+        bool with_wm = GetParam();
+        if (window_manager_running() != with_wm && !with_wm)
+            GTEST_SKIP() << "a window manager runs on this display";
+        if (with_wm && !window_manager_running()) {
+            openbox = spawn_group({ "openbox", "--sm-disable" }, environment_with({}));
+            ASSERT_TRUE(wait_until(window_manager_running, std::chrono::seconds(10))) << "openbox did not start";
+        }
+        auto started = DrivenApp::start(Profile::session_user);
+        ASSERT_TRUE(started) << started.error();
+        app = std::move(*started);
+    }
+    void TearDown() override
+    {
+        app.reset();
+        end_group(openbox);
+    }
+
+    Json invoke(std::string const& name, Json args = Json::object())
+    {
+        if (auto switched = app->in_window("main"); !switched)
+            return Json { { "err", switched.error() } };
+        auto answer = app->driver().execute_async(kInvoke, Json::array({ name, std::move(args) }));
+        return answer ? *answer : Json { { "err", answer.error() } };
+    }
+    bool status_visible() { return invoke("overlay_status")["ok"]["visible"] == true; }
+
+    // The overlay once the server has it in the wanted map state.
+    X11Window overlay_when(bool viewable)
+    {
+        std::optional<X11Window> seen;
+        wait_until([&] { return (seen = find_window_by_role("overlay")) && seen->viewable == viewable; }, std::chrono::seconds(10));
+        EXPECT_TRUE(seen && seen->viewable == viewable) << "the overlay never became " << (viewable ? "viewable" : "unmapped");
+        return seen.value_or(X11Window {});
+    }
+};
+
+} // namespace
+
+TEST_P(OverlayWindow, KeepsItsSizeStatesAndPlaceThroughHideShowAndTheLock)
+{
+    bool with_wm = GetParam();
+    ASSERT_EQ(invoke("overlay_set_visible", Json { { "visible", true } }), Json::parse(R"({"ok":null})"));
+    auto shown = overlay_when(true);
+    EXPECT_EQ(shown.width, 1000);
+    EXPECT_EQ(shown.height, 170) << "the reset placement's height, not the web view's natural one";
+    EXPECT_NE(shown.x, 0);
+    EXPECT_NE(shown.y, 0);
+    EXPECT_TRUE(status_visible());
+    auto expect_states = [&](X11Window const& window, char const* when) {
+        if (!with_wm)
+            return;
+        EXPECT_TRUE(on_all_workspaces(window)) << when << ": desktop " << window.desktop;
+        EXPECT_TRUE(has_state(window, "_NET_WM_STATE_ABOVE")) << when;
+    };
+    expect_states(shown, "first show");
+
+    invoke("overlay_set_visible", Json { { "visible", false } });
+    overlay_when(false);
+    EXPECT_FALSE(status_visible());
+    invoke("overlay_set_visible", Json { { "visible", true } });
+    auto again = overlay_when(true);
+    expect_states(again, "shown again");
+    EXPECT_EQ(std::make_pair(again.x, again.y), std::make_pair(shown.x, shown.y)) << "shown again";
+    EXPECT_EQ(std::make_pair(again.width, again.height), std::make_pair(1000, 170));
+
+    invoke("overlay_set_locked", Json { { "locked", true } });
+    auto locked = overlay_when(true);
+    EXPECT_EQ(std::make_pair(locked.x, locked.y), std::make_pair(shown.x, shown.y)) << "locked";
+    invoke("overlay_set_locked", Json { { "locked", false } });
+    // Unlocking remaps the window; it comes back where it was, with its states.
+    EXPECT_TRUE(wait_until([&] {
+        auto now = find_window_by_role("overlay");
+        return now && now->viewable && (!with_wm || has_state(*now, "_NET_WM_STATE_ABOVE"));
+    }, std::chrono::seconds(10)));
+    auto unlocked = overlay_when(true);
+    EXPECT_EQ(std::make_pair(unlocked.x, unlocked.y), std::make_pair(shown.x, shown.y)) << "unlocked";
+    expect_states(unlocked, "unlocked");
+
+    if (with_wm) {
+        // Minimised by the window manager: really unmapped, so not visible, and showing brings it back.
+        ASSERT_EQ(run({ "xdotool", "windowminimize", std::to_string(unlocked.id) }), 0);
+        overlay_when(false);
+        EXPECT_TRUE(wait_until([&] { return !status_visible(); }, std::chrono::seconds(5))) << "status follows the map state";
+        invoke("overlay_set_visible", Json { { "visible", true } });
+        auto restored = overlay_when(true);
+        EXPECT_EQ(std::make_pair(restored.x, restored.y), std::make_pair(shown.x, shown.y)) << "restored";
+        EXPECT_TRUE(status_visible());
+    }
+    invoke("overlay_set_visible", Json { { "visible", false } });
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, OverlayWindow, ::testing::Values(false, true),
+    [](auto const& info) { return info.param ? std::string("Openbox") : std::string("NoWindowManager"); });

@@ -1,0 +1,123 @@
+#include "linux/x11_probe.h"
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <algorithm>
+#include <memory>
+
+namespace cantora::app_tests {
+
+namespace {
+
+struct DisplayClose {
+    void operator()(Display* display) const { XCloseDisplay(display); }
+};
+
+std::string text_property(Display* display, Window window, char const* name)
+{
+    Atom atom = XInternAtom(display, name, True);
+    if (atom == None)
+        return {};
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, atom, 0, 1024, False, AnyPropertyType, &type, &format, &count, &after, &data) != Success)
+        return {};
+    std::string out = data && format == 8 ? std::string(reinterpret_cast<char*>(data), count) : std::string();
+    if (data)
+        XFree(data);
+    return out;
+}
+
+std::vector<std::string> atom_list(Display* display, Window window, char const* name)
+{
+    std::vector<std::string> out;
+    Atom property = XInternAtom(display, name, True);
+    if (property == None)
+        return out;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, property, 0, 1024, False, XA_ATOM, &type, &format, &count, &after, &data) == Success
+        && data && format == 32) {
+        auto* atoms = reinterpret_cast<Atom*>(data);
+        for (unsigned long i = 0; i < count; ++i) {
+            char* atom_name = XGetAtomName(display, atoms[i]);
+            if (atom_name) {
+                out.emplace_back(atom_name);
+                XFree(atom_name);
+            }
+        }
+    }
+    if (data)
+        XFree(data);
+    return out;
+}
+
+Window search(Display* display, Window under, std::string const& role, int depth)
+{
+    if (depth > 0 && text_property(display, under, "WM_WINDOW_ROLE") == role)
+        return under;
+    if (depth > 3)
+        return None;
+    Window root = None, parent = None;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, under, &root, &parent, &children, &count))
+        return None;
+    Window found = None;
+    for (unsigned int i = 0; i < count && found == None; ++i)
+        found = search(display, children[i], role, depth + 1);
+    if (children)
+        XFree(children);
+    return found;
+}
+
+} // namespace
+
+std::optional<X11Window> find_window_by_role(std::string const& role)
+{
+    std::unique_ptr<Display, DisplayClose> display(XOpenDisplay(nullptr));
+    if (!display)
+        return std::nullopt;
+    Window root = DefaultRootWindow(display.get());
+    Window found = search(display.get(), root, role, 0);
+    if (found == None)
+        return std::nullopt;
+    XWindowAttributes attributes {};
+    if (!XGetWindowAttributes(display.get(), found, &attributes))
+        return std::nullopt;
+    X11Window out;
+    out.id = found;
+    Window child = None;
+    XTranslateCoordinates(display.get(), found, root, 0, 0, &out.x, &out.y, &child);
+    out.width = attributes.width;
+    out.height = attributes.height;
+    out.viewable = attributes.map_state == IsViewable;
+    out.net_wm_state = atom_list(display.get(), found, "_NET_WM_STATE");
+    Atom desktop = XInternAtom(display.get(), "_NET_WM_DESKTOP", True);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (desktop != None
+        && XGetWindowProperty(display.get(), found, desktop, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success
+        && data && format == 32 && count == 1)
+        out.desktop = long(*reinterpret_cast<unsigned long*>(data) & 0xFFFFFFFFul);
+    if (data)
+        XFree(data);
+    return out;
+}
+
+bool on_all_workspaces(X11Window const& window)
+{
+    return has_state(window, "_NET_WM_STATE_STICKY") || window.desktop == 0xFFFFFFFFL;
+}
+
+bool has_state(X11Window const& window, std::string const& atom)
+{
+    return std::ranges::find(window.net_wm_state, atom) != window.net_wm_state.end();
+}
+
+} // namespace cantora::app_tests

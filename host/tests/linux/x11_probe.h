@@ -1,0 +1,28 @@
+#pragma once
+// What the X server itself says about a top-level window, found by its WM_WINDOW_ROLE (also when a
+// window manager has reparented it into a frame). Xlib stays inside x11_probe.cpp. Test thread.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cantora::app_tests {
+
+struct X11Window {
+    unsigned long id { 0 };
+    int x { 0 }; // the client window's origin on the root window
+    int y { 0 };
+    int width { 0 };
+    int height { 0 };
+    bool viewable { false }; // mapped, and every ancestor mapped
+    std::vector<std::string> net_wm_state; // atom names of _NET_WM_STATE
+    long desktop { -2 }; // _NET_WM_DESKTOP; 0xFFFFFFFF is every desktop, -2 none set
+};
+
+// On every workspace: _NET_WM_STATE_STICKY, or _NET_WM_DESKTOP 0xFFFFFFFF (openbox says it that way).
+bool on_all_workspaces(X11Window const& window);
+
+std::optional<X11Window> find_window_by_role(std::string const& role);
+
+bool has_state(X11Window const& window, std::string const& atom);
+
+} // namespace cantora::app_tests
