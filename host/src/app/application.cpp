@@ -84,6 +84,12 @@ void Application::on_close_request(std::string const& label)
         m_main_close.request(*window, m_services.tray);
 }
 
+void Application::on_map_changed(std::string const& label)
+{
+    if (label == overlay::overlay_label)
+        m_overlay.publish();
+}
+
 void Application::on_moved(std::string const& label, platform::PhysicalPoint position)
 {
     if (m_context.events)

@@ -59,6 +59,8 @@ public:
     void on_message(std::string const& label, std::string_view message, ReplyFn reply) const;
     void on_close_request(std::string const& label);
     void on_moved(std::string const& label, platform::PhysicalPoint position);
+    // The server mapped, unmapped or (de)iconified a window: the overlay's status follows.
+    void on_map_changed(std::string const& label);
     void on_external_link(std::string const& url);
 
     // One turn of the now-playing poller (read, stamp, emit, wait).

@@ -195,6 +195,7 @@ WebWindowHooks window_hooks(Shell& shell)
     hooks.on_moved = [&shell](std::string const& label, PhysicalPoint position) { shell.app.on_moved(label, position); };
     hooks.on_external_link = [&shell](std::string const& url) { shell.app.on_external_link(url); };
     hooks.on_web_process_terminated = [&shell](std::string const&) { on_web_process_terminated(shell); };
+    hooks.on_map_changed = [&shell](std::string const& label) { shell.app.on_map_changed(label); };
     return hooks;
 }
 

@@ -68,6 +68,49 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
         window->hooks().on_web_process_terminated(window->label());
 }
 
+gboolean on_map_event(GtkWidget*, GdkEvent*, gpointer data)
+{
+    static_cast<GtkWebWindow*>(data)->notify_mapped();
+    return FALSE;
+}
+
+gboolean on_unmap_event(GtkWidget*, GdkEvent*, gpointer data)
+{
+    static_cast<GtkWebWindow*>(data)->notify_unmapped();
+    return FALSE;
+}
+
+gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data)
+{
+    auto* window = static_cast<GtkWebWindow*>(data);
+    if ((event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) && window->hooks().on_map_changed)
+        window->hooks().on_map_changed(window->label());
+    return FALSE;
+}
+
+// Where the server has the window (its frame's origin), not GTK's remembered idea: after a move of the
+// unmanaged (locked) window GTK's idea is stale.
+std::optional<GdkPoint> server_origin(GtkWidget* window)
+{
+    GdkWindow* gdk = gtk_widget_get_window(window);
+    if (!gdk || !gtk_widget_get_mapped(window))
+        return std::nullopt;
+    GdkPoint origin {};
+    gdk_window_get_root_origin(gdk, &origin.x, &origin.y);
+    return origin;
+}
+
+// Pins a window the user cannot resize to exactly this size, by hints the window manager keeps too.
+void pin_size(GtkWidget* window, GtkWidget* content, int width, int height)
+{
+    gtk_widget_set_size_request(content, width, height);
+    GdkGeometry hints {};
+    hints.min_width = hints.max_width = width;
+    hints.min_height = hints.max_height = height;
+    gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+    gtk_window_resize(GTK_WINDOW(window), width, height);
+}
+
 gboolean on_configure(GtkWidget*, GdkEvent*, gpointer data)
 {
     static_cast<GtkWebWindow*>(data)->notify_configured();
@@ -110,6 +153,8 @@ GtkWebWindow::GtkWebWindow(WindowConfig const& config, WebKitWebContext* context
     : m_label(config.label)
     , m_resizable(config.resizable)
     , m_focusable(config.focusable)
+    , m_keep_above(config.always_on_top)
+    , m_sticky(config.visible_on_all_workspaces)
     , m_hooks(std::move(hooks))
 {
     m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -123,7 +168,9 @@ GtkWebWindow::GtkWebWindow(WindowConfig const& config, WebKitWebContext* context
         hints.min_height = config.min_height;
         gtk_window_set_geometry_hints(GTK_WINDOW(m_window), nullptr, &hints, GDK_HINT_MIN_SIZE);
     }
-    gtk_window_set_resizable(GTK_WINDOW(m_window), config.resizable);
+    // GTK sizes a window it may not resize to its content's natural size (the web view's leaked into the
+    // overlay's height); a window the user may not resize is pinned by min = max hints instead.
+    gtk_window_set_resizable(GTK_WINDOW(m_window), TRUE);
     gtk_window_set_decorated(GTK_WINDOW(m_window), config.decorations);
     gtk_window_set_keep_above(GTK_WINDOW(m_window), config.always_on_top);
     gtk_window_set_skip_taskbar_hint(GTK_WINDOW(m_window), config.skip_taskbar);
@@ -167,13 +214,16 @@ GtkWebWindow::GtkWebWindow(WindowConfig const& config, WebKitWebContext* context
         GdkRGBA clear { 0, 0, 0, 0 };
         webkit_web_view_set_background_color(m_view, &clear);
     }
-    if (!config.resizable)
-        gtk_widget_set_size_request(GTK_WIDGET(m_view), config.width, config.height);
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
+    if (!config.resizable)
+        pin_size(m_window, GTK_WIDGET(m_view), config.width, config.height);
     gtk_widget_show(GTK_WIDGET(m_view));
 
     g_signal_connect(m_window, "delete-event", G_CALLBACK(on_delete), this);
     g_signal_connect(m_window, "configure-event", G_CALLBACK(on_configure), this);
+    g_signal_connect(m_window, "map-event", G_CALLBACK(on_map_event), this);
+    g_signal_connect(m_window, "unmap-event", G_CALLBACK(on_unmap_event), this);
+    g_signal_connect(m_window, "window-state-event", G_CALLBACK(on_window_state), this);
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
 }
@@ -213,19 +263,53 @@ void GtkWebWindow::notify_configured()
         m_hooks.on_moved(m_label, *position);
 }
 
+void GtkWebWindow::notify_mapped()
+{
+    // A framing window manager forgets these over an unmap (and a remap for the lock); say them again,
+    // and put the window back where the server had it.
+    if (m_keep_above)
+        gtk_window_set_keep_above(GTK_WINDOW(m_window), TRUE);
+    if (m_sticky)
+        gtk_window_stick(GTK_WINDOW(m_window));
+    if (m_restore_position) {
+        auto now = server_origin(m_window);
+        if (!now || now->x != m_restore_position->x || now->y != m_restore_position->y)
+            gtk_window_move(GTK_WINDOW(m_window), m_restore_position->x, m_restore_position->y);
+        m_restore_position.reset();
+    }
+    if (m_hooks.on_map_changed)
+        m_hooks.on_map_changed(m_label);
+}
+
+void GtkWebWindow::notify_unmapped()
+{
+    if (m_hooks.on_map_changed)
+        m_hooks.on_map_changed(m_label);
+}
+
 std::expected<bool, std::string> GtkWebWindow::is_visible()
 {
-    return bool(gtk_widget_get_visible(m_window));
+    // What the server shows: shown by us, mapped, and not iconified by the window manager.
+    if (!gtk_widget_get_visible(m_window))
+        return false;
+    GdkWindow* gdk = gtk_widget_get_window(m_window);
+    if (!gdk)
+        return false;
+    return (gdk_window_get_state(gdk) & (GDK_WINDOW_STATE_WITHDRAWN | GDK_WINDOW_STATE_ICONIFIED)) == 0;
 }
 
 std::expected<void, std::string> GtkWebWindow::show()
 {
     gtk_widget_show(m_window);
+    if (GdkWindow* gdk = gtk_widget_get_window(m_window); gdk && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_ICONIFIED))
+        gtk_window_deiconify(GTK_WINDOW(m_window));
     return {};
 }
 
 std::expected<void, std::string> GtkWebWindow::hide()
 {
+    if (auto origin = server_origin(m_window))
+        m_restore_position = PhysicalPoint { origin->x, origin->y };
     gtk_widget_hide(m_window);
     return {};
 }
@@ -295,6 +379,7 @@ std::expected<PhysicalSize, std::string> GtkWebWindow::inner_size()
 
 std::expected<void, std::string> GtkWebWindow::set_position(LogicalPoint position)
 {
+    m_restore_position.reset();
     gtk_window_move(GTK_WINDOW(m_window), int(position.x), int(position.y));
     return {};
 }
@@ -303,10 +388,10 @@ std::expected<void, std::string> GtkWebWindow::set_size(LogicalSize size)
 {
     int width = std::max(1, int(size.width + 0.5));
     int height = std::max(1, int(size.height + 0.5));
-    // A window the user cannot resize takes its size from its content.
     if (!m_resizable)
-        gtk_widget_set_size_request(GTK_WIDGET(m_view), width, height);
-    gtk_window_resize(GTK_WINDOW(m_window), width, height);
+        pin_size(m_window, GTK_WIDGET(m_view), width, height);
+    else
+        gtk_window_resize(GTK_WINDOW(m_window), width, height);
     return {};
 }
 

@@ -22,6 +22,8 @@ struct WebWindowHooks {
     std::function<void(std::string const& url)> on_external_link;
     // The view's web process ended (crashed, killed, out of memory); the document is gone until reload().
     std::function<void(std::string const& label)> on_web_process_terminated;
+    // The server mapped or unmapped the window, or the window manager (de)iconified it.
+    std::function<void(std::string const& label)> on_map_changed;
 };
 
 class GtkWebWindow final : public WebWindow {
@@ -57,11 +59,16 @@ public:
     WebKitWebView* web_view() const { return m_view; }
     WebWindowHooks const& hooks() const { return m_hooks; }
     void notify_configured();
+    void notify_mapped();
+    void notify_unmapped();
 
 private:
     std::string m_label;
     bool m_resizable { true };
     bool m_focusable { true };
+    bool m_keep_above { false };
+    bool m_sticky { false };
+    std::optional<PhysicalPoint> m_restore_position; // logical root position, read from the server at hide
     WebWindowHooks m_hooks;
     GtkWidget* m_window { nullptr };
     WebKitWebView* m_view { nullptr };

@@ -105,7 +105,11 @@ void set_click_through(GtkWidget* window, bool click_through)
     bool shown = gtk_widget_get_visible(window);
     int x = 0, y = 0;
     if (shown) {
-        gtk_window_get_position(GTK_WINDOW(window), &x, &y);
+        // The server's own idea of the place: GTK's is stale after the unmanaged window was moved.
+        if (GdkWindow* mapped = gtk_widget_get_window(window); mapped && gtk_widget_get_mapped(window))
+            gdk_window_get_root_origin(mapped, &x, &y);
+        else
+            gtk_window_get_position(GTK_WINDOW(window), &x, &y);
         gtk_widget_hide(window);
     }
     gdk_window_set_override_redirect(gdk, click_through);
