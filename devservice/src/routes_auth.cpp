@@ -28,16 +28,14 @@ void login(Service& service, const httplib::Request& req, httplib::Response& res
     return reply_error(res, 400, "invalid_request", "Email and password are required");
 
   const int64_t now = service.now();
-  if (service.store().recent_login_failures(email, now - kFailureWindowSeconds) >= kMaxFailures)
+  if (!service.store().begin_login_attempt(email, now - kFailureWindowSeconds, now, kMaxFailures))
     return reply_error(res, 429, "too_many_attempts", "Too many attempts, try again later");
 
   auto account = service.store().account_by_email(email);
   if (account && !account->password_hash)
     return reply_error(res, 401, "social_login", "This account uses social login (Google or Apple)");
-  if (!account || !password_matches(*account->password_hash, password)) {
-    service.store().record_login_failure(email, now);
+  if (!account || !password_matches(*account->password_hash, password))
     return reply_error(res, 401, "invalid_credentials", "Invalid email or password");
-  }
   service.store().clear_login_failures(email);
   sign_in(res, service, *account);
 }

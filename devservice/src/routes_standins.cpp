@@ -98,13 +98,11 @@ void device_decide(Service& service, const httplib::Request& req, httplib::Respo
   const std::string email = param(req, "email");
   const std::string password = param(req, "password");
   const int64_t now = service.now();
-  if (service.store().recent_login_failures(email, now - kFailureWindowSeconds) >= kMaxFailures)
+  if (!service.store().begin_login_attempt(email, now - kFailureWindowSeconds, now, kMaxFailures))
     return reply_html(res, 429, device_form(service, *session, email, "Too many attempts. Please try again later."));
   auto account = service.store().account_by_email(email);
-  if (!account || !account->password_hash || !password_matches(*account->password_hash, password)) {
-    service.store().record_login_failure(email, now);
+  if (!account || !account->password_hash || !password_matches(*account->password_hash, password))
     return reply_html(res, 401, device_form(service, *session, email, "Wrong email or password."));
-  }
   service.store().clear_login_failures(email);
   if (!service.store().decide_device(code, "approved", account->id))
     return reply_html(res, 410, code_entry_form("This sign-in request is no longer open."));
@@ -266,13 +264,11 @@ void upload_token_page(Service& service, const httplib::Request&, httplib::Respo
 void upload_token_issue(Service& service, const httplib::Request& req, httplib::Response& res) {
   const std::string email = param(req, "email");
   const int64_t now = service.now();
-  if (service.store().recent_login_failures(email, now - kFailureWindowSeconds) >= kMaxFailures)
+  if (!service.store().begin_login_attempt(email, now - kFailureWindowSeconds, now, kMaxFailures))
     return reply_html(res, 429, upload_form(service, "Too many attempts. Please try again later."));
   auto account = service.store().account_by_email(email);
-  if (!account || !account->password_hash || !password_matches(*account->password_hash, param(req, "password"))) {
-    service.store().record_login_failure(email, now);
+  if (!account || !account->password_hash || !password_matches(*account->password_hash, param(req, "password")))
     return reply_html(res, 401, upload_form(service, "Wrong email or password."));
-  }
   service.store().clear_login_failures(email);
   // An upload token is a refresh token of its own; using it in Cantora starts a separate session.
   auto result = service.sign_in_result(*account);

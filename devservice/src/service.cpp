@@ -11,6 +11,14 @@ namespace {
 constexpr int64_t kRefreshTtlSeconds = 30LL * 24 * 3600;
 constexpr int64_t kNewAccountBalance = 100;
 constexpr std::size_t kMaxBody = 1 << 20;
+// The app, the browser preview and the test suites together keep a few dozen connections open; a worker per
+// connection, so idle keep-alive connections cannot take every worker (httplib's default is one per core).
+constexpr std::size_t kWorkerThreads = 64;
+// Clients here are on the same machine: a request never pauses a whole second between bytes, so a slow sender
+// is dropped instead of holding its worker.
+constexpr time_t kReadTimeoutSeconds = 1;
+constexpr time_t kWriteTimeoutSeconds = 5;
+constexpr time_t kKeepAliveSeconds = 5;
 }  // namespace
 
 int64_t system_seconds() {
@@ -78,6 +86,10 @@ std::expected<Account, std::string> Service::social_account(const std::string& e
 void Service::add_routes() {
   auto& server = *m_server;
   server.set_payload_max_length(kMaxBody);
+  server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+  server.set_read_timeout(kReadTimeoutSeconds, 0);
+  server.set_write_timeout(kWriteTimeoutSeconds, 0);
+  server.set_keep_alive_timeout(kKeepAliveSeconds);
   // The browser preview calls from another origin; tokens travel in headers, never cookies.
   server.set_default_headers({{"Access-Control-Allow-Origin", "*"},
                               {"Access-Control-Allow-Methods", "GET, POST, OPTIONS"},

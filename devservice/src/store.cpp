@@ -109,15 +109,11 @@ std::expected<void, std::string> Store::set_password_hash(const std::string& acc
   return {};
 }
 
-int64_t Store::recent_login_failures(const std::string& email, int64_t since) {
+bool Store::begin_login_attempt(const std::string& email, int64_t since, int64_t at, int64_t limit) {
   std::lock_guard lock(m_mutex);
   auto rows = m_db.query("SELECT COUNT(*) FROM login_failures WHERE email = ? AND at >= ?", {email, since});
-  return rows && !rows->empty() ? int_of((*rows)[0][0]) : 0;
-}
-
-void Store::record_login_failure(const std::string& email, int64_t at) {
-  std::lock_guard lock(m_mutex);
-  (void)m_db.query("INSERT INTO login_failures (email, at) VALUES (?, ?)", {email, at});
+  if (!rows || rows->empty() || int_of((*rows)[0][0]) >= limit) return false;
+  return m_db.query("INSERT INTO login_failures (email, at) VALUES (?, ?)", {email, at}).has_value();
 }
 
 void Store::clear_login_failures(const std::string& email) {

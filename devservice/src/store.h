@@ -68,8 +68,9 @@ class Store {
                                                      std::optional<std::string> password_hash, int64_t balance);
   std::expected<void, std::string> set_password_hash(const std::string& account_id, const std::string& hash);
 
-  int64_t recent_login_failures(const std::string& email, int64_t since);
-  void record_login_failure(const std::string& email, int64_t at);
+  // Books a sign-in attempt before its password is checked, in one step, so parallel attempts cannot all pass
+  // the count; false (nothing booked) when `limit` attempts were booked since `since`. A success clears them.
+  bool begin_login_attempt(const std::string& email, int64_t since, int64_t at, int64_t limit);
   void clear_login_failures(const std::string& email);
 
   std::expected<void, std::string> add_refresh_token(const std::string& jti, const std::string& account_id,

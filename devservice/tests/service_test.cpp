@@ -3,6 +3,12 @@
 #include <httplib.h>
 #include <sodium.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <thread>
 
@@ -40,6 +46,7 @@ class ServiceTest : public ::testing::Test {
                                           [this] { return m_now.load(); });
     auto port = m_service->bind();
     ASSERT_TRUE(port) << port.error();
+    m_port = *port;
     m_thread = std::thread([this] { m_service->run(); });
     m_client = std::make_unique<httplib::Client>("127.0.0.1", *port);
   }
@@ -71,7 +78,22 @@ class ServiceTest : public ::testing::Test {
     return httplib::detail::decode_url(url.substr(start, url.find('&', start) - start), true);
   }
 
+  // A raw TCP connection to the service, for clients that misbehave.
+  int connect_raw() const {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(m_port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      if (fd >= 0) close(fd);
+      return -1;
+    }
+    return fd;
+  }
+
   std::atomic<int64_t> m_now{1'700'000'000};
+  int m_port = 0;
   Store* m_store = nullptr;
   DevAccount m_dev;
   std::unique_ptr<Service> m_service;
@@ -112,6 +134,62 @@ TEST_F(ServiceTest, RepeatedWrongPasswordsAreThrottledWith429) {
   EXPECT_EQ(post("/api/v1/auth/login", {{"email", m_dev.email}, {"password", kPassword}})->status, 429);
   m_now += 16 * 60;
   EXPECT_EQ(post("/api/v1/auth/login", {{"email", m_dev.email}, {"password", kPassword}})->status, 200);
+}
+
+TEST_F(ServiceTest, ParallelWrongPasswordsGetExactlyTheLimitOfChecks) {
+  // Each attempt is counted before its password is hashed, so a burst cannot slip past the limit.
+  constexpr int kAttempts = 24;
+  std::atomic<int> unauthorized{0};
+  std::atomic<int> throttled{0};
+  std::vector<std::thread> clients;
+  for (int i = 0; i < kAttempts; ++i)
+    clients.emplace_back([&] {
+      httplib::Client client("127.0.0.1", m_port);
+      client.set_read_timeout(30, 0);
+      auto res = client.Post("/api/v1/auth/login", json{{"email", m_dev.email}, {"password", "wrong"}}.dump(),
+                             "application/json");
+      if (res && res->status == 401) ++unauthorized;
+      if (res && res->status == 429) ++throttled;
+    });
+  for (auto& client : clients) client.join();
+  EXPECT_EQ(unauthorized.load(), 5);
+  EXPECT_EQ(throttled.load(), kAttempts - 5);
+  EXPECT_EQ(post("/api/v1/auth/login", {{"email", m_dev.email}, {"password", kPassword}})->status, 429);
+}
+
+TEST_F(ServiceTest, IdleAndTricklingConnectionsLeaveRoomForARealRequest) {
+  std::vector<int> idle;
+  for (int i = 0; i < 20; ++i) {
+    const int fd = connect_raw();
+    ASSERT_GE(fd, 0);
+    idle.push_back(fd);
+  }
+  // One header byte every 2 s: the read time limit ends it instead of letting it hold a worker for good.
+  const int trickler = connect_raw();
+  ASSERT_GE(trickler, 0);
+  std::atomic<bool> hung_up{false};
+  std::thread trickle([&] {
+    const std::string request = "GET /api/v1/config HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    for (std::size_t i = 0; i < request.size() && i < 10; ++i) {
+      if (send(trickler, request.data() + i, 1, MSG_NOSIGNAL) != 1) break;
+      pollfd answer{trickler, POLLIN, 0};
+      if (poll(&answer, 1, 2000) > 0) break;
+    }
+    // Readable now means the server answered or closed the connection.
+    pollfd answer{trickler, POLLIN, 0};
+    hung_up = poll(&answer, 1, 0) > 0;
+  });
+
+  httplib::Client client("127.0.0.1", m_port);
+  client.set_connection_timeout(2, 0);
+  client.set_read_timeout(2, 0);
+  auto res = client.Get("/api/v1/config");
+  trickle.join();
+  for (int fd : idle) close(fd);
+  close(trickler);
+  ASSERT_TRUE(res) << httplib::to_string(res.error());
+  EXPECT_EQ(res->status, 200);
+  EXPECT_TRUE(hung_up.load());
 }
 
 TEST_F(ServiceTest, RefreshTokensRotateAndAccessTokensExpire) {
