@@ -44,13 +44,16 @@ void refresh(Service& service, const httplib::Request& req, httplib::Response& r
   auto body = json_body(req, res);
   if (!body) return;
   auto claims = service.verify(string_field(*body, "refreshToken"));
-  const bool usable = claims && claims->value("typ", "") == "refresh" && (*claims)["jti"].is_string() &&
-                      (*claims)["sub"].is_string() &&
-                      service.store().consume_refresh_token((*claims)["jti"].get<std::string>(), service.now());
-  if (!usable) return reply_error(res, 401, "invalid_token", "The refresh token is invalid or has expired");
+  const bool well_formed = claims && claims->value("typ", "") == "refresh" && (*claims)["jti"].is_string() &&
+                           (*claims)["sub"].is_string();
+  const auto family =
+      well_formed ? service.store().use_refresh_token((*claims)["jti"].get<std::string>(), service.now()) : std::nullopt;
+  if (!family) return reply_error(res, 401, "invalid_token", "The refresh token is invalid or has expired");
   auto account = service.store().account_by_id((*claims)["sub"].get<std::string>());
   if (!account) return reply_error(res, 401, "invalid_token", "The account no longer exists");
-  sign_in(res, service, *account);
+  auto result = service.sign_in_result(*account, *family);
+  if (result.is_null()) return reply_error(res, 500, "internal", "Could not start a session");
+  reply_json(res, 200, result);
 }
 
 void social(Service& service, const httplib::Request& req, httplib::Response& res) {

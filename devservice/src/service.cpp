@@ -54,11 +54,11 @@ void Service::stop() { m_server->stop(); }
 
 std::string Service::base_url() const { return "http://127.0.0.1:" + std::to_string(m_port.load()); }
 
-nlohmann::json Service::sign_in_result(const Account& account) {
+nlohmann::json Service::sign_in_result(const Account& account, const std::optional<std::string>& family) {
   const int64_t now = m_clock();
   const std::string jti = random_token(18);
   const int64_t refresh_exp = now + kRefreshTtlSeconds;
-  if (auto ok = m_store->add_refresh_token(jti, account.id, refresh_exp); !ok) return nullptr;
+  if (auto ok = m_store->add_refresh_token(jti, account.id, family.value_or(jti), refresh_exp); !ok) return nullptr;
   const std::string access = sign({{"sub", account.id}, {"typ", "access"}, {"iat", now},
                                    {"exp", now + m_options.access_ttl_seconds}});
   const std::string refresh = sign({{"sub", account.id}, {"typ", "refresh"}, {"jti", jti}, {"iat", now},

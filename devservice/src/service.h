@@ -49,7 +49,8 @@ class Service {
   const Options& options() const { return m_options; }
   const DevAccount& dev_account() const { return m_dev_account; }
   int64_t now() const { return m_clock(); }
-  nlohmann::json sign_in_result(const Account& account);
+  // Tokens for a session; `family` carries a refreshed session on, none starts a new one.
+  nlohmann::json sign_in_result(const Account& account, const std::optional<std::string>& family = std::nullopt);
   std::optional<Account> bearer_account(const httplib::Request& req);
   std::string sign(const nlohmann::json& claims) const { return jwt_sign(claims, m_key); }
   std::expected<nlohmann::json, std::string> verify(const std::string& token) const {

@@ -13,7 +13,8 @@ CREATE TABLE IF NOT EXISTS accounts (
   password_hash TEXT, token_balance INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE IF NOT EXISTS login_failures (email TEXT NOT NULL COLLATE NOCASE, at INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS refresh_tokens (
-  jti TEXT PRIMARY KEY, account_id TEXT NOT NULL REFERENCES accounts(id), expires_at INTEGER NOT NULL);
+  jti TEXT PRIMARY KEY, account_id TEXT NOT NULL REFERENCES accounts(id), expires_at INTEGER NOT NULL,
+  family TEXT NOT NULL DEFAULT '', used INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE IF NOT EXISTS device_sessions (
   poll_token_hash TEXT PRIMARY KEY, code TEXT NOT NULL UNIQUE, device_name TEXT NOT NULL, platform TEXT NOT NULL,
   status TEXT NOT NULL, account_id TEXT, expires_at INTEGER NOT NULL);
@@ -59,7 +60,17 @@ std::expected<std::unique_ptr<Store>, std::string> Store::open(const std::filesy
 
 std::expected<std::unique_ptr<Store>, std::string> Store::open_in_memory() { return open(":memory:"); }
 
-std::expected<void, std::string> Store::migrate() { return m_db.exec_script(kSchema); }
+std::expected<void, std::string> Store::migrate() {
+  if (auto ok = m_db.exec_script(kSchema); !ok) return ok;
+  // Data folders from before token families: each stored token becomes a family of its own.
+  auto columns = m_db.query("SELECT name FROM pragma_table_info('refresh_tokens') WHERE name = 'family'");
+  if (!columns) return std::unexpected(columns.error());
+  if (columns->empty())
+    return m_db.exec_script("ALTER TABLE refresh_tokens ADD COLUMN family TEXT NOT NULL DEFAULT '';"
+                            "ALTER TABLE refresh_tokens ADD COLUMN used INTEGER NOT NULL DEFAULT 0;"
+                            "UPDATE refresh_tokens SET family = jti;");
+  return {};
+}
 
 std::optional<std::string> Store::setting(const std::string& name) {
   std::lock_guard lock(m_mutex);
@@ -122,18 +133,28 @@ void Store::clear_login_failures(const std::string& email) {
 }
 
 std::expected<void, std::string> Store::add_refresh_token(const std::string& jti, const std::string& account_id,
-                                                          int64_t expires_at) {
+                                                         const std::string& family, int64_t expires_at) {
   std::lock_guard lock(m_mutex);
-  auto rows = m_db.query("INSERT INTO refresh_tokens (jti, account_id, expires_at) VALUES (?, ?, ?)",
-                         {jti, account_id, expires_at});
+  auto rows = m_db.query("INSERT INTO refresh_tokens (jti, account_id, expires_at, family) VALUES (?, ?, ?, ?)",
+                         {jti, account_id, expires_at, family});
   if (!rows) return std::unexpected(rows.error());
   return {};
 }
 
-bool Store::consume_refresh_token(const std::string& jti, int64_t now) {
+std::optional<std::string> Store::use_refresh_token(const std::string& jti, int64_t now) {
   std::lock_guard lock(m_mutex);
-  auto rows = m_db.query("DELETE FROM refresh_tokens WHERE jti = ? AND expires_at > ?", {jti, now});
-  return rows && m_db.changes() == 1;
+  // Used tokens stay until they expire, so a replay is still recognised; expired ones fail their check anyway.
+  (void)m_db.query("DELETE FROM refresh_tokens WHERE expires_at <= ?", {now});
+  auto rows = m_db.query("SELECT family, used FROM refresh_tokens WHERE jti = ?", {jti});
+  if (!rows || rows->empty()) return std::nullopt;
+  const std::string family = text_of((*rows)[0][0]);
+  if (int_of((*rows)[0][1]) != 0) {
+    (void)m_db.query("DELETE FROM refresh_tokens WHERE family = ?", {family});
+    return std::nullopt;
+  }
+  auto used = m_db.query("UPDATE refresh_tokens SET used = 1 WHERE jti = ? AND used = 0", {jti});
+  if (!used || m_db.changes() != 1) return std::nullopt;
+  return family;
 }
 
 std::expected<void, std::string> Store::add_device_session(const std::string& poll_token,

@@ -73,10 +73,12 @@ class Store {
   bool begin_login_attempt(const std::string& email, int64_t since, int64_t at, int64_t limit);
   void clear_login_failures(const std::string& email);
 
+  // `family` names the sign-in the token descends from: a new sign-in starts one, each refresh passes it on.
   std::expected<void, std::string> add_refresh_token(const std::string& jti, const std::string& account_id,
-                                                     int64_t expires_at);
-  // Removes the token id; true when it was still valid, so each refresh token works once.
-  bool consume_refresh_token(const std::string& jti, int64_t now);
+                                                     const std::string& family, int64_t expires_at);
+  // Marks the token used and returns its family, so each refresh token works once. A token that comes back
+  // after its use means a copy is in other hands: the whole family is revoked, its newest token too.
+  std::optional<std::string> use_refresh_token(const std::string& jti, int64_t now);
 
   std::expected<void, std::string> add_device_session(const std::string& poll_token, const DeviceSession& session);
   std::optional<DeviceSession> device_by_poll_token(const std::string& poll_token);

@@ -207,6 +207,23 @@ TEST_F(ServiceTest, RefreshTokensRotateAndAccessTokensExpire) {
   EXPECT_EQ(get("/api/v1/users/me")->status, 401);
 }
 
+TEST_F(ServiceTest, AReplayedRefreshTokenRevokesItsWholeFamily) {
+  const json first = login_ok();
+  const json other = login_ok();
+  auto rotated = post("/api/v1/auth/refresh", {{"refreshToken", first["refreshToken"]}});
+  ASSERT_EQ(rotated->status, 200);
+  const json second = json::parse(rotated->body);
+  auto again = post("/api/v1/auth/refresh", {{"refreshToken", second["refreshToken"]}});
+  ASSERT_EQ(again->status, 200);
+  const json third = json::parse(again->body);
+
+  // The first token comes back: someone else holds a copy, so every token rotated from it stops working.
+  EXPECT_EQ(post("/api/v1/auth/refresh", {{"refreshToken", first["refreshToken"]}})->status, 401);
+  EXPECT_EQ(post("/api/v1/auth/refresh", {{"refreshToken", third["refreshToken"]}})->status, 401);
+  // Another sign-in of the same account is a family of its own.
+  EXPECT_EQ(post("/api/v1/auth/refresh", {{"refreshToken", other["refreshToken"]}})->status, 200);
+}
+
 TEST_F(ServiceTest, ProfileUsageAndConfig) {
   const std::string token = login_ok()["accessToken"];
   auto me = json::parse(get("/api/v1/users/me", token)->body);

@@ -1,0 +1,31 @@
+// The store on a real SQLite file: data folders made by earlier versions keep working.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "database.h"
+#include "store.h"
+
+using namespace devservice;
+
+TEST(Store, RefreshTokensOfAnEarlierSchemaBecomeFamiliesOfTheirOwn) {
+  const auto dir = std::filesystem::path(::testing::TempDir()) / "store-earlier-schema";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  {
+    auto db = Database::open(dir / "devservice.sqlite3");
+    ASSERT_TRUE(db) << db.error();
+    ASSERT_TRUE(db->exec_script(
+        "CREATE TABLE accounts (id TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE COLLATE NOCASE, "
+        "display_name TEXT NOT NULL DEFAULT '', password_hash TEXT, token_balance INTEGER NOT NULL DEFAULT 0);"
+        "CREATE TABLE refresh_tokens (jti TEXT PRIMARY KEY, account_id TEXT NOT NULL REFERENCES accounts(id), "
+        "expires_at INTEGER NOT NULL);"
+        "INSERT INTO accounts (id, email) VALUES ('u1', 'a@cantora.test');"
+        "INSERT INTO refresh_tokens VALUES ('old', 'u1', 2000);"));
+  }
+  auto store = Store::open(dir / "devservice.sqlite3");
+  ASSERT_TRUE(store) << store.error();
+  EXPECT_EQ((*store)->use_refresh_token("old", 1000), std::optional<std::string>("old"));
+  EXPECT_EQ((*store)->use_refresh_token("old", 1000), std::nullopt);
+  std::filesystem::remove_all(dir);
+}
