@@ -1,8 +1,11 @@
 #include "bootstrap.h"
 
 #include <sodium.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -70,6 +73,25 @@ void seed_decks(Store& store, const std::string& account_id) {
 }
 
 }  // namespace
+
+std::expected<void, std::string> check_data_folder(const std::filesystem::path& dir) {
+  std::string probe = (dir / ".write-check-XXXXXX").string();
+  const int fd = mkstemp(probe.data());
+  if (fd < 0)
+    return std::unexpected("the data folder " + dir.string() + " is not writable (" + std::strerror(errno) +
+                           "); make it writable or choose another folder with --data");
+  close(fd);
+  unlink(probe.c_str());
+  return {};
+}
+
+std::expected<void, std::string> check_database_writable(Store& store, const std::filesystem::path& file,
+                                                         int64_t now) {
+  if (auto ok = store.set_setting("last_start", std::to_string(now)); !ok)
+    return std::unexpected("the database " + file.string() + " is read-only (" + ok.error() +
+                           "); make it writable or choose another folder with --data");
+  return {};
+}
 
 std::expected<SigningKey, std::string> load_signing_key(Store& store, const Environment& env) {
   const std::string configured = env_value(env, "CANTORA_DEVSERVICE_SIGNING_KEY");

@@ -16,6 +16,11 @@ namespace devservice {
 
 using Environment = std::map<std::string, std::string>;
 
+// Refuses a data folder the service cannot write to, before it serves: it would otherwise answer every sign-in
+// with an error. Checks the folder itself and then the database in it.
+std::expected<void, std::string> check_data_folder(const std::filesystem::path& dir);
+std::expected<void, std::string> check_database_writable(Store& store, const std::filesystem::path& file, int64_t now);
+
 // CANTORA_DEVSERVICE_SIGNING_KEY when set, else the data folder's own key, made on first start.
 std::expected<SigningKey, std::string> load_signing_key(Store& store, const Environment& env);
 

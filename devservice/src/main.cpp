@@ -47,9 +47,13 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::create_directories(options->data_dir, ec);
   if (ec) return fail("cannot create " + options->data_dir.string() + ": " + ec.message());
+  if (auto writable = devservice::check_data_folder(options->data_dir); !writable) return fail(writable.error());
 
-  auto store = devservice::Store::open(options->data_dir / "devservice.sqlite3");
-  if (!store) return fail("cannot open the database: " + store.error());
+  const auto database = options->data_dir / "devservice.sqlite3";
+  auto store = devservice::Store::open(database);
+  if (!store) return fail("cannot open the database " + database.string() + ": " + store.error());
+  if (auto writable = devservice::check_database_writable(**store, database, devservice::system_seconds()); !writable)
+    return fail(writable.error());
   auto key = devservice::load_signing_key(**store, env);
   if (!key) return fail(key.error());
   auto dev = devservice::ensure_dev_account(**store, *key, env);
