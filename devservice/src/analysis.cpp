@@ -1,6 +1,9 @@
 #include "analysis.h"
 
 #include "encoding.h"
+#include "hangul.h"
+#include "japanese_analysis.h"
+#include "utf8.h"
 
 namespace devservice {
 
@@ -97,33 +100,82 @@ std::expected<AnalysisRequest, std::string> request_of_document(const nlohmann::
   return parse_analysis_request(body);
 }
 
-nlohmann::json stand_in_analysis(const AnalysisRequest& request) {
+nlohmann::json script_run_tokens(const std::string& text) {
+  nlohmann::json tokens = nlohmann::json::array();
+  std::size_t byte = 0;
+  std::size_t unit = 0;
+  while (byte < text.size()) {
+    const auto first = decode(text, byte);
+    const CharKind kind = kind_of(first.value);
+    std::size_t end_byte = byte;
+    std::size_t end_unit = unit;
+    // Words run on; blanks and symbols are one token each.
+    do {
+      const auto cp = decode(text, end_byte);
+      if (end_byte != byte && (kind != CharKind::Word || kind_of(cp.value) != CharKind::Word)) break;
+      end_byte += cp.bytes;
+      end_unit += cp.value > 0xFFFF ? 2 : 1;
+    } while (end_byte < text.size());
+    tokens.push_back({{"s", unit}, {"e", end_unit}, {"t", text.substr(byte, end_byte - byte)},
+                      {"k", kind == CharKind::Word ? "w" : kind == CharKind::Blank ? "s" : "x"}});
+    byte = end_byte;
+    unit = end_unit;
+  }
+  return tokens;
+}
+
+namespace {
+
+nlohmann::json plain_line(const std::string& text, nlohmann::json tokens, std::string ro) {
+  return {{"text", text}, {"tokens", std::move(tokens)}, {"spans", nlohmann::json::array()}, {"tr", ""},
+          {"ro", std::move(ro)}};
+}
+
+nlohmann::json japanese_or_plain(const std::string& text, const MecabTagger* japanese) {
+  if (japanese) {
+    auto morphemes = japanese->morphemes(text);
+    const BaseReading base_reading = [japanese](const std::string& base) {
+      auto parts = japanese->morphemes(base);
+      std::string reading;
+      if (!parts) return reading;
+      for (const auto& part : *parts) {
+        if (part.reading.empty()) return std::string();
+        reading += part.reading;
+      }
+      return reading;
+    };
+    if (morphemes)
+      if (auto line = japanese_line(text, *morphemes, base_reading)) return *line;
+  }
+  return plain_line(text, script_run_tokens(text), "");
+}
+
+nlohmann::json korean_line(const std::string& text) {
+  nlohmann::json tokens = script_run_tokens(text);
+  for (auto& token : tokens) {
+    const std::string surface = token["t"];
+    for (char32_t c : utf8_to_u32(surface))
+      if (is_hangul_syllable(c)) {
+        token["r"] = revised_romanization(surface);
+        break;
+      }
+  }
+  return plain_line(text, std::move(tokens), capitalised(revised_romanization(text)));
+}
+
+bool language_is(const std::string& lang, const char* code) {
+  const std::string_view prefix(code);
+  return lang == prefix || (lang.starts_with(prefix) && lang.size() > prefix.size() && lang[prefix.size()] == '-');
+}
+
+}  // namespace
+
+nlohmann::json analyse_lines(const AnalysisRequest& request, const MecabTagger* japanese) {
   nlohmann::json lines = nlohmann::json::array();
   for (const auto& text : request.lines) {
-    nlohmann::json tokens = nlohmann::json::array();
-    std::size_t byte = 0;
-    std::size_t unit = 0;
-    while (byte < text.size()) {
-      const auto first = decode(text, byte);
-      const CharKind kind = kind_of(first.value);
-      std::size_t end_byte = byte;
-      std::size_t end_unit = unit;
-      // Words run on; blanks and symbols are one token each.
-      do {
-        const auto cp = decode(text, end_byte);
-        if (end_byte != byte && (kind != CharKind::Word || kind_of(cp.value) != CharKind::Word)) break;
-        end_byte += cp.bytes;
-        end_unit += cp.value > 0xFFFF ? 2 : 1;
-      } while (end_byte < text.size());
-      nlohmann::json token = {{"s", unit}, {"e", end_unit}, {"t", text.substr(byte, end_byte - byte)},
-                              {"k", kind == CharKind::Word ? "w" : kind == CharKind::Blank ? "s" : "x"}};
-      if (kind == CharKind::Word) token["g"] = "(" + request.gloss + ") " + text.substr(byte, end_byte - byte);
-      tokens.push_back(std::move(token));
-      byte = end_byte;
-      unit = end_unit;
-    }
-    lines.push_back({{"text", text}, {"tokens", tokens}, {"spans", nlohmann::json::array()},
-                     {"tr", "[" + request.gloss + "] " + text}, {"ro", text}});
+    if (language_is(request.lang, "ja")) lines.push_back(japanese_or_plain(text, japanese));
+    else if (language_is(request.lang, "ko")) lines.push_back(korean_line(text));
+    else lines.push_back(plain_line(text, script_run_tokens(text), ""));
   }
   return {{"v", 1}, {"lang", request.lang}, {"gloss", request.gloss}, {"lines", lines}};
 }

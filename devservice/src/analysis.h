@@ -1,10 +1,12 @@
 #pragma once
-// Analysis documents: the content key they are filed under, request checks, and the stand-in analyser.
-// Pure functions, any thread.
+// Analysis documents: the content key they are filed under, request checks, and the development analyser.
+// Pure functions apart from MeCab's parsing, any thread.
 #include <expected>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "mecab_tagger.h"
 
 namespace devservice {
 
@@ -22,7 +24,12 @@ std::expected<AnalysisRequest, std::string> parse_analysis_request(const nlohman
 // Reads lang, gloss and the line texts out of a stored analysis document (seed files).
 std::expected<AnalysisRequest, std::string> request_of_document(const nlohmann::json& document);
 
-// A mechanical analysis: words, blanks and symbols, with placeholder translation and romanisation.
-nlohmann::json stand_in_analysis(const AnalysisRequest& request);
+// The development analyser: Japanese through MeCab (`japanese` may be null, when MeCab could not start, and then
+// Japanese is cut like other languages), Korean romanised by the Revised Romanization, other languages cut into
+// runs of words, blanks and symbols. Meanings, translations and marks are left to the real service.
+nlohmann::json analyse_lines(const AnalysisRequest& request, const MecabTagger* japanese);
+
+// Words, blanks and symbols, each one token; a line never fails to be cut this way.
+nlohmann::json script_run_tokens(const std::string& text);
 
 }  // namespace devservice

@@ -76,6 +76,8 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   devservice::Service service(*options, std::move(*store), *key, *dev, std::move(lrclib));
+  if (!service.analyser_problem().empty())
+    std::cerr << "cantora-devservice: Japanese lines are cut without MeCab: " << service.analyser_problem() << "\n";
   auto port = service.bind();
   if (!port) return fail(port.error());
 

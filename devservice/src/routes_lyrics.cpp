@@ -1,4 +1,4 @@
-// /lyrics: analyses by content key, the stand-in analyser, decks and cards.
+// /lyrics: analyses by content key, the development analyser, decks and cards.
 #include "analysis.h"
 #include "http_helpers.h"
 #include "service.h"
@@ -119,6 +119,7 @@ void analyze(Service& service, const httplib::Request& req, httplib::Response& r
   auto request = parse_analysis_request(*body);
   if (!request) return reply_error(res, 400, "invalid_request", request.error());
   const std::string key = content_key(*request);
+  std::lock_guard once(service.analysis_mutex());
   if (auto stored = service.store().analysis(key))
     return reply_json(res, 200, {{"analysis", *stored}, {"charged", 0}, {"cached", true}});
 
@@ -131,7 +132,7 @@ void analyze(Service& service, const httplib::Request& req, httplib::Response& r
                                  {"required", kAnalysisCost},
                                  {"available", current ? current->token_balance : 0}});
   }
-  const auto document = stand_in_analysis(*request);
+  const auto document = analyse_lines(*request, service.japanese());
   if (auto ok = service.store().put_analysis(key, document, service.now()); !ok)
     return reply_error(res, 500, "internal", ok.error());
   reply_json(res, 200, {{"analysis", document}, {"charged", kAnalysisCost}, {"cached", false}});

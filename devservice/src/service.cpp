@@ -35,6 +35,8 @@ Service::Service(Options options, std::unique_ptr<Store> store, SigningKey key, 
       m_lrclib(std::move(lrclib_records)),
       m_clock(std::move(clock)),
       m_server(std::make_unique<httplib::Server>()) {
+  if (auto tagger = MecabTagger::open()) m_japanese = std::move(*tagger);
+  else m_analyser_problem = tagger.error();
   add_routes();
 }
 

@@ -6,12 +6,14 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "jwt.h"
+#include "mecab_tagger.h"
 #include "options.h"
 #include "store.h"
 
@@ -59,6 +61,11 @@ class Service {
   // Finds the account for a social identity, creating a password-less one on first sight.
   std::expected<Account, std::string> social_account(const std::string& email, const std::string& display_name);
   const std::vector<nlohmann::json>& lrclib_records() const { return m_lrclib; }
+  // MeCab for Japanese lines; null when it could not start (analyser_problem() says why).
+  const MecabTagger* japanese() const { return m_japanese.get(); }
+  const std::string& analyser_problem() const { return m_analyser_problem; }
+  // Held from the look-up of a content key to storing its analysis, so one analysis is charged once.
+  std::mutex& analysis_mutex() { return m_analysis_mutex; }
 
  private:
   void add_routes();
@@ -68,6 +75,9 @@ class Service {
   SigningKey m_key;
   DevAccount m_dev_account;
   std::vector<nlohmann::json> m_lrclib;
+  std::unique_ptr<MecabTagger> m_japanese;
+  std::string m_analyser_problem;
+  std::mutex m_analysis_mutex;
   Clock m_clock;
   std::unique_ptr<httplib::Server> m_server;
   std::atomic<int> m_port{0};

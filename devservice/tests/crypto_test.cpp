@@ -57,7 +57,7 @@ TEST(Pkce, S256OfTheRfc7636VerifierGivesItsChallenge) {
 }
 
 TEST(StandInAnalysis, TokensCoverTheLineInUtf16Offsets) {
-  auto document = stand_in_analysis({"ja", "en", {"夢 😀, go"}});
+  auto document = analyse_lines({"zh-TW", "en", {"夢 😀, go"}}, nullptr);
   const auto& tokens = document["lines"][0]["tokens"];
   std::string joined;
   int64_t expected_start = 0;

@@ -349,6 +349,10 @@ TEST_F(ServiceTest, AnalysesAreLookedUpByContentKeyAndCharged) {
   auto first = json::parse(post("/api/v1/lyrics/analyze", {{"lang", "ja"}, {"gloss", "en"}, {"lines", {"夢の続き"}}}, token)->body);
   EXPECT_EQ(first["charged"], 10);
   EXPECT_EQ(first["cached"], false);
+  const json dream = first["analysis"]["lines"][0]["tokens"][0];
+  EXPECT_EQ(dream["t"], "夢");
+  EXPECT_EQ(dream["r"], "ゆめ");
+  EXPECT_EQ(first["analysis"]["lines"][0]["ro"], "Yume no tsuzuki");
   auto again = json::parse(post("/api/v1/lyrics/analyze", {{"lang", "ja"}, {"gloss", "en"}, {"lines", {"夢の続き"}}}, token)->body);
   EXPECT_EQ(again["charged"], 0);
   EXPECT_EQ(again["cached"], true);
