@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "analysis.h"
@@ -160,8 +161,18 @@ std::expected<std::vector<nlohmann::json>, std::string> load_lrclib_fixtures(con
       records.push_back(*parsed);
     }
   }
-  for (std::size_t i = 0; i < records.size(); ++i)
-    if (!records[i].contains("id")) records[i]["id"] = static_cast<int64_t>(i + 1);
+  // Records without an id get one after the largest given, so ids stay unique and /get/<id> finds each.
+  int64_t largest = 0;
+  std::set<int64_t> seen;
+  for (const auto& record : records) {
+    if (!record.contains("id")) continue;
+    if (!record["id"].is_number_integer()) return std::unexpected(dir.string() + ": an LRCLIB id must be an integer");
+    const int64_t id = record["id"].get<int64_t>();
+    if (!seen.insert(id).second) return std::unexpected(dir.string() + ": LRCLIB id " + std::to_string(id) + " is used twice");
+    largest = std::max(largest, id);
+  }
+  for (auto& record : records)
+    if (!record.contains("id")) record["id"] = ++largest;
   return records;
 }
 

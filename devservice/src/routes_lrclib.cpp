@@ -1,5 +1,7 @@
-// LRCLIB-shaped /lrclib/get and /lrclib/search (also under /lrclib/api, mirroring LRCLIB's own /api prefix) answered from fixture records, for offline end-to-end tests.
+// LRCLIB-shaped /lrclib/get, /lrclib/get/<id> and /lrclib/search (also under /lrclib/api, mirroring LRCLIB's own
+// /api prefix) answered from fixture records, for offline end-to-end tests.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "http_helpers.h"
@@ -12,6 +14,10 @@ namespace {
 std::string lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
   return text;
+}
+
+void not_found(httplib::Response& res) {
+  reply_json(res, 404, {{"code", 404}, {"name", "TrackNotFound"}, {"message", "Failed to find specified track"}});
 }
 
 bool contains(const nlohmann::json& record, const char* field, const std::string& needle) {
@@ -33,7 +39,20 @@ void add_lrclib_routes(httplib::Server& server, Service& service) {
         continue;
       return reply_json(res, 200, record);
     }
-    reply_json(res, 404, {{"code", 404}, {"name", "TrackNotFound"}, {"message", "Failed to find specified track"}});
+    not_found(res);
+  });
+
+  // A record by its id, as a pinned choice is fetched again.
+  server.Get(R"(/lrclib(?:/api)?/get/([^/]+))", [&service](const httplib::Request& req, httplib::Response& res) {
+    const std::string id_text = req.matches[1];
+    int64_t id = 0;
+    const auto* end = id_text.data() + id_text.size();
+    if (auto [ptr, ec] = std::from_chars(id_text.data(), end, id); ec != std::errc() || ptr != end)
+      return reply_json(res, 400, {{"code", 400}, {"name", "InvalidParams"}, {"message", "The id must be a number"}});
+    for (const auto& record : service.lrclib_records())
+      if (record.contains("id") && record["id"].is_number_integer() && record["id"].get<int64_t>() == id)
+        return reply_json(res, 200, record);
+    not_found(res);
   });
 
   server.Get(R"(/lrclib(?:/api)?/search)", [&service](const httplib::Request& req, httplib::Response& res) {

@@ -41,7 +41,7 @@ class ServiceTest : public ::testing::Test {
     options.access_ttl_seconds = 120;
     options.data_dir = ::testing::TempDir();
     m_service = std::make_unique<Service>(options, std::move(*store), key, m_dev,
-                                          std::vector<json>{{{"trackName", "Song"}, {"artistName", "Band"},
+                                          std::vector<json>{{{"id", 7}, {"trackName", "Song"}, {"artistName", "Band"},
                                                              {"duration", 200}, {"syncedLyrics", "[00:01.00]x"}}},
                                           [this] { return m_now.load(); });
     auto port = m_service->bind();
@@ -434,6 +434,14 @@ TEST_F(ServiceTest, LrclibFixturesAnswerGetAndSearch) {
   EXPECT_EQ(get("/lrclib/api/get?track_name=Song&artist_name=Band")->status, 200);
   EXPECT_EQ(get("/lrclib/api/search")->status, 400);
   EXPECT_EQ(get("/lrclib/get?track_name=song&artist_name=band&duration=230")->status, 404);
+  auto by_id = get("/lrclib/api/get/7");
+  ASSERT_EQ(by_id->status, 200);
+  EXPECT_EQ(json::parse(by_id->body)["trackName"], "Song");
+  EXPECT_EQ(get("/lrclib/get/7")->status, 200);
+  auto missing = get("/lrclib/api/get/8");
+  EXPECT_EQ(missing->status, 404);
+  EXPECT_EQ(json::parse(missing->body)["name"], "TrackNotFound");
+  EXPECT_EQ(get("/lrclib/api/get/seven")->status, 400);
   auto found = json::parse(get("/lrclib/search?q=son")->body);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0]["trackName"], "Song");
