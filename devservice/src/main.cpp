@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "bootstrap.h"
+#include "certificate.h"
+#include "release_server.h"
 #include "service.h"
 
 extern char** environ;
@@ -74,6 +76,8 @@ int main(int argc, char** argv) {
   sigaddset(&signals, SIGINT);
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  // A client that hangs up in the middle of an answer must not end the process (TLS writes raise SIGPIPE).
+  std::signal(SIGPIPE, SIG_IGN);
 
   devservice::Service service(*options, std::move(*store), *key, *dev, std::move(lrclib));
   if (!service.analyser_problem().empty())
@@ -81,14 +85,31 @@ int main(int argc, char** argv) {
   auto port = service.bind();
   if (!port) return fail(port.error());
 
+  std::unique_ptr<devservice::ReleaseServer> releases;
+  if (options->release_port) {
+    auto certificate = devservice::ensure_release_certificate(options->data_dir);
+    if (!certificate) return fail("cannot make the release certificate: " + certificate.error());
+    auto made = devservice::ReleaseServer::create(*certificate, options->release_dir);
+    if (!made) return fail(made.error());
+    if (auto bound = (*made)->bind(*options->release_port); !bound) return fail(bound.error());
+    releases = std::move(*made);
+    // The host trusts this certificate only where a test setting names the file.
+    std::cout << "releases on " << releases->base_url() << " from " << options->release_dir.string() << "\n";
+    std::cout << "release certificate: " << certificate->certificate.string() << "\n";
+  }
+
   std::cout << "dev account: " << dev->email << " " << dev->password << "\n";
   std::cout << "listening on " << service.base_url() << std::endl;
 
-  std::thread([&service, signals] {
+  std::thread([&service, &releases, signals] {
     int received = 0;
     sigwait(&signals, &received);
+    if (releases) releases->stop();
     service.stop();
   }).detach();
+  std::thread release_thread;
+  if (releases) release_thread = std::thread([&releases] { releases->run(); });
   service.run();
+  if (release_thread.joinable()) release_thread.join();
   return 0;
 }

@@ -15,6 +15,9 @@ struct Options {
   std::filesystem::path data_dir;
   std::optional<std::filesystem::path> lrclib_fixtures;
   std::filesystem::path seed_dir;
+  // HTTPS for release manifests and archives on a second port; absent: not served.
+  std::optional<int> release_port;
+  std::filesystem::path release_dir;  // default: <data>/releases
   int64_t access_ttl_seconds = 900;
   bool apple_sign_in = true;
   bool help = false;

@@ -1,6 +1,7 @@
 #include "service.h"
 
 #include <chrono>
+#include <thread>
 
 #include "encoding.h"
 #include "http_helpers.h"
@@ -50,9 +51,16 @@ std::expected<int, std::string> Service::bind() {
   return port;
 }
 
-void Service::run() { m_server->listen_after_bind(); }
+void Service::run() {
+  m_server->listen_after_bind();
+  m_finished = true;
+}
 
-void Service::stop() { m_server->stop(); }
+void Service::stop() {
+  // httplib drops a stop that comes before listening has begun; run() is always called right after bind().
+  while (!m_server->is_running() && !m_finished) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  m_server->stop();
+}
 
 std::string Service::base_url() const { return "http://127.0.0.1:" + std::to_string(m_port.load()); }
 

@@ -43,6 +43,7 @@ class Service {
   std::expected<int, std::string> bind();
   // Serves until stop(); call after bind().
   void run();
+  // Ends run(), also when called before run() has begun listening; run() must then still be called.
   void stop();
   std::string base_url() const;
 
@@ -81,6 +82,7 @@ class Service {
   Clock m_clock;
   std::unique_ptr<httplib::Server> m_server;
   std::atomic<int> m_port{0};
+  std::atomic<bool> m_finished{false};
 };
 
 void add_auth_routes(httplib::Server& server, Service& service);
