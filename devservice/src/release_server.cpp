@@ -12,7 +12,7 @@ namespace devservice {
 namespace {
 
 constexpr std::size_t kWorkerThreads = 8;
-constexpr time_t kReadTimeoutSeconds = 1;
+constexpr time_t kReadTimeoutSeconds = 5;
 constexpr time_t kWriteTimeoutSeconds = 10;
 
 // A file name straight inside the folder: no separators, no leading dot (so no "..").

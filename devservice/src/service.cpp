@@ -15,9 +15,9 @@ constexpr std::size_t kMaxBody = 1 << 20;
 // The app, the browser preview and the test suites together keep a few dozen connections open; a worker per
 // connection, so idle keep-alive connections cannot take every worker (httplib's default is one per core).
 constexpr std::size_t kWorkerThreads = 64;
-// Clients here are on the same machine: a request never pauses a whole second between bytes, so a slow sender
-// is dropped instead of holding its worker.
-constexpr time_t kReadTimeoutSeconds = 1;
+// A client that goes silent inside a request, or keeps an idle connection, gives its worker back after this.
+// Shorter read limits dropped honest requests whose body came late on a loaded machine.
+constexpr time_t kReadTimeoutSeconds = 5;
 constexpr time_t kWriteTimeoutSeconds = 5;
 constexpr time_t kKeepAliveSeconds = 5;
 }  // namespace

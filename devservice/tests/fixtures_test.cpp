@@ -1,5 +1,6 @@
 // LRCLIB fixture folders: every record ends up with an id of its own.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -11,7 +12,7 @@ using nlohmann::json;
 namespace {
 
 std::filesystem::path folder_with(const std::string& name, const json& records) {
-  const auto dir = std::filesystem::path(::testing::TempDir()) / name;
+  const auto dir = std::filesystem::path(::testing::TempDir()) / (name + "-" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "records.json") << records.dump();

@@ -1,5 +1,6 @@
 // The HTTPS release server against a client that trusts only the certificate the service made.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <httplib.h>
 #include <sys/stat.h>
 
@@ -18,7 +19,9 @@ namespace {
 class ReleaseServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_root = std::filesystem::path(::testing::TempDir()) / "devservice-releases";
+    // Tests run in parallel, each in a process of its own: one folder per process.
+    m_root = std::filesystem::path(::testing::TempDir()) /
+             ("devservice-releases-" + std::to_string(getpid()));
     std::filesystem::remove_all(m_root);
     std::filesystem::create_directories(m_root / "releases");
     auto certificate = ensure_release_certificate(m_root);

@@ -69,7 +69,7 @@ TEST(Startup, AReadOnlyDataFolderIsRefusedWithAClearMessage) {
       {0755, 0444, "devservice.sqlite3 is read-only"},
   };
   for (const auto& c : cases) {
-    const auto dir = std::filesystem::path(::testing::TempDir()) / "devservice-read-only";
+    const auto dir = std::filesystem::path(::testing::TempDir()) / ("devservice-read-only-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     {

@@ -1,5 +1,6 @@
 // The store on a real SQLite file: data folders made by earlier versions keep working.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -9,7 +10,7 @@
 using namespace devservice;
 
 TEST(Store, RefreshTokensOfAnEarlierSchemaBecomeFamiliesOfTheirOwn) {
-  const auto dir = std::filesystem::path(::testing::TempDir()) / "store-earlier-schema";
+  const auto dir = std::filesystem::path(::testing::TempDir()) / ("store-earlier-schema-" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   {
