@@ -24,8 +24,17 @@ struct ChildRun {
 };
 
 // Runs the service with `args` as a user who cannot write to folders made read-only: root writes anywhere, so a
-// root test drops to nobody first. Stops it if it starts serving.
+// root test drops to nobody first, running a copy of the executable that nobody may reach. Stops it if it starts
+// serving.
 ChildRun run_service(const std::vector<std::string>& args) {
+  std::string binary = CANTORA_DEVSERVICE_BINARY;
+  if (geteuid() == 0) {
+    const auto copy = std::filesystem::path(::testing::TempDir()) / ("cantora-devservice-" + std::to_string(getpid()));
+    std::error_code ec;
+    std::filesystem::copy_file(binary, copy, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec || chmod(copy.c_str(), 0755) != 0) return {};
+    binary = copy.string();
+  }
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return {};
   const pid_t pid = fork();
@@ -34,7 +43,7 @@ ChildRun run_service(const std::vector<std::string>& args) {
     dup2(pipe_fds[1], STDERR_FILENO);
     close(pipe_fds[0]);
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
-    std::vector<char*> argv{const_cast<char*>(CANTORA_DEVSERVICE_BINARY)};
+    std::vector<char*> argv{binary.data()};
     for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     execv(argv[0], argv.data());
@@ -56,6 +65,7 @@ ChildRun run_service(const std::vector<std::string>& args) {
   }
   close(pipe_fds[0]);
   waitpid(pid, &run.status, 0);
+  if (binary != CANTORA_DEVSERVICE_BINARY) std::filesystem::remove(binary);
   return run;
 }
 
