@@ -8,6 +8,12 @@ export default {
   // Keep Vite's cache with the interface's packages, not in the repository's bench/ folder.
   cacheDir: fileURLToPath(new URL('../ui/node_modules/.vite-bench', import.meta.url)),
   server: { fs: { allow: [fileURLToPath(new URL('..', import.meta.url))] } },
+  // The benchmarks sit beside ui/, so the peers' packages are found through the interface's node_modules.
+  resolve: {
+    alias: Object.fromEntries(
+      ['clrc', 'lrc-kit'].map((name) => [name, fileURLToPath(new URL(`../ui/node_modules/${name}`, import.meta.url))]),
+    ),
+  },
   test: {
     environment: 'node',
     benchmark: { include: ['**/*.bench.ts'] },
