@@ -125,8 +125,12 @@ localStorage.setItem('cantora.lyrics.v1', JSON.stringify(cache));
             return []
         return [pid for pid in measure.descendants(self.driver_process.pid) if pid != self.driver_process.pid]
 
+    @staticmethod
+    def process_name(pid):
+        return os.path.basename(measure.cmdline(pid).split(" ")[0])
+
     def process_names(self):
-        return sorted(measure.cmdline(pid).split(" ")[0].rsplit("/", 1)[-1] for pid in self.pids())
+        return sorted(self.process_name(pid) for pid in self.pids())
 
     def app_windows(self, toplevels):
         return [w for w in toplevels if w["name"].startswith("Cantora") or "lyrics" in w["name"].lower()]
@@ -156,6 +160,25 @@ localStorage.setItem('cantora.lyrics.v1', JSON.stringify(cache));
                 self.x.close_request(main["id"])
         wait_until(lambda: (self.window("main") is not None) == (view == "stage"), 5)
         wait_until(lambda: (self.window("overlay") is not None) == (view == "overlay"), 5)
+
+    def start_line_log(self):
+        """Keeps the time the stage's document marks a new current line (before it is painted)."""
+        self.in_window("main")
+        self.driver.execute("""
+window.__benchLines = [];
+new MutationObserver((records) => {
+  for (const r of records) {
+    const l = r.target;
+    if (l.classList.contains('line') && l.classList.contains('current') && !(r.oldValue || '').split(' ').includes('current'))
+      window.__benchLines.push(Date.now() / 1000);
+  }
+}).observe(document.body, { subtree: true, attributes: true, attributeFilter: ['class'], attributeOldValue: true });
+""")
+        return True
+
+    def line_log(self):
+        self.in_window("main")
+        return self.driver.execute("return window.__benchLines || [];")
 
     def listen_reports(self):
         """Starts keeping the time of each player report the overlay's document receives."""
@@ -223,8 +246,13 @@ class Osdlyrics:
             return os.path.basename(words[0]) == "osdlyrics" or any(w.startswith("/usr/lib/") and "/osdlyrics/" in w for w in words[:2])
         return [pid for pid in measure.all_pids() if pid != os.getpid() and measure.in_session(pid, self.bus) and ours(pid)]
 
+    @staticmethod
+    def process_name(pid):
+        words = measure.cmdline(pid).split(" ")
+        return os.path.basename(words[1] if len(words) > 1 and words[1].startswith("/") else words[0])
+
     def process_names(self):
-        return sorted(measure.cmdline(pid).split(" ")[-1].rsplit("/", 1)[-1] for pid in self.pids())
+        return sorted(self.process_name(pid) for pid in self.pids())
 
     def app_windows(self, toplevels):
         return [w for w in toplevels if w["name"].endswith("OSD Lyrics") and w["width"] > 64 and w["height"] > 64]
@@ -250,6 +278,9 @@ class Osdlyrics:
 
     def finish(self):
         self.quit()
+
+    def start_line_log(self):
+        return False  # a black box: only its screen shows when the line changes
 
     def listen_reports(self):
         """Its daemon announces a player's status on D-Bus; dbus-monitor stamps each signal."""

@@ -21,7 +21,7 @@ def run_session(app, index, log_dir):
     log = os.path.join(log_dir, f"{app}-{index}.log")
     print(f"bench: run {index + 1}/{RUNS}: {app}", flush=True)
     with open(log, "wb") as f:
-        subprocess.run(["scripts/headless", sys.executable, os.path.join(HERE, "session.py"), app, out, log_dir],
+        subprocess.run(["scripts/headless", sys.executable, os.path.join(HERE, "session.py"), app, out],
                        stdout=f, stderr=subprocess.STDOUT, timeout=1800)
     try:
         with open(out) as f:
@@ -68,6 +68,9 @@ def figures(results):
     put("sync_median", None if v is None else v * 1000, f"{v * 1000:+.0f} ms (n={len(errors)})" if v is not None else None)
     v = percentile([abs(e) for e in errors], 99)
     put("sync_p99", None if v is None else v * 1000, f"{v * 1000:.0f} ms" if v is not None else None)
+    marked = pooled(results, "sync_document_errors_s")
+    v = median(marked)
+    put("sync_document", None if v is None else v * 1000, f"{v * 1000:+.0f} ms (n={len(marked)})" if v is not None else None)
     wake_all = pooled(results, "wake_seek_s") + pooled(results, "wake_pause_s") + pooled(results, "wake_play_s")
     v = median(wake_all)
     put("wake", None if v is None else v * 1000, f"{v * 1000:.0f} ms (n={len(wake_all)})" if v is not None else None)
@@ -92,6 +95,7 @@ ROWS = [
     ("launch", "launch → windows shown at start painted", "", None),
     ("sync_median", "line change vs intended (tag − 150 ms), median, signed", "", None),
     ("sync_p99", "line change vs intended, p99 of |error|", "", None),
+    ("sync_document", "  the document marks the line current (before paint), median", "", None),
     ("wake", "wake latency after an outside pause/play/seek, median", "≤ 60 ms", lambda c, o: c <= 60),
     ("wake_seek", "  seek → line shown changes, median", "", None),
     ("wake_pause", "  pause → app's report, median", "", None),
@@ -109,12 +113,39 @@ def table(cantora, osd):
         c, ct = cantora.get(key, (None, "—"))
         o, ot = osd.get(key, (None, "—"))
         ratio = "—"
-        if c is not None and o is not None and key not in ("sync_median",):
+        if c is not None and o is not None and key not in ("sync_median", "sync_document"):
             ratio = f"{c / o:.2f}×" if o else ("∞" if c else "1×")
         mark = ""
         if holds and c is not None and (o is not None or key in ("cpu_nothing", "pss", "wake")):
             mark = " ✓" if holds(c, o if o is not None else 0) else " ✗"
         lines.append(f"| {label} | {ct} | {ot} | {ratio} | {target}{mark} |")
+    return "\n".join(lines)
+
+
+PARSERS = (("cantora", "Cantora"), ("peer lrc-kit", "lrc-kit"), ("peer clrc", "clrc"))
+
+
+def parser_table(path):
+    """The parse + timing groups of the interface benchmarks (vitest bench --outputJson), medians in ms."""
+    try:
+        with open(path) as f:
+            groups = [g for file in json.load(f)["files"] for g in file["groups"]]
+    except (OSError, ValueError, KeyError):
+        return None
+    lines = ["| figure | Cantora | lrc-kit | clrc | ratio to lrc-kit | ratio to clrc |", "|---|---|---|---|---|---|"]
+    for group in groups:
+        if "parse + timing" not in group["fullName"]:
+            continue
+        found = {}
+        for b in group["benchmarks"]:
+            for prefix, label in PARSERS:
+                if b["name"].startswith(prefix + ":"):
+                    found[label] = b.get("median", b["mean"])
+        size = group["fullName"].split("per song: ")[-1].split("-line")[0]
+        c, k, r = (found.get(label) for _, label in PARSERS)
+        cells = [f"{v:.1f} ms" if v is not None else "—" for v in (c, k, r)]
+        ratios = [f"{c / v:.2f}×" if c is not None and v else "—" for v in (k, r)]
+        lines.append(f"| LRC parse + timing, {size} lines (median) | " + " | ".join(cells + ratios) + " |")
     return "\n".join(lines)
 
 
@@ -129,11 +160,15 @@ def main():
     with open(os.path.join(log_dir, "side-by-side.json"), "w") as f:
         json.dump(results, f, indent=1)
     text = table(figures(results["cantora"]), figures(results["osdlyrics"]))
+    parsers = parser_table(os.path.join(log_dir, "lyrics-bench.json"))
     with open(os.path.join(log_dir, "side-by-side.md"), "w") as f:
-        f.write(text + "\n")
+        f.write(text + "\n\n" + (parsers or "") + "\n")
     mode = "quick" if QUICK else "full"
     print(f"\n== Cantora and osdlyrics side by side ({mode}: {RUNS} alternating runs each, {time.time() - started:.0f} s)")
     print(text)
+    if parsers:
+        print("\n== LRC parsers (interface benchmarks above)")
+        print(parsers)
     print(f"(per-run figures and screenshots: {log_dir})")
 
 

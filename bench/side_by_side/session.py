@@ -1,6 +1,6 @@
 # One app's run inside a private headless session (scripts/headless): launch, CPU and frames in each view,
 # memory, line-change timing against the player, wake latency. Writes its figures as JSON.
-# Usage: session.py cantora|osdlyrics OUT.json LOG_DIR
+# Usage: session.py cantora|osdlyrics OUT.json (screenshots go beside it)
 import json
 import os
 import subprocess
@@ -26,8 +26,10 @@ def log(text):
     print(f"  [{time.strftime('%H:%M:%S')}] {text}", flush=True)
 
 
-def screenshot(log_dir, name):
-    subprocess.run(["import", "-window", "root", os.path.join(log_dir, name)], capture_output=True, timeout=20)
+def screenshot(out_path, name):
+    """The whole screen, next to the run's figures (cantora-0.json: cantora-0-stage.png)."""
+    path = f"{os.path.splitext(out_path)[0]}-{name}.png"
+    subprocess.run(["import", "-window", "root", path], capture_output=True, timeout=20)
 
 
 def cpu_window(app, seconds, frame_window=None):
@@ -38,6 +40,11 @@ def cpu_window(app, seconds, frame_window=None):
     frames = counter.stop() if counter else None
     used = measure.cpu_used(before, after)
     figures = {"cpu_percent": used / (ended - started) * 100}
+    by_process = {}
+    for pid, seconds in after.items():
+        name = app.process_name(pid)
+        by_process[name] = by_process.get(name, 0.0) + (seconds - before.get(pid, 0.0)) / (ended - started) * 100
+    figures["cpu_percent_by_process"] = {name: round(v, 2) for name, v in by_process.items() if v > 0}
     if frames is not None:
         figures["frames_per_second"] = frames / (ended - started)
         figures["cpu_ms_per_frame"] = used * 1000 / frames if frames else None
@@ -51,7 +58,7 @@ def nearest_change(position, starts):
     return error if abs(error) < 1.0 else None
 
 
-def run(which, out_path, log_dir):
+def run(which, out_path):
     work = tempfile.mkdtemp(prefix=f"bench-{which}-")
     lrc_path = os.path.join(work, "bench.lrc")
     with open(lrc_path, "w") as f:
@@ -72,7 +79,7 @@ def run(which, out_path, log_dir):
         result["launch_s"] = measure.wait_painted(app.app_windows, app.windows_at_launch, started=started)
         app.after_launch()
         time.sleep(2)
-        screenshot(log_dir, f"{which}-launch.png")
+        screenshot(out_path, "launch")
 
         for view in ("stage", "overlay", "hidden"):
             app.show(view)
@@ -85,19 +92,24 @@ def run(which, out_path, log_dir):
                 result["pss_bytes"] = measure.pss_bytes(app.pids())
                 result["processes"] = app.process_names()
             result[f"cpu_{view}"] = figures
-            screenshot(log_dir, f"{which}-{view}.png")
+            screenshot(out_path, view)
 
         log(f"sync: {app.lyrics_view}")
         app.show(app.lyrics_view)
         player.seek(5.0)
         time.sleep(2.0)
         region = app.lyrics_region(app.window("main" if app.lyrics_view == "stage" else "overlay"))
+        logged = app.start_line_log()
         watcher = measure.InkWatcher(region).start()
         time.sleep(SYNC)
         changes = watcher.stop()
         errors = [e for t in changes if (e := nearest_change(player.position(t), starts)) is not None]
         result["sync_errors_s"] = errors
         result["sync_unmatched"] = len(changes) - len(errors)
+        if logged:
+            wall_to_monotonic = time.monotonic() - time.time()
+            marked = [t + wall_to_monotonic for t in app.line_log()]
+            result["sync_document_errors_s"] = [e for t in marked if (e := nearest_change(player.position(t), starts)) is not None]
 
         log("wake")
         app.listen_reports()
@@ -133,7 +145,7 @@ def run(which, out_path, log_dir):
         app.show("stage")
         time.sleep(SETTLE)
         result["cpu_nothing"] = cpu_window(app, WINDOW)
-        screenshot(log_dir, f"{which}-nothing.png")
+        screenshot(out_path, "nothing")
     except Exception as error:  # a run that fails still reports what it measured
         result["error"] = f"{type(error).__name__}: {error}"
         traceback.print_exc()
@@ -157,4 +169,4 @@ def first_report(app, kind, commanded_wall):
 
 
 if __name__ == "__main__":
-    run(sys.argv[1], sys.argv[2], sys.argv[3])
+    run(sys.argv[1], sys.argv[2])
