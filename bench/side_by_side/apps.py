@@ -18,6 +18,9 @@ class Cantora:
     name = "cantora"
     windows_at_launch = 1  # the desktop lyrics window starts hidden
     lyrics_view = "stage"  # where a line change shows (the overlay view is still a placeholder)
+    # The stage draws the current line (#777072 unfilled, accent filled) brighter than the others (#413a3e to
+    # come, #5f343d sung), in the default theme.
+    current_line_brighter_than = 106
 
     def __init__(self, build_dir, work):
         self.build_dir, self.work = build_dir, work
@@ -203,6 +206,7 @@ class Osdlyrics:
     name = "osdlyrics"
     windows_at_launch = 2  # its OSD and its scrolling window
     lyrics_view = "overlay"  # its OSD shows one line at a time
+    current_line_brighter_than = None  # one line: any change of the text's shape is a new line
 
     def __init__(self, build_dir, work):
         self.work = work

@@ -124,17 +124,20 @@ class InkWatcher:
     """Watches a screen region and notes when its text changes shape (a new line), not when it only changes
     colour (a karaoke fill): pixels far from the region's background colour form the ink mask."""
 
-    def __init__(self, region, quiet=0.4, min_changed=None):
+    def __init__(self, region, brighter_than=None, quiet=0.4, min_changed=None):
         self.region = region
         self.display = Display()
         self.quiet = quiet  # a change within this long after another belongs to the same transition
         self.changes = []
         self._stop = threading.Event()
-        first = self.display.pixels(*region)
-        self.background = self._dominant(first)
-        self.table = self._ink_table(self.background)
+        if brighter_than is not None:
+            # Only the current line is drawn this bright: the mask follows the highlight, not the scroll.
+            self.table = bytes(1 if v > brighter_than else 0 for v in range(256))
+        else:
+            self.table = self._ink_table(self._dominant(self.display.pixels(*region)))
         x, y, w, h = region
-        self.min_changed = min_changed if min_changed is not None else max(500, w * h // 40)  # a new line, not a fill step
+        # A new line, not a fill step (the highlight mask has no fill steps: a lower bar catches short lines).
+        self.min_changed = min_changed if min_changed is not None else max(500, w * h // (200 if brighter_than else 40))
         self.thread = threading.Thread(target=self._run, daemon=True)
 
     @staticmethod

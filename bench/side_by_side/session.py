@@ -17,8 +17,8 @@ from support import LEAD, Player, line_starts, lrc_text, wait_until  # noqa: E40
 QUICK = os.environ.get("BENCH_QUICK") == "1"
 SETTLE = 3.0 if QUICK else 10.0
 WINDOW = 10.0 if QUICK else 60.0
-SYNC = 15.0 if QUICK else 40.0
-WAKE_REPEATS = 3 if QUICK else 6
+SYNC = 15.0 if QUICK else 30.0
+WAKE_REPEATS = 3 if QUICK else 5
 BUILD_DIR = os.environ.get("BUILD_DIR", "build/host")
 
 
@@ -100,7 +100,7 @@ def run(which, out_path):
         time.sleep(2.0)
         region = app.lyrics_region(app.window("main" if app.lyrics_view == "stage" else "overlay"))
         logged = app.start_line_log()
-        watcher = measure.InkWatcher(region).start()
+        watcher = measure.InkWatcher(region, app.current_line_brighter_than).start()
         time.sleep(SYNC)
         changes = watcher.stop()
         errors = [e for t in changes if (e := nearest_change(player.position(t), starts)) is not None]
@@ -113,7 +113,7 @@ def run(which, out_path):
 
         log("wake")
         app.listen_reports()
-        watcher = measure.InkWatcher(region).start()
+        watcher = measure.InkWatcher(region, app.current_line_brighter_than).start()
         seek_latencies, pause_latencies, play_latencies = [], [], []
         for k in range(WAKE_REPEATS):
             # Into the middle of a line far from the current one, so the line shown must change.
