@@ -94,7 +94,7 @@ ROWS = [
     ("pss", "PSS, all processes, playing", "≤ 250 MB", lambda c, o: c <= 250),
     ("launch", "launch → windows shown at start painted", "", None),
     ("sync_median", "line change vs intended (tag − 150 ms), median, signed", "", None),
-    ("sync_p99", "line change vs intended, p99 of |error|", "", None),
+    ("sync_p99", "line change vs intended, p99 of the absolute error", "", None),
     ("sync_document", "  the document marks the line current (before paint), median", "", None),
     ("wake", "wake latency after an outside pause/play/seek, median", "≤ 60 ms", lambda c, o: c <= 60),
     ("wake_seek", "  seek → line shown changes, median", "", None),
@@ -107,11 +107,17 @@ ROWS = [
 ]
 
 
+# Figures a black box cannot give.
+PEER_CANNOT = {"sync_document": "no document to observe"}
+
+
 def table(cantora, osd):
     lines = ["| figure | Cantora | osdlyrics | ratio | target |", "|---|---|---|---|---|"]
     for key, label, target, holds in ROWS:
         c, ct = cantora.get(key, (None, "—"))
         o, ot = osd.get(key, (None, "—"))
+        if o is None and key in PEER_CANNOT:
+            ot = f"— ({PEER_CANNOT[key]})"
         ratio = "—"
         if c is not None and o is not None and key not in ("sync_median", "sync_document"):
             ratio = f"{c / o:.2f}×" if o else ("∞" if c else "1×")
