@@ -128,6 +128,19 @@ def table(cantora, osd):
     return "\n".join(lines)
 
 
+def breakdown(results):
+    """Median share per process: CPU in each view and PSS, so a missed target shows where it goes."""
+    lines = []
+    for view in ("stage", "overlay", "hidden", "nothing"):
+        names = sorted({n for r in results for n in r.get(f"cpu_{view}", {}).get("cpu_percent_by_process", {})})
+        parts = [f"{n} {median([r[f'cpu_{view}']['cpu_percent_by_process'].get(n, 0.0) for r in results if f'cpu_{view}' in r]):.1f} %" for n in names]
+        lines.append(f"  CPU {view}: " + (", ".join(parts) or "—"))
+    names = sorted({n for r in results for n in r.get("pss_mb_by_process", {})})
+    parts = [f"{n} {median([r['pss_mb_by_process'].get(n, 0.0) for r in results if 'pss_mb_by_process' in r]):.0f} MB" for n in names]
+    lines.append("  PSS: " + (", ".join(parts) or "—"))
+    return "\n".join(lines)
+
+
 PARSERS = (("cantora", "Cantora"), ("peer lrc-kit", "lrc-kit"), ("peer clrc", "clrc"))
 
 
@@ -160,18 +173,27 @@ def main():
     os.makedirs(log_dir, exist_ok=True)
     results = {app: [] for app in APPS}
     started = time.time()
+    loads = []
     for index in range(RUNS):
         for app in APPS:
+            loads.append(os.getloadavg()[0])
             results[app].append(run_session(app, index, log_dir))
+            loads.append(os.getloadavg()[0])
     with open(os.path.join(log_dir, "side-by-side.json"), "w") as f:
         json.dump(results, f, indent=1)
     text = table(figures(results["cantora"]), figures(results["osdlyrics"]))
     parsers = parser_table(os.path.join(log_dir, "lyrics-bench.json"))
     with open(os.path.join(log_dir, "side-by-side.md"), "w") as f:
         f.write(text + "\n\n" + (parsers or "") + "\n")
+        for app in APPS:
+            f.write(f"\n{app}, per process (medians):\n{breakdown(results[app])}\n")
     mode = "quick" if QUICK else "full"
     print(f"\n== Cantora and osdlyrics side by side ({mode}: {RUNS} alternating runs each, {time.time() - started:.0f} s)")
     print(text)
+    print(f"(machine load, 1-minute average, at the runs' starts and ends: {min(loads):.1f} to {max(loads):.1f} on {os.cpu_count()} cores)")
+    for app in APPS:
+        print(f"\n{app}, per process (medians):")
+        print(breakdown(results[app]))
     if parsers:
         print("\n== LRC parsers (interface benchmarks above)")
         print(parsers)

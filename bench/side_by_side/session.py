@@ -90,6 +90,10 @@ def run(which, out_path):
             figures = cpu_window(app, WINDOW, shown)
             if view == "stage":
                 result["pss_bytes"] = measure.pss_bytes(app.pids())
+                result["pss_mb_by_process"] = {}
+                for pid in app.pids():
+                    name = app.process_name(pid)
+                    result["pss_mb_by_process"][name] = round(result["pss_mb_by_process"].get(name, 0) + measure.pss_bytes([pid]) / 1e6, 1)
                 result["processes"] = app.process_names()
             result[f"cpu_{view}"] = figures
             screenshot(out_path, view)
