@@ -1,5 +1,8 @@
 // Lyrics engine benchmarks: parsing and timing run once per song, the current-line search every frame.
 // Run from ui/: npx vitest bench --run --config ../bench/vitest.config.mjs
+// The peers are the npm parsers lrc-kit (parse + its runner's sorted timeline) and clrc (enhanced parse).
+import { parseEnhanced } from 'clrc';
+import { Lrc, Runner } from 'lrc-kit';
 import { bench, describe } from 'vitest';
 import { buildTimedLines, findCurrentLine, parseLrc, segmentProgress, type TimedLine } from '../ui/src/lyrics';
 
@@ -27,20 +30,30 @@ function lrcText(lines: number, wordTagged: boolean): string {
   return out.join('\r\n');
 }
 
-const LRC_2000 = lrcText(2000, true);
-const PARSED_2000 = parseLrc(LRC_2000).lines;
-
-describe('per song: 2,000-line LRC', () => {
-  bench('parseLrc', () => {
-    parseLrc(LRC_2000);
+for (const lines of [2000, 20000]) {
+  const text = lrcText(lines, true);
+  const parsed = parseLrc(text).lines;
+  const label = lines.toLocaleString('en');
+  describe(`per song: ${label}-line LRC, parse + timing`, () => {
+    bench('cantora: parseLrc + buildTimedLines', () => {
+      buildTimedLines(parseLrc(text).lines);
+    });
+    bench('peer lrc-kit: Lrc.parse (enhanced) + Runner', () => {
+      new Runner(Lrc.parse(text, { enhanced: true }));
+    });
+    bench('peer clrc: parseEnhanced', () => {
+      parseEnhanced(text);
+    });
   });
-  bench('buildTimedLines', () => {
-    buildTimedLines(PARSED_2000);
+  describe(`per song: ${label}-line LRC, steps`, () => {
+    bench('cantora: parseLrc', () => {
+      parseLrc(text);
+    });
+    bench('cantora: buildTimedLines', () => {
+      buildTimedLines(parsed);
+    });
   });
-  bench('parseLrc + buildTimedLines', () => {
-    buildTimedLines(parseLrc(LRC_2000).lines);
-  });
-});
+}
 
 const SONG_300: TimedLine[] = buildTimedLines(parseLrc(lrcText(300, false)).lines);
 const SONG_END = SONG_300[SONG_300.length - 1].end;

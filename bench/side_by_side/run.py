@@ -1,0 +1,204 @@
+# Cantora and osdlyrics side by side: alternating runs (A B A B A B), each in a private headless session,
+# then one table of medians and ratios. BENCH_QUICK=1: one run each with short windows, for iterating.
+# Usage (from the repository root, inside a network namespace of its own): run.py LOG_DIR
+import json
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from measure import median, percentile  # noqa: E402
+
+QUICK = os.environ.get("BENCH_QUICK") == "1"
+RUNS = int(os.environ.get("BENCH_RUNS", "1" if QUICK else "3"))
+APPS = ("cantora", "osdlyrics")
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def run_session(app, index, log_dir):
+    out = os.path.join(log_dir, f"{app}-{index}.json")
+    log = os.path.join(log_dir, f"{app}-{index}.log")
+    print(f"bench: run {index + 1}/{RUNS}: {app}", flush=True)
+    with open(log, "wb") as f:
+        subprocess.run(["scripts/headless", sys.executable, os.path.join(HERE, "session.py"), app, out],
+                       stdout=f, stderr=subprocess.STDOUT, timeout=1800)
+    try:
+        with open(out) as f:
+            result = json.load(f)
+    except (OSError, ValueError):
+        result = {"error": f"no result (see {log})"}
+    if "error" in result:
+        print(f"bench: {app} run {index + 1}: {result['error']} (log: {log})", flush=True)
+    return result
+
+
+def per_run(results, pick):
+    values = []
+    for r in results:
+        try:
+            v = pick(r)
+        except (KeyError, TypeError):
+            continue
+        if v is not None:
+            values.append(v)
+    return values
+
+
+def pooled(results, key):
+    return [v for r in results for v in r.get(key, [])]
+
+
+def figures(results):
+    """name -> (value, text) for one app's runs."""
+    f = {}
+
+    def put(name, value, text):
+        f[name] = (value, text if value is not None else "—")
+
+    for view, label in (("stage", "cpu_stage"), ("overlay", "cpu_overlay"), ("hidden", "cpu_hidden"), ("nothing", "cpu_nothing")):
+        v = median(per_run(results, lambda r: r[f"cpu_{view}"]["cpu_percent"]))
+        put(label, v, f"{v:.1f} %" if v is not None else None)
+    v = median(per_run(results, lambda r: r["pss_bytes"] / 1e6))
+    put("pss", v, f"{v:.0f} MB" if v is not None else None)
+    v = median(per_run(results, lambda r: r["launch_s"]))
+    put("launch", v, f"{v:.2f} s" if v is not None else None)
+    errors = pooled(results, "sync_errors_s")
+    v = median(errors)
+    put("sync_median", None if v is None else v * 1000, f"{v * 1000:+.0f} ms (n={len(errors)})" if v is not None else None)
+    v = percentile([abs(e) for e in errors], 99)
+    put("sync_p99", None if v is None else v * 1000, f"{v * 1000:.0f} ms" if v is not None else None)
+    marked = pooled(results, "sync_document_errors_s")
+    v = median(marked)
+    put("sync_document", None if v is None else v * 1000, f"{v * 1000:+.0f} ms (n={len(marked)})" if v is not None else None)
+    wake_all = pooled(results, "wake_seek_s") + pooled(results, "wake_pause_s") + pooled(results, "wake_play_s")
+    v = median(wake_all)
+    put("wake", None if v is None else v * 1000, f"{v * 1000:.0f} ms (n={len(wake_all)})" if v is not None else None)
+    for kind in ("seek", "pause", "play"):
+        values = pooled(results, f"wake_{kind}_s")
+        v = median(values)
+        put(f"wake_{kind}", None if v is None else v * 1000, f"{v * 1000:.0f} ms (n={len(values)})" if v is not None else None)
+    for view in ("stage", "overlay"):
+        fps = median(per_run(results, lambda r: r[f"cpu_{view}"]["frames_per_second"]))
+        put(f"fps_{view}", fps, f"{fps:.1f}/s" if fps is not None else None)
+        ms = median(per_run(results, lambda r: r[f"cpu_{view}"]["cpu_ms_per_frame"]))
+        put(f"ms_per_frame_{view}", ms, f"{ms:.1f} ms" if ms is not None else None)
+    return f
+
+
+ROWS = [
+    ("cpu_stage", "CPU, main window on the stage, playing (% of one core)", "≤ 2× osdlyrics", lambda c, o: c <= 2 * o),
+    ("cpu_overlay", "CPU, only the desktop lyrics shown, playing", "≤ 1×", lambda c, o: c <= o),
+    ("cpu_hidden", "CPU, both windows hidden, playing", "", None),
+    ("cpu_nothing", "CPU, nothing playing", "≤ 0.5 %", lambda c, o: c <= 0.5),
+    ("pss", "PSS, all processes, playing", "≤ 250 MB", lambda c, o: c <= 250),
+    ("launch", "launch → windows shown at start painted", "", None),
+    ("sync_median", "line change vs intended (tag − 150 ms), median, signed", "", None),
+    ("sync_p99", "line change vs intended, p99 of the absolute error", "", None),
+    ("sync_document", "  the document marks the line current (before paint), median", "", None),
+    ("wake", "wake latency after an outside pause/play/seek, median", "≤ 60 ms", lambda c, o: c <= 60),
+    ("wake_seek", "  seek → line shown changes, median", "", None),
+    ("wake_pause", "  pause → app's report, median", "", None),
+    ("wake_play", "  play → app's report, median", "", None),
+    ("fps_stage", "stage frames drawn while playing", "", None),
+    ("ms_per_frame_stage", "stage CPU per drawn frame (script + style + paint + compositing)", "", None),
+    ("fps_overlay", "desktop-lyrics frames drawn while playing", "", None),
+    ("ms_per_frame_overlay", "desktop-lyrics CPU per drawn frame", "", None),
+]
+
+
+# Figures a black box cannot give.
+PEER_CANNOT = {"sync_document": "no document to observe"}
+
+
+def table(cantora, osd):
+    lines = ["| figure | Cantora | osdlyrics | ratio | target |", "|---|---|---|---|---|"]
+    for key, label, target, holds in ROWS:
+        c, ct = cantora.get(key, (None, "—"))
+        o, ot = osd.get(key, (None, "—"))
+        if o is None and key in PEER_CANNOT:
+            ot = f"— ({PEER_CANNOT[key]})"
+        ratio = "—"
+        if c is not None and o is not None and key not in ("sync_median", "sync_document"):
+            ratio = f"{c / o:.2f}×" if o else ("∞" if c else "1×")
+        mark = ""
+        if holds and c is not None and (o is not None or key in ("cpu_nothing", "pss", "wake")):
+            mark = " ✓" if holds(c, o if o is not None else 0) else " ✗"
+        lines.append(f"| {label} | {ct} | {ot} | {ratio} | {target}{mark} |")
+    return "\n".join(lines)
+
+
+def breakdown(results):
+    """Median share per process: CPU in each view and PSS, so a missed target shows where it goes."""
+    lines = []
+    for view in ("stage", "overlay", "hidden", "nothing"):
+        names = sorted({n for r in results for n in r.get(f"cpu_{view}", {}).get("cpu_percent_by_process", {})})
+        parts = [f"{n} {median([r[f'cpu_{view}']['cpu_percent_by_process'].get(n, 0.0) for r in results if f'cpu_{view}' in r]):.1f} %" for n in names]
+        lines.append(f"  CPU {view}: " + (", ".join(parts) or "—"))
+    names = sorted({n for r in results for n in r.get("pss_mb_by_process", {})})
+    parts = [f"{n} {median([r['pss_mb_by_process'].get(n, 0.0) for r in results if 'pss_mb_by_process' in r]):.0f} MB" for n in names]
+    lines.append("  PSS: " + (", ".join(parts) or "—"))
+    return "\n".join(lines)
+
+
+PARSERS = (("cantora", "Cantora"), ("peer lrc-kit", "lrc-kit"), ("peer clrc", "clrc"))
+
+
+def parser_table(path):
+    """The parse + timing groups of the interface benchmarks (vitest bench --outputJson), medians in ms."""
+    try:
+        with open(path) as f:
+            groups = [g for file in json.load(f)["files"] for g in file["groups"]]
+    except (OSError, ValueError, KeyError):
+        return None
+    lines = ["| figure | Cantora | lrc-kit | clrc | ratio to lrc-kit | ratio to clrc |", "|---|---|---|---|---|---|"]
+    for group in groups:
+        if "parse + timing" not in group["fullName"]:
+            continue
+        found = {}
+        for b in group["benchmarks"]:
+            for prefix, label in PARSERS:
+                if b["name"].startswith(prefix + ":"):
+                    found[label] = b.get("median", b["mean"])
+        size = group["fullName"].split("per song: ")[-1].split("-line")[0]
+        c, k, r = (found.get(label) for _, label in PARSERS)
+        cells = [f"{v:.1f} ms" if v is not None else "—" for v in (c, k, r)]
+        ratios = [f"{c / v:.2f}×" if c is not None and v else "—" for v in (k, r)]
+        lines.append(f"| LRC parse + timing, {size} lines (median) | " + " | ".join(cells + ratios) + " |")
+    return "\n".join(lines)
+
+
+def main():
+    log_dir = sys.argv[1]
+    os.makedirs(log_dir, exist_ok=True)
+    results = {app: [] for app in APPS}
+    started = time.time()
+    loads = []
+    for index in range(RUNS):
+        for app in APPS:
+            loads.append(os.getloadavg()[0])
+            results[app].append(run_session(app, index, log_dir))
+            loads.append(os.getloadavg()[0])
+    with open(os.path.join(log_dir, "side-by-side.json"), "w") as f:
+        json.dump(results, f, indent=1)
+    text = table(figures(results["cantora"]), figures(results["osdlyrics"]))
+    parsers = parser_table(os.path.join(log_dir, "lyrics-bench.json"))
+    with open(os.path.join(log_dir, "side-by-side.md"), "w") as f:
+        f.write(text + "\n\n" + (parsers or "") + "\n")
+        for app in APPS:
+            f.write(f"\n{app}, per process (medians):\n{breakdown(results[app])}\n")
+    mode = "quick" if QUICK else "full"
+    print(f"\n== Cantora and osdlyrics side by side ({mode}: {RUNS} alternating runs each, {time.time() - started:.0f} s)")
+    print(text)
+    print(f"(machine load, 1-minute average, at the runs' starts and ends: {min(loads):.1f} to {max(loads):.1f} on {os.cpu_count()} cores)")
+    for app in APPS:
+        print(f"\n{app}, per process (medians):")
+        print(breakdown(results[app]))
+    if parsers:
+        print("\n== LRC parsers (interface benchmarks above)")
+        print(parsers)
+    print(f"(per-run figures and screenshots: {log_dir})")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,176 @@
+# One app's run inside a private headless session (scripts/headless): launch, CPU and frames in each view,
+# memory, line-change timing against the player, wake latency. Writes its figures as JSON.
+# Usage: session.py cantora|osdlyrics OUT.json (screenshots go beside it)
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import measure  # noqa: E402
+from apps import Cantora, Osdlyrics  # noqa: E402
+from support import LEAD, Player, line_starts, lrc_text, wait_until  # noqa: E402
+
+QUICK = os.environ.get("BENCH_QUICK") == "1"
+SETTLE = 3.0 if QUICK else 10.0
+WINDOW = 10.0 if QUICK else 60.0
+SYNC = 15.0 if QUICK else 30.0
+WAKE_REPEATS = 3 if QUICK else 5
+BUILD_DIR = os.environ.get("BUILD_DIR", "build/host")
+
+
+def log(text):
+    print(f"  [{time.strftime('%H:%M:%S')}] {text}", flush=True)
+
+
+def screenshot(out_path, name):
+    """The whole screen, next to the run's figures (cantora-0.json: cantora-0-stage.png)."""
+    path = f"{os.path.splitext(out_path)[0]}-{name}.png"
+    subprocess.run(["import", "-window", "root", path], capture_output=True, timeout=20)
+
+
+def cpu_window(app, seconds, frame_window=None):
+    counter = measure.FrameCounter(frame_window["id"]).start() if frame_window else None
+    before, started = measure.cpu_times(app.pids()), time.monotonic()
+    time.sleep(seconds)
+    after, ended = measure.cpu_times(app.pids()), time.monotonic()
+    frames = counter.stop() if counter else None
+    used = measure.cpu_used(before, after)
+    figures = {"cpu_percent": used / (ended - started) * 100}
+    by_process = {}
+    for pid, seconds in after.items():
+        name = app.process_name(pid)
+        by_process[name] = by_process.get(name, 0.0) + (seconds - before.get(pid, 0.0)) / (ended - started) * 100
+    figures["cpu_percent_by_process"] = {name: round(v, 2) for name, v in by_process.items() if v > 0}
+    if frames is not None:
+        figures["frames_per_second"] = frames / (ended - started)
+        figures["cpu_ms_per_frame"] = used * 1000 / frames if frames else None
+    return figures
+
+
+def nearest_change(position, starts):
+    """Signed error of a line change seen at player position `position` against the intended change."""
+    best = min(starts, key=lambda s: abs(position - (s - LEAD)))
+    error = position - (best - LEAD)
+    return error if abs(error) < 1.0 else None
+
+
+def run(which, out_path):
+    work = tempfile.mkdtemp(prefix=f"bench-{which}-")
+    lrc_path = os.path.join(work, "bench.lrc")
+    with open(lrc_path, "w") as f:
+        f.write(lrc_text())
+    starts = line_starts()
+    app = (Cantora if which == "cantora" else Osdlyrics)(BUILD_DIR, work)
+    player_binary = os.path.join(BUILD_DIR, "test-player", "cantora-test-player")
+    result = {"app": which}
+    player = None
+    try:
+        log("prepare")
+        app.prepare(lrc_path)
+        player = Player(player_binary, position=10.0)
+        time.sleep(1)
+
+        log("launch")
+        started = app.launch()
+        result["launch_s"] = measure.wait_painted(app.app_windows, app.windows_at_launch, started=started)
+        app.after_launch()
+        time.sleep(2)
+        screenshot(out_path, "launch")
+
+        for view in ("stage", "overlay", "hidden"):
+            app.show(view)
+            player.seek(10.0)
+            time.sleep(SETTLE)
+            shown = app.window("main" if view == "stage" else "overlay")
+            log(f"cpu: {view}")
+            figures = cpu_window(app, WINDOW, shown)
+            if view == "stage":
+                result["pss_bytes"] = measure.pss_bytes(app.pids())
+                result["pss_mb_by_process"] = {}
+                for pid in app.pids():
+                    name = app.process_name(pid)
+                    result["pss_mb_by_process"][name] = round(result["pss_mb_by_process"].get(name, 0) + measure.pss_bytes([pid]) / 1e6, 1)
+                result["processes"] = app.process_names()
+            result[f"cpu_{view}"] = figures
+            screenshot(out_path, view)
+
+        log(f"sync: {app.lyrics_view}")
+        app.show(app.lyrics_view)
+        player.seek(5.0)
+        time.sleep(2.0)
+        region = app.lyrics_region(app.window("main" if app.lyrics_view == "stage" else "overlay"))
+        logged = app.start_line_log()
+        watcher = measure.InkWatcher(region, app.current_line_brighter_than).start()
+        time.sleep(SYNC)
+        changes = watcher.stop()
+        errors = [e for t in changes if (e := nearest_change(player.position(t), starts)) is not None]
+        result["sync_errors_s"] = errors
+        result["sync_unmatched"] = len(changes) - len(errors)
+        if logged:
+            wall_to_monotonic = time.monotonic() - time.time()
+            marked = [t + wall_to_monotonic for t in app.line_log()]
+            result["sync_document_errors_s"] = [e for t in marked if (e := nearest_change(player.position(t), starts)) is not None]
+
+        log("wake")
+        app.listen_reports()
+        watcher = measure.InkWatcher(region, app.current_line_brighter_than).start()
+        seek_latencies, pause_latencies, play_latencies = [], [], []
+        for k in range(WAKE_REPEATS):
+            # Into the middle of a line far from the current one, so the line shown must change.
+            current = player.position()
+            target_line = next(i for i, s in enumerate(starts) if s > current + 20 + 7 * k)
+            commanded = player.seek(starts[target_line] + 0.3)
+            time.sleep(1.5)
+            seen = [t for t in watcher.changes if commanded < t < commanded + 1.5]
+            if seen:
+                seek_latencies.append(seen[0] - commanded)
+            time.sleep(0.5)
+        for k in range(WAKE_REPEATS):
+            for kind, latencies in (("pause", pause_latencies), ("play", play_latencies)):
+                commanded = player.pause() if kind == "pause" else player.play()
+                commanded_wall = time.time() - (time.monotonic() - commanded)
+                time.sleep(2.0)
+                latency = first_report(app, kind, commanded_wall)
+                if latency is not None:
+                    latencies.append(latency)
+                time.sleep(0.3)
+        watcher.stop()
+        result["wake_seek_s"] = seek_latencies
+        result["wake_pause_s"] = pause_latencies
+        result["wake_play_s"] = play_latencies
+
+        log("cpu: nothing playing")
+        player.quit()
+        player = None
+        app.show("stage")
+        time.sleep(SETTLE)
+        result["cpu_nothing"] = cpu_window(app, WINDOW)
+        screenshot(out_path, "nothing")
+    except Exception as error:  # a run that fails still reports what it measured
+        result["error"] = f"{type(error).__name__}: {error}"
+        traceback.print_exc()
+    finally:
+        if player:
+            player.quit()
+        app.finish()
+    with open(out_path, "w") as f:
+        json.dump(result, f, indent=1)
+
+
+def first_report(app, kind, commanded_wall):
+    """Seconds from the player's change to the app's first report of it."""
+    for report in app.reports():
+        if report["at"] <= commanded_wall:
+            continue
+        if "playing" in report and report["playing"] != (kind == "play"):
+            continue
+        return report["at"] - commanded_wall
+    return None
+
+
+if __name__ == "__main__":
+    run(sys.argv[1], sys.argv[2])
