@@ -116,8 +116,9 @@ void set_click_through(GtkWidget* window, bool click_through)
     if (shown) {
         gtk_window_move(GTK_WINDOW(window), x, y);
         gtk_widget_show(window);
-        if (click_through)
-            gdk_window_move(gdk, x, y);
+        // A window manager may place the newly managed window by its own policy when it maps it; a
+        // move asked after the map request is honoured, so the window stays where the user left it.
+        gdk_window_move(gdk, x, y);
     }
 }
 
