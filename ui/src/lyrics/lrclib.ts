@@ -18,7 +18,7 @@ export interface LrclibEndpoint {
 export class LrclibError extends Error {
   constructor(
     message: string,
-    readonly reason: 'network' | 'status' | 'format',
+    readonly reason: 'network' | 'status' | 'format' | 'cancelled',
     readonly status?: number,
   ) {
     super(message);
@@ -36,7 +36,8 @@ export function clientHeader(makerUrl: string): string {
 
 /** The request URL: base + path + form-encoded parameters in the given order ("+" for blanks). */
 export function requestUrl(base: string, path: string, params: [string, string][]): string {
-  return `${base.replace(/\/+$/, '')}${path}?${new URLSearchParams(params).toString()}`;
+  const root = `${base.replace(/\/+$/, '')}${path}`;
+  return params.length === 0 ? root : `${root}?${new URLSearchParams(params).toString()}`;
 }
 
 async function getJson(
@@ -44,14 +45,17 @@ async function getJson(
   endpoint: LrclibEndpoint,
   path: string,
   params: [string, string][],
+  signal?: AbortSignal,
 ): Promise<unknown> {
   let response: Response;
   try {
     response = await fetchFn(requestUrl(endpoint.base, path, params), {
       method: 'GET',
       headers: { 'Lrclib-Client': clientHeader(endpoint.makerUrl) },
+      ...(signal ? { signal } : {}),
     });
   } catch (err) {
+    if (signal?.aborted) throw new LrclibError('cancelled', 'cancelled');
     throw new LrclibError(err instanceof Error ? err.message : String(err), 'network');
   }
   if (response.status === 404) return null;
@@ -77,6 +81,76 @@ function asRecords(value: unknown): LrclibRecord[] {
   return value as LrclibRecord[];
 }
 
+const SEARCH_ANSWERS_LIMIT = 40;
+
+/**
+ * Answers of the field search by request URL, kept for this run: the candidate list asks the same
+ * question the lookup just asked, so it is answered without a second request.
+ */
+export class SearchAnswers {
+  private readonly answers = new Map<string, LrclibRecord[]>();
+
+  get(url: string): LrclibRecord[] | undefined {
+    return this.answers.get(url);
+  }
+
+  put(url: string, records: LrclibRecord[]): void {
+    this.answers.delete(url);
+    this.answers.set(url, records);
+    if (this.answers.size > SEARCH_ANSWERS_LIMIT) this.answers.delete(this.answers.keys().next().value as string);
+  }
+}
+
+export const sharedSearchAnswers = new SearchAnswers();
+
+/**
+ * The field search for a track's cleaned title and primary artist. Every answer is kept; `reuse` answers
+ * from the kept ones (the candidate list), without it the library is always asked (the lookup, so a retry
+ * really asks again).
+ */
+export async function fieldSearch(
+  query: Pick<TrackQuery, 'title' | 'artist'>,
+  fetchFn: FetchLike = hostFetch,
+  endpoint: LrclibEndpoint = defaultEndpoint(),
+  answers: SearchAnswers = sharedSearchAnswers,
+  reuse = true,
+): Promise<LrclibRecord[]> {
+  const params: [string, string][] = [
+    ['track_name', cleanTitle(query.title)],
+    ['artist_name', primaryArtist(query.artist)],
+  ];
+  const url = requestUrl(endpoint.base, '/search', params);
+  const kept = reuse ? answers.get(url) : undefined;
+  if (kept) return kept;
+  const records = asRecords(await getJson(fetchFn, endpoint, '/search', params));
+  answers.put(url, records);
+  return records;
+}
+
+export const FREE_TEXT_LIMIT = 20;
+
+/** The library's free-text search, at most 20 records; rejects with reason "cancelled" once the signal fires. */
+export async function freeTextSearch(
+  text: string,
+  signal?: AbortSignal,
+  fetchFn: FetchLike = hostFetch,
+  endpoint: LrclibEndpoint = defaultEndpoint(),
+): Promise<LrclibRecord[]> {
+  const records = asRecords(await getJson(fetchFn, endpoint, '/search', [['q', text]], signal));
+  if (signal?.aborted) throw new LrclibError('cancelled', 'cancelled');
+  return records.slice(0, FREE_TEXT_LIMIT);
+}
+
+/** One record by its id; null when the library no longer has it. */
+export async function fetchRecord(
+  id: number,
+  fetchFn: FetchLike = hostFetch,
+  endpoint: LrclibEndpoint = defaultEndpoint(),
+): Promise<LrclibRecord | null> {
+  if (!Number.isSafeInteger(id) || id < 0) return null;
+  return asRecord(await getJson(fetchFn, endpoint, `/get/${id}`, []));
+}
+
 /**
  * Finds lyrics in LRCLIB: exact match, then a field search, then a free-text search.
  * Rejects with an LrclibError when a request fails; 404 is "no record", never a failure.
@@ -85,6 +159,7 @@ export async function lookupLyrics(
   query: TrackQuery,
   fetchFn: FetchLike = hostFetch,
   endpoint: LrclibEndpoint = defaultEndpoint(),
+  answers: SearchAnswers = sharedSearchAnswers,
 ): Promise<LyricsResult> {
   if (query.album !== '' && query.duration !== 0) {
     const exact = asRecord(
@@ -100,10 +175,7 @@ export async function lookupLyrics(
 
   const title = cleanTitle(query.title);
   const artist = primaryArtist(query.artist);
-  const first = pickBestRecord(
-    asRecords(await getJson(fetchFn, endpoint, '/search', [['track_name', title], ['artist_name', artist]])),
-    query,
-  );
+  const first = pickBestRecord(await fieldSearch(query, fetchFn, endpoint, answers, false), query);
   if (hasSynced(first)) return toLyricsResult(first);
 
   const second = pickBestRecord(asRecords(await getJson(fetchFn, endpoint, '/search', [['q', `${title} ${artist}`]])), query);

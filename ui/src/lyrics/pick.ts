@@ -5,6 +5,8 @@ import { cleanTitle, normaliseTitle } from './titles';
 export interface LrclibRecord {
   id?: number;
   trackName?: string;
+  artistName?: string;
+  albumName?: string;
   duration?: number;
   syncedLyrics?: string | null;
   plainLyrics?: string | null;

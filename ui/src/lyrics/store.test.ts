@@ -7,7 +7,8 @@ import { lookupLyrics } from './lrclib';
 import type { TrackQuery } from './pick';
 import type { LyricsResult } from './result';
 import { createLyricsStore, type LanguageOverrides, type LyricsDependencies } from './store';
-import { ImportsMap, LyricsCache, LYRICS_CACHE_KEY, type KeyValueStorage } from './storedMaps';
+import type { LrclibRecord } from './pick';
+import { ImportsMap, LyricsCache, LYRICS_CACHE_KEY, PINS_KEY, PinsMap, type KeyValueStorage } from './storedMaps';
 
 class MemoryStorage implements KeyValueStorage {
   data = new Map<string, string>();
@@ -60,7 +61,20 @@ const KEY = 'song|artist|200';
 const SYNCED: LyricsResult = { kind: 'synced', lrc: '[00:01.00]hello there\n[00:03.00]you and me', origin: 'lrclib', ref: 9 };
 const DEMO_LRC = '[ti:焼きたての朝]\n[00:02.00]目覚ましが鳴っても まだ夢の続き\n[00:08.00]焼きたてのパンに 君の名前を書いた\n';
 
+/** The library's records by id, as `/get/{id}` answers them; `down` makes every fetch fail. */
+class Records {
+  byId = new Map<number, LrclibRecord>();
+  asked: number[] = [];
+  down = false;
+  fetch = async (id: number) => {
+    this.asked.push(id);
+    if (this.down) throw new Error('LRCLIB 503');
+    return this.byId.get(id) ?? null;
+  };
+}
+
 let storage: MemoryStorage;
+let records: Records;
 let lookups: PendingLookups;
 let overrides: Overrides;
 let clock: number;
@@ -70,6 +84,8 @@ function deps(over: Partial<LyricsDependencies> = {}): LyricsDependencies {
     lookup: lookups.lookup,
     cache: new LyricsCache(() => storage, () => clock++),
     imports: new ImportsMap(() => storage),
+    pins: new PinsMap(() => storage),
+    fetchRecord: records.fetch,
     overrides,
     demoLrc: () => DEMO_LRC,
     ...over,
@@ -82,6 +98,7 @@ function storedCache(): Record<string, { r: LyricsResult; at: number }> {
 
 beforeEach(() => {
   storage = new MemoryStorage();
+  records = new Records();
   lookups = new PendingLookups();
   overrides = new Overrides();
   clock = 1_000;
@@ -327,5 +344,95 @@ describe('lyrics store with a real LRCLIB lookup', () => {
     } finally {
       await new Promise((resolve) => server.close(resolve));
     }
+  });
+});
+
+describe('a chosen library record', () => {
+  const AUTOMATIC: LyricsResult = { kind: 'synced', lrc: '[00:01.00]automatic line', origin: 'lrclib', ref: 1 };
+  const LIVE: LrclibRecord = { id: 2, trackName: 'Song (Live)', duration: 204, syncedLyrics: '[00:02.00]live line', plainLyrics: 'live line' };
+  const PLAIN: LrclibRecord = { id: 3, trackName: 'Song', duration: 201, syncedLyrics: null, plainLyrics: 'plain one\nplain two' };
+  const firstText = (store: ReturnType<typeof createLyricsStore>) => store.getState().timed?.[0]?.text ?? store.getState().plain?.[0];
+
+  async function loadedStore() {
+    const store = createLyricsStore(deps());
+    store.getState().load(testTrack());
+    lookups.answer(0, AUTOMATIC);
+    await flush();
+    return store;
+  }
+
+  it('shows at once when chosen, is stored by id, and the automatic match comes back on unpin from the cache', async () => {
+    const store = await loadedStore();
+    expect(store.getState()).toMatchObject({ pinned: null, shownRef: 1 });
+
+    store.getState().pin(testTrack(), LIVE);
+    expect(store.getState()).toMatchObject({ status: 'ready', pinned: 2, shownRef: 2, pinFailed: false });
+    expect(firstText(store)).toBe('live line');
+    expect(JSON.parse(storage.getItem(PINS_KEY)!)).toEqual({ [KEY]: 2 });
+
+    store.getState().pin(testTrack(), PLAIN);
+    expect(store.getState()).toMatchObject({ pinned: 3, shownRef: 3, result: { kind: 'plain', ref: 3 } });
+
+    store.getState().unpin(testTrack());
+    expect(store.getState()).toMatchObject({ status: 'ready', pinned: null, shownRef: 1, result: AUTOMATIC });
+    expect(JSON.parse(storage.getItem(PINS_KEY)!)).toEqual({});
+    expect(lookups.queries).toHaveLength(1);
+    expect(records.asked).toEqual([]);
+  });
+
+  it('is kept across a restart: a new store fetches it by id and never asks the automatic lookup', async () => {
+    (await loadedStore()).getState().pin(testTrack(), LIVE);
+    records.byId.set(2, LIVE);
+
+    const restarted = createLyricsStore(deps());
+    restarted.getState().load(testTrack());
+    expect(restarted.getState().status).toBe('loading');
+    await flush();
+    expect(restarted.getState()).toMatchObject({ status: 'ready', pinned: 2, shownRef: 2, pinFailed: false });
+    expect(firstText(restarted)).toBe('live line');
+    expect(records.asked).toEqual([2]);
+    expect(lookups.queries).toHaveLength(1);
+  });
+
+  it('gives way to an import, and shows again when the import is removed', async () => {
+    const store = await loadedStore();
+    store.getState().pin(testTrack(), LIVE);
+    store.getState().importLrc(testTrack(), '[00:00.50]my own line');
+    expect(store.getState()).toMatchObject({ pinned: 2, shownRef: null, result: { origin: 'import' } });
+    expect(firstText(store)).toBe('my own line');
+
+    store.getState().clearImport(testTrack());
+    expect(store.getState()).toMatchObject({ pinned: 2, shownRef: 2 });
+    expect(firstText(store)).toBe('live line');
+  });
+
+  it.each([
+    ['the library is unreachable', () => (records.down = true)],
+    ['the library no longer has the record', () => records.byId.delete(2)],
+  ])('falls back to the automatic match with a notice when %s, and the pin stays for the next try', async (_, breakIt) => {
+    (await loadedStore()).getState().pin(testTrack(), LIVE);
+    records.byId.set(2, LIVE);
+    breakIt();
+
+    const restarted = createLyricsStore(deps());
+    restarted.getState().load(testTrack());
+    await flush();
+    expect(restarted.getState()).toMatchObject({ status: 'ready', pinned: 2, pinFailed: true, shownRef: 1, result: AUTOMATIC });
+    expect(JSON.parse(storage.getItem(PINS_KEY)!)).toEqual({ [KEY]: 2 });
+
+    records.down = false;
+    records.byId.set(2, LIVE);
+    restarted.getState().retry(testTrack());
+    await flush();
+    expect(restarted.getState()).toMatchObject({ pinned: 2, pinFailed: false, shownRef: 2 });
+    expect(firstText(restarted)).toBe('live line');
+  });
+
+  it('ignores records without an id or without lyrics', async () => {
+    const store = await loadedStore();
+    store.getState().pin(testTrack(), { trackName: 'no id', syncedLyrics: '[00:01.00]x' });
+    store.getState().pin(testTrack(), { id: 7, trackName: 'empty', syncedLyrics: null, plainLyrics: null });
+    expect(store.getState()).toMatchObject({ pinned: null, shownRef: 1 });
+    expect(storage.getItem(PINS_KEY)).toBeNull();
   });
 });

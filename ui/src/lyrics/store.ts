@@ -2,10 +2,10 @@ import { createStore, type StoreApi } from 'zustand/vanilla';
 import { DEMO_LRC, songKey, type NowPlayingTrack } from '../player';
 import { detectSongLanguage, isSongLanguage, type SongLanguage } from './language';
 import { parseLrc } from './lrc';
-import { lookupLyrics } from './lrclib';
-import type { TrackQuery } from './pick';
+import { fetchRecord, lookupLyrics } from './lrclib';
+import { toLyricsResult, type LrclibRecord, type TrackQuery } from './pick';
 import type { LyricsResult } from './result';
-import { ImportsMap, LyricsCache } from './storedMaps';
+import { ImportsMap, LyricsCache, PinsMap } from './storedMaps';
 import { buildTimedLines, type TimedLine } from './timing';
 
 export type LyricsStatus = 'idle' | 'loading' | 'ready' | 'error';
@@ -22,6 +22,12 @@ export interface LyricsState {
   detected: SongLanguage;
   /** The user's override for this song, else `detected`. */
   lang: SongLanguage;
+  /** The record id the user chose for this song, shown unless an import wins or it failed to load. */
+  pinned: number | null;
+  /** The chosen record could not be loaded this time, so the automatic match is shown. */
+  pinFailed: boolean;
+  /** Id of the library record on screen, null for imports, the demo or an unknown record. */
+  shownRef: number | null;
 
   /** Loads lyrics for a track unless they are loading or loaded already. */
   load(track: NowPlayingTrack): void;
@@ -31,6 +37,10 @@ export interface LyricsState {
   importLrc(track: NowPlayingTrack, text: string): boolean;
   /** Forgets the track's import and loads what else there is. */
   clearImport(track: NowPlayingTrack): void;
+  /** Shows a library record for the track's song at once and keeps it as the song's choice. */
+  pin(track: NowPlayingTrack, record: LrclibRecord): void;
+  /** Forgets the song's choice and loads the automatic match. */
+  unpin(track: NowPlayingTrack): void;
 }
 
 /** The per-song language choices the store follows (the settings record's `langOverrides`). */
@@ -44,6 +54,9 @@ export interface LyricsDependencies {
   lookup: (query: TrackQuery) => Promise<LyricsResult>;
   cache: LyricsCache;
   imports: ImportsMap;
+  pins: PinsMap;
+  /** One library record by id, null when it is gone. */
+  fetchRecord: (id: number) => Promise<LrclibRecord | null>;
   overrides: LanguageOverrides;
   /** LRC text of the demo song. */
   demoLrc: () => string;
@@ -56,6 +69,8 @@ export function defaultLyricsDependencies(overrides: LanguageOverrides = noOverr
     lookup: (query) => lookupLyrics(query),
     cache: new LyricsCache(),
     imports: new ImportsMap(),
+    pins: new PinsMap(),
+    fetchRecord: (id) => fetchRecord(id),
     overrides,
     demoLrc: () => DEMO_LRC,
   };
@@ -83,28 +98,26 @@ function finishResult(result: LyricsResult): Finished {
 export function createLyricsStore(deps: LyricsDependencies = defaultLyricsDependencies()): StoreApi<LyricsState> {
   return createStore<LyricsState>()((set, get, api) => {
     let request = 0;
+    // Chosen records fetched or picked this run, by id: showing a choice again needs no request.
+    const chosen = new Map<number, LyricsResult>();
 
     const languageFor = (song: string, detected: SongLanguage): SongLanguage => {
       const override = deps.overrides.get()[song];
       return isSongLanguage(override) ? override : detected;
     };
 
-    const finish = (song: string, result: LyricsResult) => {
+    const finish = (song: string, result: LyricsResult, shownRef: number | null, pinFailed = false) => {
       const { timed, plain, detected } = finishResult(result);
-      set({ song, status: 'ready', result, timed, plain, detected, lang: languageFor(song, detected) });
+      set({ song, status: 'ready', result, timed, plain, detected, lang: languageFor(song, detected), shownRef, pinFailed });
     };
 
-    const start = (track: NowPlayingTrack, skipCache: boolean) => {
-      const n = ++request;
-      const song = songKey(track);
-      set({ song, status: 'loading', result: null, timed: null, plain: null });
+    const refOf = (result: LyricsResult): number | null =>
+      (result.kind === 'synced' || result.kind === 'plain') && typeof result.ref === 'number' ? result.ref : null;
 
-      const imported = deps.imports.get(song);
-      if (imported !== null) return finish(song, { kind: 'synced', lrc: imported, origin: 'import' });
-      if (track.source === 'demo') return finish(song, { kind: 'synced', lrc: deps.demoLrc(), origin: 'demo' });
+    const automatic = (n: number, track: NowPlayingTrack, song: string, skipCache: boolean, pinFailed: boolean) => {
       if (!skipCache) {
         const cached = deps.cache.get(song);
-        if (cached) return finish(song, cached);
+        if (cached) return finish(song, cached, refOf(cached), pinFailed);
       }
 
       const query = { title: track.title, artist: track.artist, album: track.album, duration: track.duration };
@@ -112,10 +125,38 @@ export function createLyricsStore(deps: LyricsDependencies = defaultLyricsDepend
         (result) => {
           if (n !== request) return;
           deps.cache.put(song, result);
-          finish(song, result);
+          finish(song, result, refOf(result), pinFailed);
         },
         () => {
-          if (n === request) set({ status: 'error' });
+          if (n === request) set({ status: 'error', pinFailed });
+        },
+      );
+    };
+
+    const start = (track: NowPlayingTrack, skipCache: boolean) => {
+      const n = ++request;
+      const song = songKey(track);
+      const pinned = deps.pins.get(song);
+      set({ song, status: 'loading', result: null, timed: null, plain: null, pinned, pinFailed: false, shownRef: null });
+
+      const imported = deps.imports.get(song);
+      if (imported !== null) return finish(song, { kind: 'synced', lrc: imported, origin: 'import' }, null);
+      if (track.source === 'demo') return finish(song, { kind: 'synced', lrc: deps.demoLrc(), origin: 'demo' }, null);
+      if (pinned === null) return automatic(n, track, song, skipCache, false);
+
+      const held = skipCache ? undefined : chosen.get(pinned);
+      if (held) return finish(song, held, pinned);
+      // A choice that cannot be loaded now falls back to the automatic match; the choice stays for the next load.
+      deps.fetchRecord(pinned).then(
+        (record) => {
+          if (n !== request) return;
+          const result = toLyricsResult(record);
+          if (result.kind === 'none') return automatic(n, track, song, false, true);
+          chosen.set(pinned, result);
+          finish(song, result, pinned);
+        },
+        () => {
+          if (n === request) automatic(n, track, song, false, true);
         },
       );
     };
@@ -135,6 +176,9 @@ export function createLyricsStore(deps: LyricsDependencies = defaultLyricsDepend
       plain: null,
       detected: 'ja',
       lang: 'ja',
+      pinned: null,
+      pinFailed: false,
+      shownRef: null,
 
       load(track) {
         const { song, status } = get();
@@ -150,6 +194,18 @@ export function createLyricsStore(deps: LyricsDependencies = defaultLyricsDepend
       },
       clearImport(track) {
         deps.imports.remove(songKey(track));
+        start(track, false);
+      },
+      pin(track, record) {
+        if (typeof record.id !== 'number' || !Number.isSafeInteger(record.id)) return;
+        const result = toLyricsResult(record);
+        if (result.kind === 'none') return;
+        chosen.set(record.id, result);
+        deps.pins.set(songKey(track), record.id);
+        start(track, false);
+      },
+      unpin(track) {
+        deps.pins.remove(songKey(track));
         start(track, false);
       },
     };

@@ -113,3 +113,38 @@ export class ImportsMap {
     writeObject(this.storage, IMPORTS_KEY, this.all());
   }
 }
+
+export const PINS_KEY = 'cantora.pins.v1';
+
+/**
+ * The user's chosen library record by song key (the record's id). Kept in memory too, so a choice still
+ * applies for this run when storage refuses the write.
+ */
+export class PinsMap {
+  private memory: Record<string, number> | null = null;
+
+  constructor(private readonly storage: () => KeyValueStorage | null = browserStorage) {}
+
+  private all(): Record<string, number> {
+    if (this.memory === null) {
+      const stored = readObject(this.storage, PINS_KEY);
+      this.memory = {};
+      for (const [k, v] of Object.entries(stored)) if (Number.isSafeInteger(v)) this.memory[k] = v as number;
+    }
+    return this.memory;
+  }
+
+  get(song: string): number | null {
+    return Object.hasOwn(this.all(), song) ? this.all()[song] : null;
+  }
+
+  set(song: string, id: number): void {
+    this.all()[song] = id;
+    writeObject(this.storage, PINS_KEY, this.all());
+  }
+
+  remove(song: string): void {
+    delete this.all()[song];
+    writeObject(this.storage, PINS_KEY, this.all());
+  }
+}
