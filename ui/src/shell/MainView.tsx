@@ -1,9 +1,10 @@
 import { useCallback, useEffect, useState, type CSSProperties } from 'react';
 import { ProfileStore } from '../account';
+import { candidatesStore } from '../lyrics';
 import { currentPosition, playerStore, useSongKey } from '../player';
 import { displayClasses, displayVariables, setOffset, settingsStore, songOffset, useSettings } from '../settings';
 import { TipView, useAnalysis } from '../study';
-import { AccountPanel, DisplayPanel, showToast, Stage, TransportBar, UpdateBar } from '../views';
+import { AccountPanel, DisplayPanel, LyricsPanel, showToast, Stage, TransportBar, UpdateBar } from '../views';
 import { startWindowReactions } from './reactions';
 import { installShortcuts } from './shortcuts';
 import { ToastView } from './ToastView';
@@ -12,8 +13,17 @@ import { TopBar, type PanelName } from './TopBar';
 /** The signed-in main window: top bar, stage, transport bar, panels and notices. */
 export function MainView() {
   const [panel, setPanel] = useState<PanelName | null>(null);
-  const closePanel = useCallback(() => setPanel(null), []);
+  const closePanel = useCallback(() => {
+    candidatesStore.getState().close();
+    setPanel(null);
+  }, []);
   const togglePanel = useCallback((name: PanelName) => setPanel((open) => (open === name ? null : name)), []);
+  const openCandidates = useCallback(() => {
+    const { track } = playerStore.getState();
+    if (!track) return;
+    candidatesStore.getState().open(track);
+    setPanel('lyrics');
+  }, []);
 
   // The main window's flows run while it is shown; the profile loads once each time it appears.
   useEffect(() => startWindowReactions('main'), []);
@@ -44,11 +54,12 @@ export function MainView() {
   return (
     <div className={className} style={style} data-testid="main-view">
       <TopBar panel={panel} onToggle={togglePanel} />
-      <Stage />
-      <TransportBar />
+      <Stage onWrongLyrics={openCandidates} />
+      <TransportBar onWrongLyrics={openCandidates} />
       {panel !== null && <div className="backdrop" onClick={closePanel} data-testid="backdrop" />}
       {panel === 'display' && <DisplayPanel />}
       {panel === 'account' && <AccountPanel />}
+      {panel === 'lyrics' && <LyricsPanel onClose={closePanel} />}
       <TipView notify={showToast} />
       <UpdateBar />
       <ToastView />

@@ -9,7 +9,7 @@ import { avatarLetter } from './avatar';
 import { OverlayToggle } from './OverlayToggle';
 import './TopBar.css';
 
-export type PanelName = 'display' | 'account';
+export type PanelName = 'display' | 'account' | 'lyrics';
 
 function sourceLabel(source: PlayerSource | null, t: ReturnType<typeof useT>): string {
   if (source === 'demo') return t('top.sourceDemo');

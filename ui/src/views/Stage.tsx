@@ -24,7 +24,7 @@ function retryLyrics() {
 }
 
 /** The middle of the main window: synced lyrics, plain lyrics, or one of the message screens. */
-export function Stage() {
+export function Stage({ onWrongLyrics }: { onWrongLyrics?: () => void } = {}) {
   const t = useT();
   const probing = usePlayerStore((s) => s.probing);
   const denied = usePlayerStore((s) => s.denied);
@@ -135,6 +135,11 @@ export function Stage() {
           <button type="button" className="btn btn-outline" onClick={retryLyrics}>
             {t('stage.searchAgain')}
           </button>
+          {onWrongLyrics && (
+            <button type="button" className="btn btn-outline" onClick={onWrongLyrics} data-testid="wrong-lyrics-stage">
+              {t('wrong.button')}
+            </button>
+          )}
         </MessageScreen>
       );
       break;

@@ -22,7 +22,7 @@ function progressBox(track: HTMLElement | null): PartBox | null {
 }
 
 /** The footer: player buttons, times, progress, the song's offset and where the lyrics came from. */
-export function TransportBar() {
+export function TransportBar({ onWrongLyrics }: { onWrongLyrics?: () => void } = {}) {
   const t = useT();
   const hasTrack = usePlayerStore((s) => s.track !== null);
   const source = usePlayerStore((s) => s.track?.source ?? null);
@@ -34,6 +34,12 @@ export function TransportBar() {
     songKey !== null && s.song === songKey && s.status === 'ready' && s.result?.kind === 'synced' ? s.result.origin : null,
   );
   const realPlayer = hasTrack && source !== 'demo';
+  // Whatever the automatic match found can be wrong; an import or the demo is the user's or ours.
+  const fromLibrary = useLyricsStore((s) => {
+    if (songKey === null || s.song !== songKey || s.status !== 'ready' || !s.result) return false;
+    const kind = s.result.kind;
+    return (kind === 'synced' || kind === 'plain') ? s.result.origin === 'lrclib' : kind === 'instrumental';
+  });
 
   const elapsed = useRef<HTMLSpanElement>(null);
   const bar = useRef<HTMLDivElement>(null);
@@ -155,6 +161,11 @@ export function TransportBar() {
         <span className="origin" data-testid="origin">
           {t(`origin.${origin}`)}
         </span>
+      )}
+      {realPlayer && fromLibrary && onWrongLyrics && (
+        <button type="button" className="btn link-btn" onClick={onWrongLyrics} data-testid="wrong-lyrics">
+          {t('wrong.button')}
+        </button>
       )}
       {origin === 'import' && (
         <button

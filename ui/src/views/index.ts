@@ -23,3 +23,4 @@ export type { SegmentPart } from './segmentParts';
 export { ToastStore, showToast, resetToast, TOAST_MS } from './toast';
 export type { ToastKind, ToastState } from './toast';
 export { AccountPanel } from './AccountPanel';
+export { LyricsPanel } from './LyricsPanel';

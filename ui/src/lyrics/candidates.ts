@@ -1,0 +1,126 @@
+import { createStore, type StoreApi } from 'zustand/vanilla';
+import { useStore } from 'zustand';
+import { songKey, type NowPlayingTrack } from '../player';
+import { fieldSearch, freeTextSearch } from './lrclib';
+import type { LrclibRecord, TrackQuery } from './pick';
+
+export type CandidateStatus = 'idle' | 'loading' | 'ready' | 'error';
+
+export interface CandidateList {
+  status: CandidateStatus;
+  records: LrclibRecord[];
+}
+
+export interface CandidatesState {
+  /** Song key the field search belongs to. */
+  song: string | null;
+  /** The library's search for the track and artist. */
+  field: CandidateList;
+  /** The search box's text; blank shows the field search. */
+  text: string;
+  /** The free-text search for `text`. */
+  found: CandidateList;
+
+  /** Lists the candidates for a track (the field search, answered from the lookup's kept answers when it can). */
+  open(track: NowPlayingTrack): void;
+  /** Takes the search box's text; the search starts once typing pauses, and cancels the one before. */
+  setText(text: string): void;
+  /** Cancels what is pending and forgets the typed text. */
+  close(): void;
+}
+
+export interface CandidatesDependencies {
+  fieldSearch: (query: Pick<TrackQuery, 'title' | 'artist'>) => Promise<LrclibRecord[]>;
+  freeText: (text: string, signal: AbortSignal) => Promise<LrclibRecord[]>;
+  /** Pause after the last key before the free-text search starts. */
+  debounceMs: number;
+}
+
+export const SEARCH_DEBOUNCE_MS = 350;
+
+export function defaultCandidatesDependencies(): CandidatesDependencies {
+  return {
+    fieldSearch: (query) => fieldSearch(query),
+    freeText: (text, signal) => freeTextSearch(text, signal),
+    debounceMs: SEARCH_DEBOUNCE_MS,
+  };
+}
+
+const EMPTY: CandidateList = { status: 'idle', records: [] };
+
+export function createCandidatesStore(deps: CandidatesDependencies = defaultCandidatesDependencies()): StoreApi<CandidatesState> {
+  return createStore<CandidatesState>()((set, get) => {
+    let fieldRequest = 0;
+    let timer: ReturnType<typeof setTimeout> | null = null;
+    let inFlight: AbortController | null = null;
+
+    const cancelText = () => {
+      if (timer !== null) clearTimeout(timer);
+      timer = null;
+      inFlight?.abort();
+      inFlight = null;
+    };
+
+    const runText = (text: string) => {
+      timer = null;
+      const controller = new AbortController();
+      inFlight = controller;
+      set({ found: { status: 'loading', records: [] } });
+      deps.freeText(text, controller.signal).then(
+        (records) => {
+          if (inFlight === controller) set({ found: { status: 'ready', records } });
+        },
+        () => {
+          if (inFlight === controller) set({ found: { status: 'error', records: [] } });
+        },
+      ).finally(() => {
+        if (inFlight === controller) inFlight = null;
+      });
+    };
+
+    return {
+      song: null,
+      field: EMPTY,
+      text: '',
+      found: EMPTY,
+
+      open(track) {
+        const song = songKey(track);
+        if (get().song === song && get().field.status === 'ready') return;
+        const n = ++fieldRequest;
+        set({ song, field: { status: 'loading', records: [] } });
+        deps.fieldSearch({ title: track.title, artist: track.artist }).then(
+          (records) => {
+            if (n === fieldRequest) set({ field: { status: 'ready', records } });
+          },
+          () => {
+            if (n === fieldRequest) set({ field: { status: 'error', records: [] } });
+          },
+        );
+      },
+      setText(text) {
+        cancelText();
+        set({ text });
+        const query = text.trim();
+        if (query === '') return set({ found: EMPTY });
+        set({ found: { status: 'loading', records: [] } });
+        timer = setTimeout(() => runText(query), deps.debounceMs);
+      },
+      close() {
+        cancelText();
+        set({ text: '', found: EMPTY });
+        if (get().field.status !== 'ready') {
+          fieldRequest++;
+          set({ song: null, field: EMPTY });
+        }
+      },
+    };
+  });
+}
+
+/** The main window's candidate list. */
+export const candidatesStore = createCandidatesStore();
+
+export function useCandidates<T>(selector: (state: CandidatesState) => T): T {
+  return useStore(candidatesStore, selector);
+}
