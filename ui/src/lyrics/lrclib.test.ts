@@ -2,7 +2,7 @@
 import { createServer, type IncomingHttpHeaders, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { LrclibError, lookupLyrics, requestUrl, type LrclibEndpoint } from './lrclib';
+import { LrclibError, fetchRecord, lookupLyrics, requestUrl, type LrclibEndpoint } from './lrclib';
 import type { TrackQuery } from './pick';
 
 interface Answer {
@@ -140,5 +140,22 @@ describe('requestUrl', () => {
     expect(requestUrl('https://x/api/', '/search', [['q', '君の名は ＆ a+b']])).toBe(
       'https://x/api/search?q=%E5%90%9B%E3%81%AE%E5%90%8D%E3%81%AF+%EF%BC%86+a%2Bb',
     );
+  });
+});
+
+describe('fetchRecord', () => {
+  it('asks /get/{id} with the client header and reads the record; 404 is no record; an error status fails', async () => {
+    lrclib.answer('/api/get/9102', { status: 200, body: synced(9102) }, { status: 404, body: { message: 'gone' } }, { status: 503 });
+    await expect(fetchRecord(9102, fetch, endpoint)).resolves.toMatchObject({ id: 9102, syncedLyrics: '[00:01.00]hi' });
+    await expect(fetchRecord(9102, fetch, endpoint)).resolves.toBeNull();
+    await expect(fetchRecord(9102, fetch, endpoint)).rejects.toMatchObject({ reason: 'status', status: 503 });
+    expect(lrclib.paths()).toEqual(['/api/get/9102', '/api/get/9102', '/api/get/9102']);
+    expect(lrclib.requests[0].headers['lrclib-client']).toBe('Cantora/0.1.0 (https://maker.example)');
+  });
+
+  it('sends nothing for an id that is not a whole number', async () => {
+    await expect(fetchRecord(-1, fetch, endpoint)).resolves.toBeNull();
+    await expect(fetchRecord(1.5, fetch, endpoint)).resolves.toBeNull();
+    expect(lrclib.paths()).toEqual([]);
   });
 });

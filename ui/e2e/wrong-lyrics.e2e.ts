@@ -1,0 +1,136 @@
+import { expect, test, type Page } from '@playwright/test';
+import { SERVICE_URL } from './mainWindowSession';
+
+// Three records of one song in e2e/fixtures/lrclib/wrong-lyrics.json: 9201 the automatic match, 9202 a
+// live version on another album, 9203 plain lyrics only.
+const TRACK = {
+  source: 'spotify',
+  title: 'Paper Boats',
+  artist: 'The Candidates',
+  album: '',
+  duration: 190,
+  position: 1,
+  playing: false,
+  trackId: 'spotify:track:paper-boats',
+};
+
+/**
+ * The desktop host's IPC object with one playing track, whose HTTP requests really go to the development
+ * service's LRCLIB stand-in (the host would make them natively), and which records what it sends to the
+ * desktop-lyrics window.
+ */
+async function hostWithLibrary(page: Page): Promise<void> {
+  await page.addInitScript((track) => {
+    localStorage.setItem('cantora.user', JSON.stringify({ id: 'e2e-user', email: 'singer@cantora.test', displayName: 'Mika Singer' }));
+    const answers: Record<string, unknown> = {
+      now_playing: { track, denied: [], supported: true },
+      session_load: 'e2e-host-token',
+      overlay_status: { visible: false, locked: false },
+    };
+    const sent: { event: string; payload: unknown }[] = [];
+    (window as unknown as { __sent: unknown }).__sent = sent;
+    const toBase64 = (bytes: Uint8Array) => btoa(String.fromCharCode(...bytes));
+    let nextId = 1;
+    (window as unknown as { __CANTORA_IPC__: unknown }).__CANTORA_IPC__ = {
+      label: 'main',
+      async invoke(name: string, args: { url: string; method: string; headers: [string, string][] }) {
+        if (name === 'http.fetch') {
+          if (!args.url.includes('/lrclib/')) throw 'network down';
+          const response = await fetch(args.url, { method: args.method, headers: args.headers });
+          const headers: [string, string][] = [];
+          response.headers.forEach((value, key) => headers.push([key, value]));
+          const body = toBase64(new Uint8Array(await response.arrayBuffer()));
+          return { status: response.status, statusText: response.statusText, url: response.url, headers, body };
+        }
+        return name in answers ? answers[name] : null;
+      },
+      listen: () => nextId++,
+      unlisten: () => undefined,
+      emit: (event: string, payload: unknown) => void sent.push({ event, payload }),
+    };
+  }, TRACK);
+}
+
+const firstLine = (page: Page) => page.locator('.line[data-line="0"] .row-orig');
+
+/** The first line of the newest lines payload handed to the desktop-lyrics window. */
+async function overlayFirstLine(page: Page): Promise<string | null> {
+  return page.evaluate(() => {
+    const sent = (window as unknown as { __sent: { event: string; payload: { lines?: { text: string }[] | null } }[] }).__sent;
+    const lines = sent.filter((s) => s.payload && typeof s.payload === 'object' && 'lines' in s.payload);
+    return lines.at(-1)?.payload.lines?.[0]?.text ?? null;
+  });
+}
+
+test.describe('"Wrong lyrics?" with a real player (host stand-in) and the LRCLIB stand-in', () => {
+  test.beforeAll(async () => {
+    const probe = await fetch(`${SERVICE_URL}/lrclib/api/get/9202`).catch(() => null);
+    test.skip(probe?.status !== 200, 'the development service answers no records by id');
+  });
+
+  test('lists the candidates, pins the second across a restart, and goes back to the automatic match', async ({ page }, info) => {
+    await hostWithLibrary(page);
+    await page.goto('./');
+    await expect(firstLine(page)).toHaveText('Paper boats along the river');
+    await expect(page.getByTestId('origin')).toHaveText('Lyrics: LRCLIB');
+
+    const open = page.getByRole('button', { name: 'Wrong lyrics?' });
+    await open.focus();
+    await page.keyboard.press('Enter');
+    const panel = page.getByRole('dialog', { name: 'Lyrics from LRCLIB' });
+    await expect(panel).toBeVisible();
+    await expect(panel.getByRole('searchbox')).toBeFocused();
+
+    const items = panel.getByTestId('candidate');
+    await expect(items).toHaveCount(3);
+    await expect(items.nth(0)).toContainText('Harbour Songs');
+    await expect(items.nth(1)).toContainText('Live at the Boathouse');
+    await expect(items.nth(2)).toContainText('Harbour Songs (Deluxe)');
+    await expect(panel.getByTestId('candidate-badge')).toHaveText(['Synced', 'Synced', 'Plain']);
+    await expect(items.nth(1)).toContainText('3:13');
+    await expect(items.nth(1)).toContainText('+3 s');
+    await expect(items.nth(2).getByTestId('candidate-preview')).toHaveText('Barcos de papel en el ríoLlevan cada palabra que dije');
+    await expect(items.nth(0)).toHaveAttribute('aria-current', 'true');
+    await expect(panel.getByRole('button', { name: 'Use automatic match' })).toBeDisabled();
+    await page.screenshot({ animations: 'disabled', path: info.outputPath('wrong-lyrics-dark.png') });
+
+    await items.nth(1).click();
+    await expect(firstLine(page)).toHaveText('Thank you all for coming out tonight');
+    await expect(items.nth(1)).toHaveAttribute('aria-current', 'true');
+    await expect.poll(() => overlayFirstLine(page)).toBe('Thank you all for coming out tonight');
+
+    // Escape closes and hands the focus back to the control that opened the panel.
+    await page.keyboard.press('Escape');
+    await expect(panel).toBeHidden();
+    await expect(open).toBeFocused();
+
+    await page.reload();
+    await expect(firstLine(page)).toHaveText('Thank you all for coming out tonight');
+
+    await page.getByRole('button', { name: 'Display' }).click();
+    await page.getByRole('dialog', { name: 'Display settings' }).getByRole('button', { name: 'Milk' }).click();
+    await page.keyboard.press('Escape');
+    await page.getByRole('button', { name: 'Wrong lyrics?' }).click();
+    await expect(items.nth(1)).toHaveAttribute('aria-current', 'true');
+    await page.screenshot({ animations: 'disabled', path: info.outputPath('wrong-lyrics-light.png') });
+
+    await panel.getByRole('button', { name: 'Use automatic match' }).click();
+    await expect(firstLine(page)).toHaveText('Paper boats along the river');
+    await expect(items.nth(0)).toHaveAttribute('aria-current', 'true');
+    await expect.poll(() => overlayFirstLine(page)).toBe('Paper boats along the river');
+  });
+
+  test('the free-text search finds other songs, and Escape in the search box closes the panel', async ({ page }) => {
+    await hostWithLibrary(page);
+    await page.goto('./');
+    await page.getByRole('button', { name: 'Wrong lyrics?' }).click();
+    const panel = page.getByRole('dialog', { name: 'Lyrics from LRCLIB' });
+    await panel.getByRole('searchbox').fill('Demo Track');
+    await expect(panel.getByTestId('candidate')).toHaveCount(1);
+    await expect(panel.getByTestId('candidate')).toContainText('Scripted Album');
+    await panel.getByRole('searchbox').fill('nothing like this anywhere');
+    await expect(panel.getByTestId('candidate-status')).toHaveText('No lyrics found. Try other words.');
+    await page.keyboard.press('Escape');
+    await expect(panel).toBeHidden();
+  });
+});
