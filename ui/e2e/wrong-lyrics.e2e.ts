@@ -16,8 +16,7 @@ const TRACK = {
 
 /**
  * The desktop host's IPC object with one playing track, whose HTTP requests really go to the development
- * service's LRCLIB stand-in (the host would make them natively), and which records what it sends to the
- * desktop-lyrics window.
+ * service's LRCLIB stand-in (the host would make them natively).
  */
 async function hostWithLibrary(page: Page): Promise<void> {
   await page.addInitScript((track) => {
@@ -27,8 +26,6 @@ async function hostWithLibrary(page: Page): Promise<void> {
       session_load: 'e2e-host-token',
       overlay_status: { visible: false, locked: false },
     };
-    const sent: { event: string; payload: unknown }[] = [];
-    (window as unknown as { __sent: unknown }).__sent = sent;
     const toBase64 = (bytes: Uint8Array) => btoa(String.fromCharCode(...bytes));
     let nextId = 1;
     (window as unknown as { __CANTORA_IPC__: unknown }).__CANTORA_IPC__ = {
@@ -46,29 +43,18 @@ async function hostWithLibrary(page: Page): Promise<void> {
       },
       listen: () => nextId++,
       unlisten: () => undefined,
-      emit: (event: string, payload: unknown) => void sent.push({ event, payload }),
+      emit: () => undefined,
     };
   }, TRACK);
 }
 
 const firstLine = (page: Page) => page.locator('.line[data-line="0"] .row-orig');
 
-/** The first line of the newest lines payload handed to the desktop-lyrics window. */
-async function overlayFirstLine(page: Page): Promise<string | null> {
-  return page.evaluate(() => {
-    const sent = (window as unknown as { __sent: { event: string; payload: { lines?: { text: string }[] | null } }[] }).__sent;
-    const lines = sent.filter((s) => s.payload && typeof s.payload === 'object' && 'lines' in s.payload);
-    return lines.at(-1)?.payload.lines?.[0]?.text ?? null;
-  });
-}
-
 test.describe('"Wrong lyrics?" with a real player (host stand-in) and the LRCLIB stand-in', () => {
-  test.beforeAll(async () => {
+  test('lists the candidates, pins the second across a restart, and goes back to the automatic match', async ({ page }, info) => {
+    // A restart fetches the choice by id, which needs the stand-in's /get/{id}.
     const probe = await fetch(`${SERVICE_URL}/lrclib/api/get/9202`).catch(() => null);
     test.skip(probe?.status !== 200, 'the development service answers no records by id');
-  });
-
-  test('lists the candidates, pins the second across a restart, and goes back to the automatic match', async ({ page }, info) => {
     await hostWithLibrary(page);
     await page.goto('./');
     await expect(firstLine(page)).toHaveText('Paper boats along the river');
@@ -97,7 +83,6 @@ test.describe('"Wrong lyrics?" with a real player (host stand-in) and the LRCLIB
     await items.nth(1).click();
     await expect(firstLine(page)).toHaveText('Thank you all for coming out tonight');
     await expect(items.nth(1)).toHaveAttribute('aria-current', 'true');
-    await expect.poll(() => overlayFirstLine(page)).toBe('Thank you all for coming out tonight');
 
     // Escape closes and hands the focus back to the control that opened the panel.
     await page.keyboard.press('Escape');
@@ -117,7 +102,6 @@ test.describe('"Wrong lyrics?" with a real player (host stand-in) and the LRCLIB
     await panel.getByRole('button', { name: 'Use automatic match' }).click();
     await expect(firstLine(page)).toHaveText('Paper boats along the river');
     await expect(items.nth(0)).toHaveAttribute('aria-current', 'true');
-    await expect.poll(() => overlayFirstLine(page)).toBe('Paper boats along the river');
   });
 
   test('the free-text search finds other songs, and Escape in the search box closes the panel', async ({ page }) => {

@@ -5,6 +5,8 @@ import { playerStore, songKey, type NowPlayingTrack } from '../player';
 import { testTrack } from '../player/testing';
 import { defaultSettings, settingsStore } from '../settings';
 import { AnalysisStore, followReadyLyrics } from '../study';
+import { resetToast, ToastStore } from '../views';
+import { noticeChoiceFallback } from './pinNotice';
 
 const first = testTrack();
 const second = testTrack({ title: 'Other Song' });
@@ -79,5 +81,36 @@ describe('the store-level reactions of the main window', () => {
       [2, 0.5],
     ]);
     expect(latest!()).toBe(sent[2]);
+  });
+
+  it('sends a chosen library record to the overlay at once, and the automatic match again when the choice is dropped', () => {
+    const sent: ShownLyrics[] = [];
+    overlaySenderSlot.set({ start: () => () => undefined, sendLines: (s) => sent.push(s) });
+    const track = testTrack({ title: 'Chosen Song', trackId: 'chosen' });
+    lyricsStore.setState({ load: realLoad });
+    localStorage.setItem('cantora.lyrics.v1', JSON.stringify({
+      [songKey(track)]: { at: 1, r: { kind: 'synced', lrc: '[00:01.00]automatic', origin: 'lrclib', ref: 1 } },
+    }));
+    play(track);
+    stops.push(sendShownLines());
+    lyricsStore.getState().load(track);
+    lyricsStore.getState().pin(track, { id: 2, trackName: 'Chosen Song (Live)', syncedLyrics: '[00:02.00]chosen one' });
+    lyricsStore.getState().unpin(track);
+    // Each load passes through "loading" (no lines) within the same call, as an import does.
+    const firstLines = sent.map((s) => s.lines?.[0]?.text ?? null).filter((text) => text !== null);
+    expect(firstLines).toEqual(['automatic', 'chosen one', 'automatic']);
+    localStorage.clear();
+  });
+
+  it('tells once when the chosen lyrics could not be loaded and the automatic match is shown', () => {
+    resetToast();
+    stops.push(noticeChoiceFallback());
+    lyricsStore.setState({ song: 'a', status: 'loading', pinFailed: false });
+    lyricsStore.setState({ status: 'ready', pinFailed: true });
+    expect(ToastStore.getState()).toMatchObject({ kind: 'error', msg: expect.stringContaining('automatic match is shown') });
+    const seq = ToastStore.getState().seq;
+    lyricsStore.setState({ lang: 'ja' });
+    expect(ToastStore.getState().seq).toBe(seq);
+    resetToast();
   });
 });

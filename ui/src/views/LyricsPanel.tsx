@@ -102,7 +102,7 @@ export function LyricsPanel({ onClose }: { onClose: () => void }) {
                 >
                   <span className="candidate-top">
                     <span className="candidate-title">{record.trackName ?? ''}</span>
-                    <span className={`candidate-badge ${kind}`} data-testid="candidate-badge">
+                    <span className={`candidate-badge badge-${kind}`} data-testid="candidate-badge">
                       {t(`wrong.${kind}`)}
                     </span>
                   </span>
