@@ -75,6 +75,17 @@ describe('Stage message screens', () => {
     expect(screen.getByRole('heading').textContent).toBe('This one’s an instrumental');
     expect(screen.queryAllByRole('button')).toHaveLength(0);
   });
+
+  it('offers "Wrong lyrics?" on the not-found screen, which opens the candidates', () => {
+    report({ track: spotify });
+    const opened: string[] = [];
+    render(<Stage onWrongLyrics={() => opened.push('candidates')} />);
+    act(() =>
+      lyricsStore.setState({ song: 'song|artist|200', status: 'ready', result: { kind: 'none' }, timed: null, plain: null }),
+    );
+    fireEvent.click(screen.getByRole('button', { name: 'Wrong lyrics?' }));
+    expect(opened).toEqual(['candidates']);
+  });
 });
 
 describe('Stage line list wiring', () => {
