@@ -3,7 +3,8 @@ import { createServer, type IncomingMessage, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { testTrack } from '../player/testing';
-import { createCandidatesStore, type CandidatesState } from './candidates';
+import { playerStore } from '../player';
+import { createCandidatesStore, followSongCandidates, type CandidatesState } from './candidates';
 import { fieldSearch, freeTextSearch, lookupLyrics, SearchAnswers, type LrclibEndpoint } from './lrclib';
 import type { LrclibRecord } from './pick';
 
@@ -131,5 +132,25 @@ describe('the candidate list against a local library', () => {
     store.getState().open(testTrack());
     store.getState().setText('x');
     await until(store, (s) => s.field.status === 'error' && s.found.status === 'error');
+  });
+
+  it('relists for the new song while open, and not at all once closed', async () => {
+    const store = storeWith(new SearchAnswers());
+    const stop = followSongCandidates(store);
+    const play = (title: string) =>
+      playerStore.getState().applyReport({ track: testTrack({ title, trackId: title }), denied: [], supported: true }, performance.now());
+    play('First');
+    store.getState().open(playerStore.getState().track!);
+    await until(store, (s) => s.field.status === 'ready');
+    play('Second');
+    await until(store, (s) => s.field.status === 'ready' && s.song === 'second|artist|200');
+    store.getState().close();
+    play('Third');
+    await wait(50);
+    stop();
+    expect(seen.map((s) => s.url)).toEqual([
+      '/api/search?track_name=First&artist_name=Artist',
+      '/api/search?track_name=Second&artist_name=Artist',
+    ]);
   });
 });

@@ -1,6 +1,6 @@
 import { createStore, type StoreApi } from 'zustand/vanilla';
 import { useStore } from 'zustand';
-import { songKey, type NowPlayingTrack } from '../player';
+import { playerStore, songKey, type NowPlayingTrack } from '../player';
 import { fieldSearch, freeTextSearch } from './lrclib';
 import type { LrclibRecord, TrackQuery } from './pick';
 
@@ -25,7 +25,7 @@ export interface CandidatesState {
   open(track: NowPlayingTrack): void;
   /** Takes the search box's text; the search starts once typing pauses, and cancels the one before. */
   setText(text: string): void;
-  /** Cancels what is pending and forgets the typed text. */
+  /** Cancels what is pending and forgets the list and the typed text (a new opening reads the kept answers). */
   close(): void;
 }
 
@@ -108,11 +108,8 @@ export function createCandidatesStore(deps: CandidatesDependencies = defaultCand
       },
       close() {
         cancelText();
-        set({ text: '', found: EMPTY });
-        if (get().field.status !== 'ready') {
-          fieldRequest++;
-          set({ song: null, field: EMPTY });
-        }
+        fieldRequest++;
+        set({ song: null, field: EMPTY, text: '', found: EMPTY });
       },
     };
   });
@@ -123,4 +120,12 @@ export const candidatesStore = createCandidatesStore();
 
 export function useCandidates<T>(selector: (state: CandidatesState) => T): T {
   return useStore(candidatesStore, selector);
+}
+
+/** While the list is open, a song change lists the new song's candidates; returns the stop action. */
+export function followSongCandidates(store: StoreApi<CandidatesState> = candidatesStore): () => void {
+  return playerStore.subscribe(({ track }) => {
+    const open = store.getState().song;
+    if (open !== null && track && songKey(track) !== open) store.getState().open(track);
+  });
 }

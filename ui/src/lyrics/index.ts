@@ -35,7 +35,14 @@ export { shownLyrics } from './shown';
 export { lyricsStore, useLyricsStore } from './lyrics';
 export { followSongLyrics } from './followSong';
 export type { CandidateList, CandidateStatus, CandidatesDependencies, CandidatesState } from './candidates';
-export { SEARCH_DEBOUNCE_MS, candidatesStore, createCandidatesStore, defaultCandidatesDependencies, useCandidates } from './candidates';
+export {
+  SEARCH_DEBOUNCE_MS,
+  candidatesStore,
+  createCandidatesStore,
+  defaultCandidatesDependencies,
+  followSongCandidates,
+  useCandidates,
+} from './candidates';
 export { FREE_TEXT_LIMIT, SearchAnswers, fetchRecord, fieldSearch, freeTextSearch } from './lrclib';
 export { PINS_KEY, PinsMap } from './storedMaps';
 export { candidatePreview, durationDifference } from './candidateText';
