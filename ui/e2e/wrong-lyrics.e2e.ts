@@ -65,7 +65,7 @@ test.describe('"Wrong lyrics?" with a real player (host stand-in) and the LRCLIB
     await page.keyboard.press('Enter');
     const panel = page.getByRole('dialog', { name: 'Lyrics from LRCLIB' });
     await expect(panel).toBeVisible();
-    await expect(panel.getByRole('searchbox')).toBeFocused();
+    await expect(panel).toBeFocused();
 
     const items = panel.getByTestId('candidate');
     await expect(items).toHaveCount(3);
