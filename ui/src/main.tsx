@@ -2,11 +2,10 @@ import './assets/window.css';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { inHost, initErrorReporting, isMac, reportError, roleOf, rootClasses } from './bridge';
-import { Placeholder, RootGate } from './shell';
+import { OverlayRoot, RootGate } from './shell';
 import { followDocumentLanguage, followRootStyle } from './settings';
 import logoUrl from './assets/logo.webp?inline';
 import './assets/base.css';
-import './assets/placeholder.css';
 
 initErrorReporting();
 
@@ -24,5 +23,5 @@ if (container) {
     onUncaughtError: (error) => reportError(error),
     onCaughtError: (error) => reportError(error),
     onRecoverableError: (error) => reportError(error),
-  }).render(<StrictMode>{role === 'overlay' ? <Placeholder role={role} /> : <RootGate />}</StrictMode>);
+  }).render(<StrictMode>{role === 'overlay' ? <OverlayRoot /> : <RootGate />}</StrictMode>);
 }

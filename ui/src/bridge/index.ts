@@ -22,3 +22,5 @@ export { startWindowDrag } from './drag';
 export { initErrorReporting, setReportedUser, reportError } from './errorReporting';
 export { createSlot, createViewSlot } from './slot';
 export type { Slot, ViewSlot } from './slot';
+export { FRAME_MS, documentFrameHost, scheduleFrames } from './frameScheduler';
+export type { FrameHost, FrameSchedule } from './frameScheduler';

@@ -134,3 +134,29 @@ export const IconDisc = icon(
     <circle cx="12" cy="12" r="2.5" />
   </>,
 );
+export const IconLock = icon(
+  <>
+    <rect x="5" y="11" width="14" height="10" rx="2" />
+    <path d="M8 11V7.5a4 4 0 0 1 8 0V11" />
+  </>,
+);
+export const IconBacking = icon(
+  <>
+    <rect x="3.5" y="5" width="17" height="14" rx="3" />
+    <path d="M3.5 12h17" />
+  </>,
+);
+export const IconTranslate = icon(
+  <>
+    <path d="M4 5h8M8 3v2M10.5 5c-.8 3.6-3 6.4-6 8" />
+    <path d="M6 8.5c1.1 2 2.8 3.6 5 4.5" />
+    <path d="m12.5 21 4-9 4 9M14 17.5h5" />
+  </>,
+);
+export const IconWindow = icon(
+  <>
+    <rect x="3" y="4" width="18" height="16" rx="2" />
+    <path d="M3 9h18" />
+  </>,
+);
+export const IconTwoLines = icon(<path d="M4 8h13M7 16h13" />);

@@ -10,6 +10,8 @@ export { LrclibError, clientHeader, defaultEndpoint, lookupLyrics, requestUrl } 
 export type { TextUnit } from './units';
 export { splitUnits, syllableEstimate, textWeight } from './units';
 export type { TimedLine, TimedSegment } from './timing';
+export type { PartBox } from './fillTiming';
+export { nextFillChange, partFill, wholePixelFill } from './fillTiming';
 export {
   CURRENT_LINE_LEAD,
   SEEK_LEAD,
@@ -46,3 +48,4 @@ export {
 export { FREE_TEXT_LIMIT, SearchAnswers, fetchRecord, fieldSearch, freeTextSearch } from './lrclib';
 export { PINS_KEY, PinsMap } from './storedMaps';
 export { candidatePreview, durationDifference } from './candidateText';
+export { songFontFamily } from './songFonts';

@@ -10,3 +10,4 @@ export { useSongKey, useSongOffset } from './useSongKey';
 export { DEMO_LRC, DEMO_TRACK } from './demoSong';
 export { demoPlayer } from './demoPlayer';
 export { arrowSeekTarget, progressSeekTarget } from './seekTargets';
+export { UNSEEN_CORRECTION, clockMoved, clockRunning, watchClock } from './clockWatch';

@@ -51,6 +51,12 @@ export {
 } from './store';
 export type { SettingsActions, SettingsState, SettingsStore, SettingsStoreOptions } from './store';
 export type { StringStorage } from './storage';
+export {
+  /** A persist storage over string storage that never throws (the settings record's format). */
+  safeJsonStorage,
+  /** The window's local storage, or null. */
+  browserLocalStorage,
+} from './storage';
 
 // Colours and palettes
 export {

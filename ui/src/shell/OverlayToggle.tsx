@@ -1,7 +1,7 @@
 import { useStore } from 'zustand';
 import { useT } from '../settings';
 import { IconOverlay } from '../icons';
-import { OverlayStatusStore, overlayControl } from './overlayStatus';
+import { OverlayStatusStore, overlayControl } from '../overlay';
 
 /** Shows or hides the desktop lyrics; the mark follows the host's overlay events, never the click itself. */
 export function OverlayToggle() {

@@ -2,8 +2,8 @@
 export { ToastView } from './ToastView';
 export { installShortcuts, shortcutFor, isTextTarget, clampSeek, SEEK_STEP_S, OFFSET_STEP_S } from './shortcuts';
 export type { ShortcutAction, ShortcutContext, ShortcutHandlers, ShortcutKey } from './shortcuts';
-export { OverlayStatusStore, overlayControl, mirrorOverlayStatus } from './overlayStatus';
-export type { OverlayStatus } from './overlayStatus';
+export { OverlayStatusStore, overlayControl, mirrorOverlayStatus } from '../overlay';
+export type { OverlayStatus } from '../overlay';
 export { startWindowReactions } from './reactions';
 export { trayLabels, syncTrayLabels } from './trayLabels';
 export { avatarLetter } from './avatar';
@@ -12,4 +12,4 @@ export { TopBar } from './TopBar';
 export type { PanelName } from './TopBar';
 export { MainView } from './MainView';
 export { RootGate } from './RootGate';
-export { Placeholder } from './Placeholder';
+export { OverlayRoot } from './OverlayRoot';

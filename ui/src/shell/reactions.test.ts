@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { buildTimedLines, followSongLyrics, lyricsStore, parseLrc, type ShownLyrics } from '../lyrics';
-import { overlaySenderSlot, sendShownLines } from '../overlay';
+import { sendShownLines, type EventLink } from '../overlay';
 import { playerStore, songKey, type NowPlayingTrack } from '../player';
 import { testTrack } from '../player/testing';
 import { defaultSettings, settingsStore } from '../settings';
@@ -37,7 +37,6 @@ describe('the store-level reactions of the main window', () => {
     stops.forEach((stop) => stop());
     lyricsStore.setState({ load: realLoad });
     AnalysisStore.setState({ check: realCheck, reset: realReset });
-    overlaySenderSlot.set(null);
   });
 
   it('loads the lyrics once per song change, also for the song playing when they start', () => {
@@ -68,10 +67,15 @@ describe('the store-level reactions of the main window', () => {
 
   it('sends the shown lines to the overlay when they start and whenever song, lines or offset change', () => {
     const sent: ShownLyrics[] = [];
-    let latest: (() => ShownLyrics) | null = null;
-    overlaySenderSlot.set({ start: (l) => ((latest = l), () => undefined), sendLines: (s) => sent.push(s) });
+    const link: EventLink = {
+      listen: () => Promise.resolve(() => undefined),
+      emitTo: (_label, name, payload) => {
+        if (name === 'cantora:lines') sent.push(payload as ShownLyrics);
+        return Promise.resolve();
+      },
+    };
     play(first);
-    stops.push(sendShownLines());
+    stops.push(sendShownLines(link));
     ready(first);
     settingsStore.getState().setOffset(songKey(first), 0.5);
     play({ ...first, position: 30 });
@@ -80,19 +84,24 @@ describe('the store-level reactions of the main window', () => {
       [2, 0],
       [2, 0.5],
     ]);
-    expect(latest!()).toBe(sent[2]);
   });
 
   it('sends a chosen library record to the overlay at once, and the automatic match again when the choice is dropped', () => {
     const sent: ShownLyrics[] = [];
-    overlaySenderSlot.set({ start: () => () => undefined, sendLines: (s) => sent.push(s) });
+    const link: EventLink = {
+      listen: () => Promise.resolve(() => undefined),
+      emitTo: (_label, name, payload) => {
+        if (name === 'cantora:lines') sent.push(payload as ShownLyrics);
+        return Promise.resolve();
+      },
+    };
     const track = testTrack({ title: 'Chosen Song', trackId: 'chosen' });
     lyricsStore.setState({ load: realLoad });
     localStorage.setItem('cantora.lyrics.v1', JSON.stringify({
       [songKey(track)]: { at: 1, r: { kind: 'synced', lrc: '[00:01.00]automatic', origin: 'lrclib', ref: 1 } },
     }));
     play(track);
-    stops.push(sendShownLines());
+    stops.push(sendShownLines(link));
     lyricsStore.getState().load(track);
     lyricsStore.getState().pin(track, { id: 2, trackName: 'Chosen Song (Live)', syncedLyrics: '[00:02.00]chosen one' });
     lyricsStore.getState().unpin(track);

@@ -1,17 +1,23 @@
-import type { WindowRole } from '../bridge';
+import { inHost, type WindowRole } from '../bridge';
 import { followSongCandidates, followSongLyrics } from '../lyrics';
-import { sendShownLines } from '../overlay';
-import { followNowPlaying } from '../player';
+import { mirrorOverlayStatus, receiveShownLines, sendShownLines } from '../overlay';
+import { followNowPlaying, playerStore } from '../player';
 import { followReadyLyrics } from '../study';
 import { updateChecks } from '../views';
-import { mirrorOverlayStatus } from './overlayStatus';
 import { noticeChoiceFallback } from './pinNotice';
+
+/** Browser preview has no second window: the overlay page plays the demo and loads its lines itself. */
+function overlayOnItsOwn(): (() => void)[] {
+  playerStore.getState().setDemo(true);
+  return [followSongLyrics(), followReadyLyrics()];
+}
 
 /**
  * The flows that join the stores of a window, started once for its role: the main window follows the
  * player, a song change loads its lyrics (and relists an open candidate list), ready lyrics start the
  * analysis check, shown lines go to the overlay, a chosen record that failed to load is noticed, the
- * overlay toggle mirrors the host and the update checks run. The overlay window starts none yet.
+ * overlay toggle mirrors the host and the update checks run. The overlay window follows the player, mirrors
+ * the overlay status and takes the lines the main window sends (in browser preview it loads them itself).
  * Returns the function that stops them all.
  */
 export function startWindowReactions(role: WindowRole): () => void {
@@ -27,6 +33,6 @@ export function startWindowReactions(role: WindowRole): () => void {
           mirrorOverlayStatus(),
           updateChecks.get()(),
         ]
-      : [];
+      : [followNowPlaying(), mirrorOverlayStatus(), ...(inHost ? [receiveShownLines()] : overlayOnItsOwn())];
   return () => stops.forEach((stop) => stop());
 }

@@ -19,3 +19,5 @@ export { TipView } from './TipView';
 export { currentShownLyrics, followShownLyrics, useShownLyrics } from './shownLyrics';
 export { followReadyLyrics } from './followReadyLyrics';
 export { DEMO_ANALYSIS, DEMO_ANALYSIS_KEY } from './demoAnalysis';
+export { coveringSpans, isTokenPiece, segmentParts } from './segmentParts';
+export type { SegmentPart } from './segmentParts';

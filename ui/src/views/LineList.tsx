@@ -2,9 +2,8 @@ import { memo, useEffect, useLayoutEffect, useRef, type KeyboardEvent, type Mous
 import type { TimedLine, TimedSegment } from '../lyrics';
 import { useSettings } from '../settings';
 import { startLineLoop, type LineLoop } from './lineLoop';
-import { coveringSpans, isTokenPiece, segmentParts } from './segmentParts';
-import { songFontFamily } from './songFonts';
-import { tipPointer } from '../study';
+import { songFontFamily } from '../lyrics';
+import { coveringSpans, isTokenPiece, segmentParts, tipPointer } from '../study';
 
 export interface LineListProps {
   lines: readonly TimedLine[];

@@ -1,4 +1,4 @@
-import { songFontFamily } from './songFonts';
+import { songFontFamily } from '../lyrics';
 import './PlainView.css';
 
 /** Unsynced lyrics as selectable text, with a hint that only synced lyrics sing along. */

@@ -1,12 +1,10 @@
 import { useEffect, useRef, type MouseEvent } from 'react';
 import { useSongKey } from '../player';
-import { lyricsStore, useLyricsStore } from '../lyrics';
-import { currentPosition, playerStore, progressSeekTarget, usePlayerStore } from '../player';
+import { lyricsStore, nextFillChange, useLyricsStore, wholePixelFill, type PartBox } from '../lyrics';
+import { clockRunning, currentPosition, playerStore, progressSeekTarget, usePlayerStore, watchClock } from '../player';
 import { setOffset, songOffset, useSettings, useT } from '../settings';
 import { IconNext, IconPause, IconPlay, IconPrev } from '../icons';
-import { clockRunning, watchClock } from './clockWatch';
-import { nextFillChange, wholePixelFill, type PartBox } from './fillTiming';
-import { scheduleFrames } from './frameScheduler';
+import { scheduleFrames } from '../bridge';
 import { ImportButton } from './ImportButton';
 import { formatOffset, formatTime } from './timeText';
 import './TransportBar.css';

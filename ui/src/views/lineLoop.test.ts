@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { TimedLine } from '../lyrics';
-import { manualFrames } from './frameTesting';
+import { manualFrames } from '../bridge/frameTesting';
 import { startLineLoop } from './lineLoop';
 
 const lines: TimedLine[] = [

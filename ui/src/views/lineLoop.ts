@@ -1,6 +1,5 @@
-import { CURRENT_LINE_LEAD, findCurrentLine, type TimedLine } from '../lyrics';
-import { nextFillChange, partFill, type PartBox } from './fillTiming';
-import { documentFrameHost, scheduleFrames, type FrameHost } from './frameScheduler';
+import { CURRENT_LINE_LEAD, findCurrentLine, nextFillChange, partFill, type PartBox, type TimedLine } from '../lyrics';
+import { documentFrameHost, scheduleFrames, type FrameHost } from '../bridge';
 
 /** Where the current line's middle sits, as a share of the stage height. */
 export const CENTRE_AT = 0.42;

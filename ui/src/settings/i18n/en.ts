@@ -224,6 +224,7 @@ export const en = {
   'overlay.translation': 'Show translation',
   'overlay.openMain': 'Open the main window',
   'overlay.close': 'Close desktop lyrics',
+  'overlay.twoLine': 'Show two lines',
 
   'tray.show': 'Show Main Window',
   'tray.overlay': 'Desktop Lyrics',

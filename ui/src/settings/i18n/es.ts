@@ -226,6 +226,7 @@ export const es: Catalogue = {
   'overlay.translation': 'Mostrar traducción',
   'overlay.openMain': 'Abrir la ventana principal',
   'overlay.close': 'Cerrar las letras flotantes',
+  'overlay.twoLine': 'Mostrar dos líneas',
 
   'tray.show': 'Mostrar ventana principal',
   'tray.overlay': 'Letras flotantes',

@@ -226,6 +226,7 @@ export const ja: Catalogue = {
   'overlay.translation': '翻訳を表示',
   'overlay.openMain': 'メインウィンドウを開く',
   'overlay.close': 'デスクトップ歌詞を閉じる',
+  'overlay.twoLine': '2 行で表示',
 
   'tray.show': 'メインウィンドウを表示',
   'tray.overlay': 'デスクトップ歌詞',

@@ -226,6 +226,7 @@ export const vi: Catalogue = {
   'overlay.translation': 'Hiện bản dịch',
   'overlay.openMain': 'Mở cửa sổ chính',
   'overlay.close': 'Đóng lời bài hát nổi',
+  'overlay.twoLine': 'Hiện hai dòng',
 
   'tray.show': 'Hiện cửa sổ chính',
   'tray.overlay': 'Lời bài hát nổi',

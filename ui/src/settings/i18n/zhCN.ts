@@ -226,6 +226,7 @@ export const zhCN: Catalogue = {
   'overlay.translation': '显示翻译',
   'overlay.openMain': '打开主窗口',
   'overlay.close': '关闭桌面歌词',
+  'overlay.twoLine': '显示两行',
 
   'tray.show': '显示主窗口',
   'tray.overlay': '桌面歌词',

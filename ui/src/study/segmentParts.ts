@@ -1,6 +1,6 @@
 import type { TimedLine, TimedSegment } from '../lyrics';
 import { partShares } from '../lyrics';
-import { tokenParts } from '../study';
+import { tokenParts } from './reading';
 
 /** One drawn part of a segment: its text, an optional reading above it, and its share of the fill. */
 export interface SegmentPart {

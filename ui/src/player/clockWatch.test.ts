@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { PlaybackClock } from '../player';
+import type { PlaybackClock } from './clock';
 import { clockMoved } from './clockWatch';
 
 const running: PlaybackClock = { key: 'k', anchorPos: 10, anchorAt: 1000, playing: true, duration: 200 };

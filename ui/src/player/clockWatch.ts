@@ -1,4 +1,5 @@
-import { clockPosition, monotonicNow, playerStore, type PlaybackClock } from '../player';
+import { clockPosition, monotonicNow, type PlaybackClock } from './clock';
+import { playerStore } from './player';
 
 /** A correction of a running clock smaller than this is not worth a frame: the next planned one draws it. */
 export const UNSEEN_CORRECTION = 0.01;

@@ -1,4 +1,4 @@
-import { partProgress, segmentProgress, type TimedSegment } from '../lyrics';
+import { partProgress, segmentProgress, type TimedSegment } from './timing';
 
 /** Where a drawn part sits, in device pixels: left edge and width (fractions allowed). */
 export interface PartBox {

@@ -1,0 +1,230 @@
+import './Overlay.css';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
+import { useStore } from 'zustand';
+import { inHost, isMac, startWindowDrag } from '../bridge';
+import { IconBacking, IconClose, IconLock, IconTranslate, IconTwoLines, IconWindow } from '../icons';
+import { displayTime, songFontFamily, type ShownLyrics, type TimedLine } from '../lyrics';
+import { clockRunning, currentPosition, usePlayerStore, watchClock } from '../player';
+import { useSettings, useT } from '../settings';
+import { isTokenPiece, segmentParts, useShownLyrics } from '../study';
+import { OverlayLinesStore } from './lines';
+import { startOverlayLoop, type OverlayLoop } from './overlayLoop';
+import { overlayColours, overlayRows } from './overlayLayout';
+import { OverlayPrefs, useOverlayPrefs, type PrefStep } from './prefs';
+import { createToolbarReveal, type ToolbarReveal } from './reveal';
+import { OverlayStatusStore, overlayControl } from './status';
+import { createHeightFollower, hostOverlayWindow, restorePosition, savePositionOnMove } from './windowSync';
+
+/** The lines the overlay shows: sent by the main window inside the host, its own in browser preview. */
+function useOverlaySource(): ShownLyrics {
+  const sent = useStore(OverlayLinesStore);
+  const own = useShownLyrics();
+  return inHost ? sent : own;
+}
+
+const ignore = () => undefined;
+
+/** The desktop lyrics: the current line filling in a box, a toolbar on pointer movement. */
+export function OverlayView() {
+  const t = useT();
+  const track = usePlayerStore((s) => s.track);
+  const { lines, lang, offset } = useOverlaySource();
+  const prefs = useOverlayPrefs((s) => s);
+  const theme = useSettings((s) => s.theme);
+  const custom = useSettings((s) => s.custom);
+  const ruby = useSettings((s) => s.ruby);
+  const locked = useStore(OverlayStatusStore, (s) => s.locked);
+  const [index, setIndex] = useState(-1);
+  const [revealed, setRevealed] = useState(false);
+  const indexRef = useRef(index);
+  indexRef.current = index;
+  const wrap = useRef<HTMLDivElement>(null);
+  const rowsRef = useRef<HTMLDivElement>(null);
+  const loopRef = useRef<OverlayLoop | null>(null);
+  const revealRef = useRef<ToolbarReveal | null>(null);
+
+  // Position and size handling (host only).
+  useEffect(() => {
+    if (!inHost) return;
+    void restorePosition(hostOverlayWindow);
+    const stopSaving = savePositionOnMove(hostOverlayWindow);
+    const follow = createHeightFollower(hostOverlayWindow);
+    const el = wrap.current;
+    const observer = el && typeof ResizeObserver !== 'undefined' ? new ResizeObserver(() => follow(el.getBoundingClientRect().height)) : null;
+    if (el && observer) observer.observe(el);
+    return () => {
+      observer?.disconnect();
+      stopSaving();
+    };
+  }, []);
+
+  useEffect(() => {
+    const reveal = createToolbarReveal(setRevealed);
+    revealRef.current = reveal;
+    reveal.setLocked(OverlayStatusStore.getState().locked);
+    return () => {
+      reveal.dispose();
+      revealRef.current = null;
+    };
+  }, []);
+  useEffect(() => revealRef.current?.setLocked(locked), [locked]);
+
+  const time = useCallback(() => displayTime(currentPosition(), offset), [offset]);
+  useEffect(() => {
+    const root = rowsRef.current;
+    if (!root || !lines || lines.length === 0) return;
+    const loop = startOverlayLoop({ root, lines, time, running: clockRunning, watchClock, shown: () => indexRef.current, onIndex: setIndex });
+    loopRef.current = loop;
+    const observer = typeof ResizeObserver !== 'undefined' ? new ResizeObserver(() => loop.relayout()) : null;
+    observer?.observe(root);
+    void document.fonts?.ready.then(() => loop.relayout(), ignore);
+    return () => {
+      observer?.disconnect();
+      loop.stop();
+      loopRef.current = null;
+    };
+  }, [lines, time]);
+  // A line change draws new rows: the loop measures them after layout.
+  useLayoutEffect(() => loopRef.current?.relayout(), [index, prefs.fontSize, prefs.twoLine, prefs.showTr, prefs.showNext, ruby]);
+
+  const colours = useMemo(() => overlayColours(prefs.base, prefs.alpha, theme, custom), [prefs.base, prefs.alpha, theme, custom]);
+  const style = {
+    ...colours,
+    '--ov-fs': `${prefs.fontSize}px`,
+    '--song-font': songFontFamily(lang),
+  } as CSSProperties;
+
+  const step = (name: PrefStep) => OverlayPrefs.getState().step(name);
+  const classes = ['ov-box', prefs.outline ? 'outline' : '', ruby ? '' : 'no-ruby', locked ? 'locked' : ''].filter(Boolean).join(' ');
+
+  let content;
+  if (!track) {
+    content = <div className="ov-note" data-testid="overlay-idle">{t('stage.idleTitle')}</div>;
+  } else if (!lines || lines.length === 0) {
+    content = (
+      <div className="ov-note" data-testid="overlay-track">
+        <b>{track.title}</b> {track.artist}
+      </div>
+    );
+  } else {
+    const rows = overlayRows(lines.length, index, prefs, (i) => !!lines[i].tr);
+    content = rows.map((row) =>
+      row.kind === 'lyric' ? (
+        <LyricRow key={`l${row.line}`} line={lines[row.line]} index={row.line} current={row.current} lang={lang} />
+      ) : row.kind === 'tr' ? (
+        <div key={`t${row.line}`} className="ov-tr" lang={lang} data-testid="overlay-tr">
+          {lines[row.line].tr}
+        </div>
+      ) : (
+        <div key={`n${row.line}`} className="ov-next" lang={lang} data-testid="overlay-next">
+          {lines[row.line].text}
+        </div>
+      ),
+    );
+  }
+
+  const lockTip = isMac ? t('overlay.lockMac', { keys: '⌥⌘L' }) : t('overlay.lockWin', { keys: 'Ctrl+Alt+L' });
+  const buttons: { id: string; tip: string; label: React.ReactNode; on: () => void; pressed?: boolean }[] = [
+    { id: 'lock', tip: lockTip, label: <IconLock size={15} />, on: () => void overlayControl.setLocked(true).catch(ignore) },
+    { id: 'smaller', tip: t('overlay.smaller'), label: 'A−', on: () => step('smaller') },
+    { id: 'bigger', tip: t('overlay.bigger'), label: 'A+', on: () => step('bigger') },
+    { id: 'fainter', tip: t('overlay.fainter'), label: <span className="ov-dot faint" />, on: () => step('fainter') },
+    { id: 'darker', tip: t('overlay.darker'), label: <span className="ov-dot dark" />, on: () => step('darker') },
+    {
+      id: 'backing',
+      tip: prefs.base === 'black' ? t('overlay.themeBacking') : t('overlay.blackBacking'),
+      label: <IconBacking size={15} />,
+      on: () => step('backing'),
+    },
+    { id: 'translation', tip: t('overlay.translation'), label: <IconTranslate size={15} />, on: () => step('translation'), pressed: prefs.showTr },
+    { id: 'twoLine', tip: t('overlay.twoLine'), label: <IconTwoLines size={15} />, on: () => step('twoLine'), pressed: prefs.twoLine },
+    { id: 'main', tip: t('overlay.openMain'), label: <IconWindow size={15} />, on: () => void overlayControl.showMain().catch(ignore) },
+    { id: 'close', tip: t('overlay.close'), label: <IconClose size={15} />, on: () => void overlayControl.setVisible(false).catch(ignore) },
+  ];
+
+  return (
+    <div
+      ref={wrap}
+      className={inHost ? 'ov-wrap' : 'ov-wrap preview'}
+      style={style}
+      data-testid="overlay"
+      onMouseMove={() => revealRef.current?.move()}
+      onMouseLeave={() => revealRef.current?.leave()}
+    >
+      <div className={classes} onMouseDown={startWindowDrag} data-testid="overlay-box">
+        <div ref={rowsRef} className="ov-rows">
+          {content}
+        </div>
+      </div>
+      {revealed && !locked ? (
+        <div
+          className="ov-toolbar"
+          data-testid="overlay-toolbar"
+          onMouseEnter={() => revealRef.current?.hold(true)}
+          onMouseLeave={() => revealRef.current?.hold(false)}
+        >
+          {buttons.map((b) => (
+            <button
+              key={b.id}
+              type="button"
+              className={b.pressed ? 'ov-btn on' : 'ov-btn'}
+              title={b.tip}
+              aria-label={b.tip}
+              aria-pressed={b.pressed}
+              data-testid={`overlay-${b.id}`}
+              onClick={b.on}
+            >
+              {b.label}
+            </button>
+          ))}
+        </div>
+      ) : null}
+    </div>
+  );
+}
+
+function LyricRow({ line, index, current, lang }: { line: TimedLine; index: number; current: boolean; lang: string }) {
+  const parts = <Parts line={line} />;
+  return (
+    <div className="ov-lyric" lang={lang} data-line={index} data-current={current ? '' : undefined} data-testid={current ? 'overlay-current' : 'overlay-upcoming'}>
+      <div className="ov-base">{parts}</div>
+      {current ? (
+        <div className="ov-sung" aria-hidden="true">
+          {parts}
+        </div>
+      ) : null}
+    </div>
+  );
+}
+
+function Parts({ line }: { line: TimedLine }) {
+  return (
+    <>
+      {line.segs.map((seg, s) => {
+        if (!isTokenPiece(seg)) {
+          return (
+            <span key={s} className="fill" data-seg={s} data-ps={0} data-pl={1}>
+              {seg.text}
+            </span>
+          );
+        }
+        return (
+          <span key={s} className="tok">
+            {segmentParts(seg).map((part, p) =>
+              part.ruby ? (
+                <ruby key={p} className="fill" data-seg={s} data-ps={part.ps} data-pl={part.pl}>
+                  {part.text}
+                  <rt>{part.ruby}</rt>
+                </ruby>
+              ) : (
+                <span key={p} className="fill" data-seg={s} data-ps={part.ps} data-pl={part.pl}>
+                  {part.text}
+                </span>
+              ),
+            )}
+          </span>
+        );
+      })}
+    </>
+  );
+}
