@@ -37,7 +37,6 @@ export function OverlayView() {
   const [index, setIndex] = useState(-1);
   const [revealed, setRevealed] = useState(false);
   const indexRef = useRef(index);
-  indexRef.current = index;
   const wrap = useRef<HTMLDivElement>(null);
   const rowsRef = useRef<HTMLDivElement>(null);
   const loopRef = useRef<OverlayLoop | null>(null);
@@ -85,7 +84,10 @@ export function OverlayView() {
     };
   }, [lines, time]);
   // A line change draws new rows: the loop measures them after layout.
-  useLayoutEffect(() => loopRef.current?.relayout(), [index, prefs.fontSize, prefs.twoLine, prefs.showTr, prefs.showNext, ruby]);
+  useLayoutEffect(() => {
+    indexRef.current = index;
+    loopRef.current?.relayout();
+  }, [index, prefs.fontSize, prefs.twoLine, prefs.showTr, prefs.showNext, ruby]);
 
   const colours = useMemo(() => overlayColours(prefs.base, prefs.alpha, theme, custom), [prefs.base, prefs.alpha, theme, custom]);
   const style = {

@@ -1,0 +1,55 @@
+import { expect, test, type Page } from '@playwright/test';
+
+/** The current overlay row's text and its largest fill. */
+async function current(page: Page) {
+  return page.evaluate(() => {
+    const row = document.querySelector('[data-testid="overlay-current"] .ov-base');
+    const parts = [...document.querySelectorAll<HTMLElement>('[data-testid="overlay-current"] [data-seg]')];
+    return { text: row?.textContent ?? null, fill: Math.max(0, ...parts.map((p) => Number(p.style.getPropertyValue('--p') || 0))) };
+  });
+}
+
+test.describe('the overlay page in the browser preview', () => {
+  test('plays the demo on its own and fills the current line; the toolbar comes with the pointer', async ({ page }, info) => {
+    await page.goto('./index.html?overlay=1');
+    await expect(page.getByTestId('overlay-current')).toBeVisible({ timeout: 15_000 });
+    await expect.poll(async () => (await current(page)).fill, { timeout: 20_000 }).toBeGreaterThan(0);
+    expect((await current(page)).text).toBeTruthy();
+    await expect(page.getByTestId('overlay-next')).toBeVisible();
+    await expect(page.getByTestId('overlay-toolbar')).toHaveCount(0);
+    await page.getByTestId('overlay-box').hover();
+    await page.mouse.move(500, 620);
+    await expect(page.getByTestId('overlay-toolbar')).toBeVisible();
+    await expect(page.getByTestId('overlay-toolbar').locator('button')).toHaveCount(10);
+    await page.screenshot({ path: info.outputPath('overlay-preview-black.png') });
+
+    await page.getByTestId('overlay-backing').click();
+    await page.getByTestId('overlay-darker').click();
+    await page.screenshot({ path: info.outputPath('overlay-preview-theme.png') });
+    await page.getByTestId('overlay-twoLine').click();
+    await expect(page.locator('.ov-lyric')).toHaveCount(2);
+    await page.screenshot({ path: info.outputPath('overlay-preview-two-lines.png') });
+  });
+
+  test('A+ persists under its own key across a reload, and the main settings stay untouched', async ({ page }) => {
+    await page.goto('./index.html?overlay=1');
+    await page.getByTestId('overlay-box').hover();
+    for (let i = 0; i < 4; i++) await page.getByTestId('overlay-bigger').click();
+    const stored = await page.evaluate(() => [localStorage.getItem('cantora.overlay'), localStorage.getItem('cantora.settings')]);
+    expect(JSON.parse(stored[0]!)).toMatchObject({ state: { fontSize: 38 }, version: 1 });
+    const settingsBefore = stored[1];
+    await page.reload();
+    await expect(page.locator('.ov-wrap')).toHaveCSS('--ov-fs', '38px');
+    expect(await page.evaluate(() => localStorage.getItem('cantora.settings'))).toBe(settingsBefore);
+  });
+
+  test('the toolbar hides 0.6 s after the pointer leaves and stays while it rests on it', async ({ page }) => {
+    await page.goto('./index.html?overlay=1');
+    await page.getByTestId('overlay-box').hover();
+    await page.getByTestId('overlay-fainter').hover();
+    await page.waitForTimeout(3000);
+    await expect(page.getByTestId('overlay-toolbar')).toBeVisible();
+    await page.mouse.move(5, 5);
+    await expect(page.getByTestId('overlay-toolbar')).toHaveCount(0, { timeout: 1500 });
+  });
+});
