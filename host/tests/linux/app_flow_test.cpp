@@ -31,6 +31,36 @@ constexpr char const* kNext = "//button[@aria-label='Next']";
 constexpr char const* kOverlayToggle = "//button[@aria-label='Desktop lyrics (float above every window)']";
 constexpr char const* kNowPlaying = "//*[@data-testid='now-playing']";
 constexpr char const* kOrigin = "//*[@data-testid='origin']";
+constexpr char const* kDisplay = "//button[normalize-space()='Display']";
+
+// The overlay as a user sees it: the current row's text and fill, the box's colours, size and toolbar.
+constexpr char const* kOverlayState = R"(
+const wrap = document.querySelector('.ov-wrap');
+const row = document.querySelector('[data-testid="overlay-current"]');
+const parts = row ? [...row.querySelectorAll('[data-seg]')] : [];
+const fill = Math.max(0, ...parts.map((p) => Number(p.style.getPropertyValue('--p') || 0)));
+const style = wrap ? getComputedStyle(wrap) : null;
+return {
+  text: row ? row.querySelector('.ov-base').textContent : null,
+  fill,
+  note: document.querySelector('.ov-note')?.textContent ?? null,
+  sung: style ? style.getPropertyValue('--ov-sung').trim() : null,
+  bg: style ? style.getPropertyValue('--ov-bg').trim() : null,
+  fontSize: style ? style.getPropertyValue('--ov-fs').trim() : null,
+  toolbar: !!document.querySelector('[data-testid="overlay-toolbar"]'),
+};
+)";
+// A pointer movement over the overlay, as the window system would deliver it.
+constexpr char const* kPointerOverOverlay = R"(
+document.querySelector('.ov-box').dispatchEvent(new MouseEvent('mousemove', { bubbles: true, clientX: 40, clientY: 20 }));
+return true;
+)";
+
+Json const kEveningTide = {
+    { "kind", "synced" },
+    { "origin", "lrclib" },
+    { "lrc", "[00:01.00]Evening tide across the bay\n[00:20.00]Lanterns light the harbour way\n" },
+};
 
 // The stage as a user sees it: its lines (the lyric row, readings left out: an analysed song draws them above
 // the words), the current one and how far that one is filled.
@@ -179,6 +209,37 @@ return true;
     {
         auto saved = m_app->save_screenshot(name);
         EXPECT_TRUE(saved) << name << ": " << saved.error();
+    }
+
+    // The whole screen as the compositing manager draws it (the overlay over the windows below).
+    void desktop_screenshot(std::string const& name)
+    {
+        std::string path = artifacts_dir() + "/" + name;
+        EXPECT_EQ(std::system(("import -window root '" + path + "'").c_str()), 0) << "ImageMagick's import could not capture the screen";
+    }
+
+    // The payloads of `event` that reached the window so far.
+    Json seen(std::string const& label, std::string const& event)
+    {
+        in_window(label);
+        auto payloads = m_app->script("return ((window.__seen || {})[arguments[0]] || []);", Json::array({ event }));
+        return payloads.is_array() ? payloads : Json::array();
+    }
+
+    // Shows the overlay from the main window's top bar and waits for the host's answer.
+    void show_overlay()
+    {
+        in_window("main");
+        click(kOverlayToggle);
+        EXPECT_TRUE(wait_until([&] { return attribute_of(kOverlayToggle, "aria-pressed") == "true"; }));
+    }
+
+    // Moves the pointer over the overlay so its toolbar shows, then clicks one of its buttons.
+    void overlay_button(std::string const& id)
+    {
+        in_window("overlay");
+        EXPECT_EQ(m_app->script(kPointerOverOverlay), true);
+        click("//button[@data-testid='overlay-" + id + "']");
     }
 
     std::unique_ptr<DevService> m_service;
@@ -499,6 +560,155 @@ return [...document.querySelectorAll('.topbar button, .transport button, .transp
 )");
     EXPECT_EQ(outside, Json::array()) << outside.dump();
     screenshot("flow-main-640x480.png");
+}
+
+TEST_F(AppFlow, TheOverlayShowsTheLinesTheMainWindowSends)
+{
+    sign_in();
+    seed_lyrics_cache({ { "morning light|test artist|215", kMorningLight }, { "evening tide|test artist|190", kEveningTide } });
+    record_event("overlay", "cantora:lines");
+    record_event("overlay", "cantora:settings");
+    linux_tests::TestPlayer player(environment_with({}),
+        { "--name", "spotify", "--track", "Morning Light|Test Artist|Test Album|215", "--position", "25", "--status", "Playing" });
+
+    // The main window sends the song's lines; the overlay draws the one being sung.
+    EXPECT_TRUE(wait_until([&] {
+        auto payloads = seen("overlay", "cantora:lines");
+        return !payloads.empty() && payloads.back().value("song", "") == "morning light|test artist|215" && payloads.back()["lines"].size() == 4;
+    })) << seen("overlay", "cantora:lines").dump();
+    show_overlay();
+    in_window("overlay");
+    EXPECT_TRUE(wait_until([&] { return m_app->script(kOverlayState)["text"] == "Coffee on the window sill"; })) << m_app->script(kOverlayState).dump();
+    EXPECT_TRUE(text_of("//*[@data-testid='overlay-next']") == "Every line a little song") << text_of("//*[@data-testid='overlay-next']");
+
+    // Another track: first its song with no lines, then its lines once they are ready.
+    auto before = seen("overlay", "cantora:lines").size();
+    EXPECT_TRUE(player.send("track Evening Tide|Test Artist|Test Album|190").starts_with("ok"));
+    Json after;
+    EXPECT_TRUE(wait_until([&] {
+        after = seen("overlay", "cantora:lines");
+        return after.size() >= before + 2 && after.back().value("song", "") == "evening tide|test artist|190" && after.back()["lines"].size() == 2;
+    })) << after.dump();
+    Json news = Json::array();
+    for (std::size_t i = before; i < after.size(); ++i)
+        if (after[i].value("song", "") == "evening tide|test artist|190")
+            news.push_back(after[i]["lines"].is_null() ? Json("null") : Json(after[i]["lines"].size()));
+    ASSERT_GE(news.size(), 2u) << after.dump();
+    EXPECT_EQ(news[0], "null") << news.dump();
+    EXPECT_EQ(news.back(), 2) << news.dump();
+
+    // A theme chosen in the main window recolours the overlay; only the settings nudge carries it.
+    in_window("overlay");
+    auto black = m_app->script(kOverlayState);
+    EXPECT_EQ(black["bg"], "rgba(0,0,0,0.55)") << black.dump();
+    desktop_screenshot("flow-overlay-black.png");
+    auto lines_before = seen("overlay", "cantora:lines").size();
+    auto nudges_before = seen("overlay", "cantora:settings").size();
+    in_window("main");
+    click(kDisplay);
+    click("//button[@aria-label='Matcha']");
+    in_window("overlay");
+    // On the black backing the theme gives the sung colour; on the theme backing all of the box.
+    EXPECT_TRUE(wait_until([&] { return m_app->script(kOverlayState)["sung"] == "#9BD67F"; })) << m_app->script(kOverlayState).dump();
+    overlay_button("backing");
+    EXPECT_TRUE(wait_until([&] { return m_app->script(kOverlayState)["bg"] == "rgba(233,240,227,0.55)"; })) << m_app->script(kOverlayState).dump();
+    EXPECT_EQ(m_app->script(kOverlayState)["sung"], "#397A27");
+    EXPECT_GT(seen("overlay", "cantora:settings").size(), nudges_before);
+    EXPECT_EQ(seen("overlay", "cantora:lines").size(), lines_before) << "a theme change sends no lines";
+    desktop_screenshot("flow-overlay-theme.png");
+}
+
+TEST_F(AppFlow, TheOverlayFillsTheDemoLineAndTheLockLetsClicksThrough)
+{
+    sign_in();
+    in_window("main");
+    click(kTryDemo);
+    show_overlay();
+    in_window("overlay");
+    Json state;
+    EXPECT_TRUE(wait_until([&] {
+        state = m_app->script(kOverlayState);
+        return state["text"].is_string() && state["fill"].get<double>() > 0 && state["fill"].get<double>() < 1;
+    })) << state.dump();
+    Json later;
+    EXPECT_TRUE(wait_until([&] {
+        later = m_app->script(kOverlayState);
+        return later["text"] != state["text"] || later["fill"].get<double>() > state["fill"].get<double>() + 0.05;
+    })) << state.dump() << " then " << later.dump();
+    desktop_screenshot("flow-overlay-demo-filling.png");
+
+    // The overlay over the main window: unlocked it takes the click, locked the click reaches the window below.
+    in_window("main");
+    auto main_at = invoke("window.outer_position")["ok"];
+    auto main_size = invoke("window.outer_size")["ok"];
+    ASSERT_TRUE(main_at.is_object() && main_size.is_object()) << main_at.dump() << main_size.dump();
+    m_app->script("window.__clicks = 0; document.addEventListener('mousedown', () => window.__clicks++, true); return true;");
+    int x = main_at["x"].get<int>() + 40, y = main_at["y"].get<int>() + main_size["height"].get<int>() / 2 - 40;
+    in_window("overlay");
+    invoke("window.set_position", { { "x", x }, { "y", y } });
+    m_app->script("window.__clicks = 0; document.addEventListener('mousedown', () => window.__clicks++, true); return true;");
+    auto size = invoke("window.outer_size")["ok"];
+    ASSERT_TRUE(size.is_object()) << size.dump();
+    std::string cx = std::to_string(x + 30), cy = std::to_string(y + 20);
+    auto clicks = [&](std::string const& label) {
+        in_window(label);
+        auto n = m_app->script("return window.__clicks;");
+        return n.is_number() ? n.get<int>() : -1;
+    };
+    EXPECT_TRUE(wait_until([&] {
+        in_window("overlay");
+        auto at = invoke("window.outer_position")["ok"];
+        return at.is_object() && at["x"] == x && at["y"] == y;
+    }));
+
+    EXPECT_EQ(std::system(("xdotool mousemove " + cx + " " + cy + " click 1").c_str()), 0);
+    EXPECT_TRUE(wait_until([&] { return clicks("overlay") == 1; })) << "unlocked: the overlay takes the click";
+    EXPECT_EQ(clicks("main"), 0);
+
+    overlay_button("lock");
+    in_window("overlay");
+    EXPECT_TRUE(wait_until([&] { return invoke("overlay_status")["ok"].value("locked", false); }));
+    EXPECT_TRUE(wait_until([&] { return m_app->script(kOverlayState)["toolbar"] == false; })) << "the lock hides the toolbar";
+    EXPECT_EQ(m_app->script(kPointerOverOverlay), true);
+    EXPECT_EQ(m_app->script(kOverlayState)["toolbar"], false) << "no toolbar while locked";
+    desktop_screenshot("flow-overlay-locked.png");
+    EXPECT_EQ(std::system(("xdotool mousemove " + cx + " " + cy + " click 1").c_str()), 0);
+    EXPECT_TRUE(wait_until([&] { return clicks("main") == 1; })) << "locked: the click reaches the main window below";
+    EXPECT_EQ(clicks("overlay"), 1);
+    in_window("overlay");
+    invoke("overlay_set_locked", { { "locked", false } });
+}
+
+TEST_F(AppFlow, TheOverlayKeepsItsTextSizeAndPlaceAcrossARestart)
+{
+    sign_in();
+    show_overlay();
+    in_window("overlay");
+    EXPECT_TRUE(wait_until([&] { return m_app->script(kOverlayState)["fontSize"] == "30px"; })) << m_app->script(kOverlayState).dump();
+    overlay_button("bigger");
+    click("//button[@data-testid='overlay-bigger']");
+    EXPECT_TRUE(wait_until([&] { return m_app->script(kOverlayState)["fontSize"] == "34px"; })) << m_app->script(kOverlayState).dump();
+    invoke("window.set_position", { { "x", 300 }, { "y", 200 } });
+    EXPECT_TRUE(wait_until([&] {
+        return m_app->script("return JSON.parse(localStorage.getItem('cantora.overlay.pos') || 'null');") == Json({ { "x", 300 }, { "y", 200 } });
+    })) << m_app->script("return localStorage.getItem('cantora.overlay.pos');").dump();
+    // The window's height follows its content.
+    auto height = invoke("window.inner_size")["ok"];
+    auto content = m_app->script("return Math.ceil(document.querySelector('.ov-wrap').getBoundingClientRect().height);");
+    EXPECT_TRUE(height.is_object() && content.is_number() && std::abs(height["height"].get<int>() - content.get<int>()) <= 1) << height.dump() << content.dump();
+
+    auto restarted = m_app->restart();
+    ASSERT_TRUE(restarted) << restarted.error();
+    in_window("main");
+    ASSERT_TRUE(m_app->wait_for(kMainView));
+    show_overlay();
+    in_window("overlay");
+    EXPECT_TRUE(wait_until([&] { return m_app->script(kOverlayState)["fontSize"] == "34px"; })) << m_app->script(kOverlayState).dump();
+    Json at;
+    EXPECT_TRUE(wait_until([&] {
+        at = invoke("window.outer_position")["ok"];
+        return at == Json({ { "x", 300 }, { "y", 200 } });
+    })) << at.dump();
 }
 
 } // namespace
