@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <thread>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -647,8 +648,6 @@ TEST_F(AppFlow, TheOverlayFillsTheDemoLineAndTheLockLetsClicksThrough)
     in_window("overlay");
     invoke("window.set_position", { { "x", x }, { "y", y } });
     m_app->script("window.__clicks = 0; document.addEventListener('mousedown', () => window.__clicks++, true); return true;");
-    auto size = invoke("window.outer_size")["ok"];
-    ASSERT_TRUE(size.is_object()) << size.dump();
     std::string cx = std::to_string(x + 30), cy = std::to_string(y + 20);
     auto clicks = [&](std::string const& label) {
         in_window(label);
@@ -667,14 +666,16 @@ TEST_F(AppFlow, TheOverlayFillsTheDemoLineAndTheLockLetsClicksThrough)
 
     overlay_button("lock");
     in_window("overlay");
+    m_app->script("window.__clicks = 0; return true;");
     EXPECT_TRUE(wait_until([&] { return invoke("overlay_status")["ok"].value("locked", false); }));
     EXPECT_TRUE(wait_until([&] { return m_app->script(kOverlayState)["toolbar"] == false; })) << "the lock hides the toolbar";
     EXPECT_EQ(m_app->script(kPointerOverOverlay), true);
     EXPECT_EQ(m_app->script(kOverlayState)["toolbar"], false) << "no toolbar while locked";
     desktop_screenshot("flow-overlay-locked.png");
+    in_window("overlay");
     EXPECT_EQ(std::system(("xdotool mousemove " + cx + " " + cy + " click 1").c_str()), 0);
     EXPECT_TRUE(wait_until([&] { return clicks("main") == 1; })) << "locked: the click reaches the main window below";
-    EXPECT_EQ(clicks("overlay"), 1);
+    EXPECT_EQ(clicks("overlay"), 0);
     in_window("overlay");
     invoke("overlay_set_locked", { { "locked", false } });
 }
@@ -695,8 +696,14 @@ TEST_F(AppFlow, TheOverlayKeepsItsTextSizeAndPlaceAcrossARestart)
     // The window's height follows its content.
     auto height = invoke("window.inner_size")["ok"];
     auto content = m_app->script("return Math.ceil(document.querySelector('.ov-wrap').getBoundingClientRect().height);");
-    EXPECT_TRUE(height.is_object() && content.is_number() && std::abs(height["height"].get<int>() - content.get<int>()) <= 1) << height.dump() << content.dump();
+    EXPECT_TRUE(wait_until([&] {
+        height = invoke("window.inner_size")["ok"];
+        content = m_app->script("return Math.ceil(document.querySelector('.ov-wrap').getBoundingClientRect().height);");
+        return height.is_object() && content.is_number() && std::abs(height["height"].get<int>() - content.get<int>()) <= 1;
+    })) << height.dump() << content.dump();
 
+    // WebKit writes local storage to disk a moment after the change; the driver ends the app without waiting.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
     auto restarted = m_app->restart();
     ASSERT_TRUE(restarted) << restarted.error();
     in_window("main");

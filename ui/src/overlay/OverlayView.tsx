@@ -47,12 +47,15 @@ export function OverlayView() {
     if (!inHost) return;
     void restorePosition(hostOverlayWindow);
     const stopSaving = savePositionOnMove(hostOverlayWindow);
-    const follow = createHeightFollower(hostOverlayWindow);
+    const height = createHeightFollower(hostOverlayWindow);
     const el = wrap.current;
-    const observer = el && typeof ResizeObserver !== 'undefined' ? new ResizeObserver(() => follow(el.getBoundingClientRect().height)) : null;
+    const observer = el && typeof ResizeObserver !== 'undefined' ? new ResizeObserver(() => height.follow(el.getBoundingClientRect().height)) : null;
     if (el && observer) observer.observe(el);
+    const onResize = () => height.windowResized(window.innerHeight);
+    window.addEventListener('resize', onResize);
     return () => {
       observer?.disconnect();
+      window.removeEventListener('resize', onResize);
       stopSaving();
     };
   }, []);

@@ -17,12 +17,26 @@ describe('the window height rule', () => {
   it('sets the inner size with the current width, only for changes above 1 px', () => {
     const calls: unknown[] = [];
     const win = fakeWindow(calls);
-    const follow = createHeightFollower(win);
-    for (const h of [100, 100.6, 101, 140.2, 140]) follow(h);
+    const height = createHeightFollower(win);
+    for (const h of [100, 100.6, 101, 140.2, 140]) height.follow(h);
     expect(calls).toEqual([
       ['window.set_size', { width: 800, height: 100 }],
       ['window.set_size', { width: 800, height: 141 }],
     ]);
+  });
+
+  it('waits for a window width, and takes a size the host gave the window as the last applied one', () => {
+    const calls: unknown[] = [];
+    let width = 0;
+    const height = createHeightFollower({ ...fakeWindow(calls), innerWidth: () => width });
+    height.follow(85);
+    expect(calls).toEqual([]);
+    width = 1000;
+    height.windowResized(170);
+    expect(calls).toEqual([['window.set_size', { width: 1000, height: 85 }]]);
+    height.windowResized(85);
+    height.windowResized(85.4);
+    expect(calls).toHaveLength(1);
   });
 });
 

@@ -73,15 +73,29 @@ export function savePositionOnMove(win: OverlayWindow): () => void {
   };
 }
 
-/** Keeps the window's inner height on the measured content height (changes above 1 px only). */
-export function createHeightFollower(win: OverlayWindow): (measured: number) => void {
+/**
+ * Keeps the window's inner height on the measured content height (changes above 1 px only). `windowResized`
+ * takes the height the window really has now (the host may size it itself, or a size request may not have
+ * been possible while the window had no width yet).
+ */
+export function createHeightFollower(win: OverlayWindow): { follow(measured: number): void; windowResized(height: number): void } {
   let lastApplied = 0;
-  return (measured) => {
+  let lastMeasured = 0;
+  const follow = (measured: number) => {
+    lastMeasured = measured;
     const height = nextWindowHeight(lastApplied, measured);
     if (height === null) return;
-    lastApplied = height;
     const width = win.innerWidth();
     if (!(width >= 1)) return;
+    lastApplied = height;
     void win.call('window.set_size', { width, height }).catch(() => undefined);
+  };
+  return {
+    follow,
+    windowResized(height) {
+      if (!(height > 0)) return;
+      lastApplied = Math.round(height);
+      follow(lastMeasured);
+    },
   };
 }
