@@ -212,9 +212,18 @@ return true;
         EXPECT_TRUE(saved) << name << ": " << saved.error();
     }
 
-    // The whole screen as the compositing manager draws it (the overlay over the windows below).
+    // The whole screen as the compositing manager draws it (the overlay over the windows below), once the
+    // overlay's window has taken its content's height and the compositor has drawn the last change.
     void desktop_screenshot(std::string const& name)
     {
+        in_window("overlay");
+        Json height, content;
+        EXPECT_TRUE(wait_until([&] {
+            height = invoke("window.inner_size")["ok"];
+            content = m_app->script("return Math.ceil(document.querySelector('.ov-wrap').getBoundingClientRect().height);");
+            return height.is_object() && content.is_number() && std::abs(height["height"].get<int>() - content.get<int>()) <= 1;
+        })) << height.dump() << content.dump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         std::string path = artifacts_dir() + "/" + name;
         EXPECT_EQ(std::system(("import -window root '" + path + "'").c_str()), 0) << "ImageMagick's import could not capture the screen";
     }

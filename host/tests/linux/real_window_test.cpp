@@ -155,17 +155,17 @@ TEST_F(RealWindows, NowPlayingEventsReachBothWindows)
 
 TEST_F(RealWindows, WindowEventsAreRoutedToTheirTargetOnly)
 {
-    record_event("main", "cantora:hello");
-    record_event("overlay", "cantora:hello");
+    record_event("main", "cantora:probe");
+    record_event("overlay", "cantora:probe");
     in_window("main");
     auto sent = driver().execute_async(R"(
 const done = arguments[arguments.length - 1];
-window.__CANTORA_IPC__.emit('cantora:hello', { from: 'main' }, 'overlay').then(() => done(true), (e) => done(String(e)));
+window.__CANTORA_IPC__.emit('cantora:probe', { from: 'main' }, 'overlay').then(() => done(true), (e) => done(String(e)));
 )");
     ASSERT_TRUE(sent && *sent == true);
-    EXPECT_TRUE(wait_until([&] { return !seen("overlay", "cantora:hello").empty(); }));
-    EXPECT_EQ(seen("overlay", "cantora:hello")[0], Json({ { "from", "main" } }));
-    EXPECT_TRUE(seen("main", "cantora:hello").empty());
+    EXPECT_TRUE(wait_until([&] { return !seen("overlay", "cantora:probe").empty(); }));
+    EXPECT_EQ(seen("overlay", "cantora:probe")[0], Json({ { "from", "main" } }));
+    EXPECT_TRUE(seen("main", "cantora:probe").empty());
 }
 
 TEST_F(RealWindows, ScreenshotsOfBothWindows)
@@ -173,7 +173,12 @@ TEST_F(RealWindows, ScreenshotsOfBothWindows)
     invoke("main", "overlay_set_visible", Json { { "visible", true } });
     for (std::string label : { "main", "overlay" }) {
         in_window(label);
+        // A window just shown is drawn with its next frame: until then its picture is empty.
         auto png = driver().screenshot_png();
+        wait_until([&] {
+            png = driver().screenshot_png();
+            return png && png->size() > 1000u;
+        }, std::chrono::seconds(10));
         ASSERT_TRUE(png) << png.error();
         ASSERT_GT(png->size(), 1000u);
         EXPECT_EQ(png->substr(1, 3), "PNG");
