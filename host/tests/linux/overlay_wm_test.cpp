@@ -87,7 +87,9 @@ TEST_P(OverlayWindow, KeepsItsSizeStatesAndPlaceThroughHideShowAndTheLock)
     ASSERT_EQ(invoke("overlay_set_visible", Json { { "visible", true } }), Json::parse(R"({"ok":null})"));
     auto shown = overlay_when(true);
     EXPECT_EQ(shown.width, 1000);
-    EXPECT_EQ(shown.height, 170) << "the reset placement's height, not the web view's natural one";
+    // The overlay's document fits the height to its lyric box; never the web view's natural height.
+    EXPECT_GT(shown.height, 0);
+    EXPECT_LE(shown.height, 170) << "the overlay's own height, not the web view's natural one";
     EXPECT_NE(shown.x, 0);
     EXPECT_NE(shown.y, 0);
     EXPECT_TRUE(status_visible());
@@ -106,7 +108,7 @@ TEST_P(OverlayWindow, KeepsItsSizeStatesAndPlaceThroughHideShowAndTheLock)
     auto again = overlay_when(true);
     expect_states(again, "shown again");
     EXPECT_EQ(std::make_pair(again.x, again.y), std::make_pair(shown.x, shown.y)) << "shown again";
-    EXPECT_EQ(std::make_pair(again.width, again.height), std::make_pair(1000, 170));
+    EXPECT_EQ(std::make_pair(again.width, again.height), std::make_pair(1000, shown.height));
 
     invoke("overlay_set_locked", Json { { "locked", true } });
     auto locked = overlay_when(true);
