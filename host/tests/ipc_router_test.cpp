@@ -176,6 +176,7 @@ TEST_F(RouterFixture, OpenerAllowsOnlyItsSchemes)
             opened.push_back(url);
             return {};
         }
+        std::expected<void, std::string> reveal_item(std::string const&) override { return {}; }
     } opener;
     context.opener = &opener;
     for (std::string url : { "https://vocabrie.com", "mailto:a@b.c", "x-apple.systempreferences:com.apple.preference.security?Privacy_Automation" })

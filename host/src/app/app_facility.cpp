@@ -52,6 +52,22 @@ void register_opener_facility(FacilityTable& table, HostContext& context)
             return std::unexpected(opened.error());
         return nullptr;
     });
+    // Shows a file of the computer in its folder; only absolute paths, so nothing depends on the host's
+    // working folder.
+    table.add_sync("opener.reveal_item", [&context](CallOrigin const&, Json const& json) -> commands::CommandResult {
+        commands::Args args("opener.reveal_item", json);
+        auto path = args.string("path");
+        if (!path)
+            return std::unexpected(path.error());
+        if (!path->starts_with('/') || path->find('\0') != std::string::npos)
+            return std::unexpected(args.error("path", "expected an absolute path"));
+        if (!context.opener)
+            return std::unexpected(std::string("no file manager on this system"));
+        auto revealed = context.opener->reveal_item(*path);
+        if (!revealed)
+            return std::unexpected(revealed.error());
+        return nullptr;
+    });
 }
 
 } // namespace cantora

@@ -30,7 +30,9 @@ void fill_context(HostContext& context, AppConfig const& config, DeepLinkState& 
     context.schemes = services.schemes;
     context.clock = services.clock;
     context.device = services.device;
+    context.installer = services.installer;
     context.request_exit = services.request_exit;
+    context.request_restart = services.request_restart;
 }
 
 } // namespace

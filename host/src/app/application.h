@@ -34,8 +34,11 @@ struct PlatformServices {
     platform::SchemeRegistrar* schemes { nullptr };
     platform::Clock* clock { nullptr };
     platform::DeviceIdentity* device { nullptr };
+    platform::Installer* installer { nullptr };
     // Ends the event loop with this exit status.
     std::function<void(int status)> request_exit;
+    // Ends the event loop, then runs the installed executable again.
+    std::function<void()> request_restart;
 };
 
 enum class PollerStart {

@@ -7,7 +7,7 @@ namespace cantora {
 
 struct HostContext;
 
-// event.*, app.*, window.*, deep_link.*, opener.*, http.*.
+// event.*, app.*, window.*, deep_link.*, opener.*, http.*, updater.*, process.*.
 void register_facilities(FacilityTable& table, HostContext& context);
 
 void register_event_facility(FacilityTable& table, HostContext& context);

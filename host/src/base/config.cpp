@@ -165,6 +165,10 @@ std::expected<AppConfig, std::string> build_app_config(std::string_view manifest
         if (!pubkey)
             return std::unexpected(pubkey.error());
         config.updater_pubkey = *pubkey;
+        auto test_ca = resolve_placeholders(updater.value("testCertificate", ""), setting);
+        if (!test_ca)
+            return std::unexpected(test_ca.error());
+        config.updater_test_ca = *test_ca;
 
         auto allow = string_list(manifest.value("http", Json::object()).value("allow", Json::array()), setting);
         if (!allow)

@@ -44,6 +44,7 @@ struct AppConfig {
     std::vector<std::string> deep_link_schemes;
     std::vector<std::string> updater_endpoints;
     std::string updater_pubkey;
+    std::string updater_test_ca; // a test setting: the certificate file the updater trusts instead of the system's
     std::vector<std::string> http_allow; // URL globs
     std::vector<std::string> opener_schemes;
     std::vector<std::string> opener_patterns;

@@ -6,6 +6,7 @@
 #include "platform/credential_store.h"
 #include "platform/device_identity.h"
 #include "platform/global_shortcut.h"
+#include "platform/installer.h"
 #include "platform/media_sessions.h"
 #include "platform/opener.h"
 #include "platform/tray.h"
@@ -69,9 +70,12 @@ struct HostContext {
     platform::SchemeRegistrar* schemes { nullptr };
     platform::Clock* clock { nullptr };
     platform::DeviceIdentity* device { nullptr };
+    platform::Installer* installer { nullptr }; // worker threads
     PollWake wake;
     // Ends the event loop with this exit status (the tray's quit item). Event-loop thread.
     std::function<void(int status)> request_exit;
+    // Ends the event loop and starts the installed program again. Event-loop thread.
+    std::function<void()> request_restart;
 };
 
 } // namespace cantora

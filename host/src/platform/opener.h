@@ -10,6 +10,8 @@ class Opener {
 public:
     virtual ~Opener() = default;
     virtual std::expected<void, std::string> open_url(std::string const& url) = 0;
+    // Shows a file selected in the desktop's file manager, or at least opens its folder.
+    virtual std::expected<void, std::string> reveal_item(std::string const& path) = 0;
 };
 
 class SchemeRegistrar {

@@ -16,7 +16,13 @@ public:
         opened.push_back(url);
         return {};
     }
+    std::expected<void, std::string> reveal_item(std::string const& path) override
+    {
+        revealed.push_back(path);
+        return {};
+    }
     std::vector<std::string> opened;
+    std::vector<std::string> revealed;
 };
 
 class FakeSchemeRegistrar final : public platform::SchemeRegistrar {

@@ -41,6 +41,41 @@ std::expected<void, std::string> GioOpener::open_url(std::string const& url)
     return {};
 }
 
+std::expected<void, std::string> GioOpener::reveal_item(std::string const& path)
+{
+    GError* error = nullptr;
+    char* uri = g_filename_to_uri(path.c_str(), nullptr, &error);
+    if (!uri)
+        return std::unexpected("cannot reveal " + path + ": " + take_error(error));
+    std::string item_uri = uri;
+    g_free(uri);
+    if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+        char const* items[] = { item_uri.c_str(), nullptr };
+        GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+            "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", items, ""), nullptr,
+            G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+        g_object_unref(bus);
+        if (reply) {
+            g_variant_unref(reply);
+            return {};
+        }
+    }
+    char* folder = g_path_get_dirname(path.c_str());
+    char* folder_uri = g_filename_to_uri(folder, nullptr, nullptr);
+    g_free(folder);
+    std::string target = folder_uri ? folder_uri : "";
+    g_free(folder_uri);
+    if (target.empty())
+        return std::unexpected("cannot reveal " + path);
+    if (!g_app_info_launch_default_for_uri(target.c_str(), nullptr, &error)) {
+        g_clear_error(&error);
+        char const* argv[] = { "xdg-open", target.c_str(), nullptr };
+        if (!g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &error))
+            return std::unexpected("could not open " + target + ": " + take_error(error));
+    }
+    return {};
+}
+
 std::string desktop_entry_text(std::string const& product_name, std::string const& executable, std::vector<std::string> const& schemes)
 {
     std::string mime;

@@ -8,6 +8,8 @@ namespace cantora::platform::linux_backend {
 class GioOpener final : public Opener {
 public:
     std::expected<void, std::string> open_url(std::string const& url) override;
+    // org.freedesktop.FileManager1.ShowItems on the session bus; without a file manager there, the folder.
+    std::expected<void, std::string> reveal_item(std::string const& path) override;
 };
 
 // Writes $XDG_DATA_HOME/applications/<id>.desktop with x-scheme-handler/<scheme> for every scheme and makes

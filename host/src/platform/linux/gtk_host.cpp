@@ -1,6 +1,7 @@
 #include "platform/linux/gtk_host.h"
 #include "app/application.h"
 #include "app/web_process_policy.h"
+#include "platform/linux/archive_installer.h"
 #include "platform/linux/backends.h"
 #include "platform/linux/gdk_monitors.h"
 #include "platform/linux/gio_opener.h"
@@ -13,6 +14,7 @@
 #include "platform/linux/web_memory_policy.h"
 #include "platform/linux/web_process_dialog.h"
 #include "shared_facts.h"
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <csignal>
@@ -20,6 +22,7 @@
 #include <gtk/gtk.h>
 #include <map>
 #include <memory>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 namespace cantora::platform::linux_backend {
@@ -77,6 +80,7 @@ struct Shell {
     HostOptions options;
     ObjectPtr<GtkApplication> gtk_app;
     int exit_status { 0 };
+    bool restart { false };
 
     // Media-session reads and transport calls end within their D-Bus limits; requests may take longer.
     GlibExecutor executor { 3, 6 };
@@ -87,6 +91,7 @@ struct Shell {
     DesktopSchemeRegistrar schemes;
     SystemClock clock;
     PosixDeviceIdentity device;
+    ArchiveInstaller installer;
     Application app;
     ObjectPtr<WebKitWebContext> web_context;
     WebProcessPolicy web_process;
@@ -95,6 +100,7 @@ struct Shell {
         : config(c)
         , options(std::move(o))
         , schemes(c.identifier, c.product_name, options.executable)
+        , installer(options.executable)
         , app(c, services())
     {
     }
@@ -114,8 +120,13 @@ struct Shell {
         out.schemes = &schemes;
         out.clock = &clock;
         out.device = &device;
+        out.installer = &installer;
         out.request_exit = [this](int status) {
             exit_status = status;
+            g_application_quit(G_APPLICATION(gtk_app.get()));
+        };
+        out.request_restart = [this] {
+            restart = true;
             g_application_quit(G_APPLICATION(gtk_app.get()));
         };
         return out;
@@ -266,9 +277,17 @@ int run_gtk_host(AppConfig const& config, std::vector<std::string> args, HostOpt
     argv.push_back(nullptr);
     int status = g_application_run(G_APPLICATION(shell.gtk_app.get()), int(args.size()), argv.data());
     // The tray's icon folder goes with it. The poller and the pools may still post into the loop, so
-    // nothing else is torn down: the process ends here.
+    // nothing else is torn down: the process ends here, or becomes the installed program again.
     shell.backends.tray.reset();
     std::fflush(nullptr);
+    if (shell.restart) {
+        // The single-instance name goes with this connection, so the new program becomes the primary instance.
+        if (auto* bus = g_application_get_dbus_connection(G_APPLICATION(shell.gtk_app.get())))
+            g_dbus_connection_close_sync(bus, nullptr, nullptr);
+        execv(options.executable.c_str(), argv.data());
+        std::fprintf(stderr, "restart failed: %s\n", g_strerror(errno));
+        std::_Exit(1);
+    }
     std::_Exit(status != 0 ? status : shell.exit_status);
 }
 

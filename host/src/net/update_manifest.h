@@ -1,0 +1,35 @@
+#pragma once
+// The release manifest: parsing, the platform-key lookup and the version decision. Pure, any thread.
+#include "base/json.h"
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cantora::net {
+
+struct UpdateOffer {
+    std::string current_version;
+    std::string version;
+    std::optional<std::string> date; // RFC 3339 as published
+    std::optional<std::string> notes;
+    std::string url;
+    std::string signature; // the minisign signature file, base64 as a whole
+    Json raw;
+};
+
+// "linux-x86_64-<kind>", then "linux-x86_64".
+std::vector<std::string> platform_keys(std::string_view installer_kind);
+
+bool is_rfc3339(std::string_view text);
+
+// The answer of the manifest endpoint: nullopt when there is no update (204, a version not above the running
+// one), an offer, or the reason the check failed.
+std::expected<std::optional<UpdateOffer>, std::string> read_manifest(long status, std::string_view body, std::string_view current_version,
+    std::string_view installer_kind);
+
+// The handle the document receives from updater.check.
+Json offer_json(UpdateOffer const& offer, double rid);
+
+} // namespace cantora::net
