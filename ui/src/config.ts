@@ -37,7 +37,7 @@ export interface SharedFacts {
   };
   ipc: {
     commands: string[];
-    events: Record<'nowPlaying' | 'overlay' | 'moved' | 'deepLink', { name: string; fields: string[] }>;
+    events: Record<'nowPlaying' | 'overlay' | 'moved' | 'deepLink' | 'updateProgress', { name: string; fields: string[] }>;
     payloads: Record<'report' | 'track', string[]>;
   };
 }

@@ -3,7 +3,7 @@ import { followSongCandidates, followSongLyrics } from '../lyrics';
 import { mirrorOverlayStatus, receiveShownLines, sendShownLines } from '../overlay';
 import { followNowPlaying, playerStore } from '../player';
 import { followReadyLyrics } from '../study';
-import { updateChecks } from '../views';
+import { followUpdateChecks } from '../update';
 import { noticeChoiceFallback } from './pinNotice';
 
 /** Browser preview has no second window: the overlay page plays the demo and loads its lines itself. */
@@ -31,7 +31,7 @@ export function startWindowReactions(role: WindowRole): () => void {
           sendShownLines(),
           noticeChoiceFallback(),
           mirrorOverlayStatus(),
-          updateChecks.get()(),
+          followUpdateChecks(),
         ]
       : [followNowPlaying(), mirrorOverlayStatus(), ...(inHost ? [receiveShownLines()] : overlayOnItsOwn())];
   return () => stops.forEach((stop) => stop());

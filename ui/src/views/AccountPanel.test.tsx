@@ -1,9 +1,8 @@
-import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { profileStore, sessionStore } from '../account';
 import { defaultSettings, settingsStore } from '../settings';
 import { AccountPanel } from './AccountPanel';
-import { AccountVersionRow } from './slots';
 
 const originalSession = { ...sessionStore.getState() };
 const originalProfile = { ...profileStore.getState() };
@@ -21,7 +20,6 @@ afterEach(() => {
   cleanup();
   sessionStore.setState(originalSession);
   profileStore.setState(originalProfile);
-  AccountVersionRow.set(null);
 });
 
 describe('AccountPanel', () => {
@@ -66,9 +64,10 @@ describe('AccountPanel', () => {
     expect(logout).toHaveBeenCalled();
   });
 
-  it('draws the version row given through its seam', () => {
-    AccountVersionRow.set(() => <div>Version 0.2.4</div>);
+  it('shows the version row above Log out', () => {
     const { panel } = show(null, null);
-    expect(panel.textContent).toContain('Version 0.2.4');
+    const row = within(panel).getByTestId('account-version');
+    expect(row.textContent).toContain('Cantora v0.2.4');
+    expect(row.compareDocumentPosition(within(panel).getByRole('button', { name: 'Log out' })) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
   });
 });

@@ -4,7 +4,8 @@ import { openExternal } from '../bridge';
 import { formatNumber, useT } from '../settings';
 import { profileStore, sessionStore, useProfile, useSession } from '../account';
 import { usePanelFocus } from './panelFocus';
-import { AccountVersionRow } from './slots';
+import { VersionRow } from './VersionRow';
+import './UpdateBar.css';
 import './panel.css';
 import './AccountPanel.css';
 
@@ -78,7 +79,7 @@ export function AccountPanel() {
         ))}
       </nav>
 
-      <AccountVersionRow />
+      <VersionRow />
 
       <button type="button" className="btn btn-outline account-logout" onClick={() => void sessionStore.getState().logout()}>
         {t('account.logout')}

@@ -1,0 +1,27 @@
+import { callHost, listenEvent, type HostEvent } from '../bridge';
+import { sharedFacts } from '../config';
+import type { DownloadEvent } from './progress';
+import type { UpdateHandle, UpdateHost } from './store';
+
+interface ProgressPayload {
+  rid: number;
+  event: DownloadEvent['event'];
+  data?: Record<string, unknown>;
+}
+
+/** The updater, app and process facilities of the host. */
+export const hostUpdater: UpdateHost = {
+  check: () => callHost<UpdateHandle | null>('updater.check'),
+  version: () => callHost<string>('app.version'),
+  async downloadAndInstall(handle, onEvent) {
+    const unlisten = await listenEvent<ProgressPayload>(sharedFacts.ipc.events.updateProgress.name, ({ payload }: HostEvent<ProgressPayload>) => {
+      if (payload?.rid === handle.rid) onEvent({ event: payload.event, data: payload.data ?? {} } as DownloadEvent);
+    });
+    try {
+      await callHost('updater.download_and_install', { rid: handle.rid });
+    } finally {
+      unlisten();
+    }
+  },
+  restart: () => callHost<void>('process.restart'),
+};

@@ -1,0 +1,104 @@
+import { describe, expect, it, vi } from 'vitest';
+import type { DownloadEvent } from './progress';
+import { createUpdateStore, type UpdateHandle, type UpdateHost } from './store';
+
+const handle: UpdateHandle = { rid: 1, currentVersion: '0.2.4', version: '0.2.5', date: null, body: null, rawJson: {} };
+
+function fakeHost(overrides: Partial<UpdateHost> = {}) {
+  return {
+    check: vi.fn(async (): Promise<UpdateHandle | null> => handle),
+    version: vi.fn(async () => '0.2.4'),
+    downloadAndInstall: vi.fn(async (_h: UpdateHandle, onEvent: (event: DownloadEvent) => void) => {
+      onEvent({ event: 'Started', data: { contentLength: 200 } });
+      onEvent({ event: 'Progress', data: { chunkLength: 100 } });
+      onEvent({ event: 'Progress', data: { chunkLength: 100 } });
+      onEvent({ event: 'Finished' });
+    }),
+    restart: vi.fn(async () => undefined),
+    ...overrides,
+  };
+}
+
+describe('update store', () => {
+  it('starts idle with the built version', () => {
+    const store = createUpdateStore({ host: fakeHost(), builtVersion: '0.2.4' });
+    expect(store.getState()).toMatchObject({ status: 'idle', current: '0.2.4', version: null, progress: 0, dismissed: false });
+  });
+
+  it.each([
+    ['an offered update', {}, { status: 'available', current: '0.2.3', version: '0.2.5' }],
+    ['no update (204 or the same version)', { check: async () => null }, { status: 'none', current: '0.2.3', version: null }],
+    ['a failed check', { check: async () => Promise.reject('bad manifest') }, { status: 'error', current: '0.2.4', version: null }],
+    ['a failed version request', { version: async () => Promise.reject('no') }, { status: 'error', current: '0.2.4', version: null }],
+  ] as [string, Partial<UpdateHost>, object][])('check with %s', async (_name, overrides, expected) => {
+    const host = fakeHost({ version: async () => '0.2.3', ...overrides });
+    const store = createUpdateStore({ host, builtVersion: '0.2.4' });
+    await store.getState().check();
+    expect(store.getState()).toMatchObject(expected);
+  });
+
+  it('a later check can withdraw an offer', async () => {
+    let offered: UpdateHandle | null = handle;
+    const host = fakeHost({ check: async () => offered });
+    const store = createUpdateStore({ host, builtVersion: '0.2.4' });
+    await store.getState().check();
+    offered = null;
+    await store.getState().check();
+    expect(store.getState()).toMatchObject({ status: 'none', version: null });
+    await store.getState().install();
+    expect(host.downloadAndInstall).not.toHaveBeenCalled();
+  });
+
+  it('ignores a check while checking or downloading, and outside the host', async () => {
+    let answer: (value: UpdateHandle | null) => void = () => undefined;
+    const host = fakeHost({ check: vi.fn(() => new Promise<UpdateHandle | null>((resolve) => (answer = resolve))) });
+    const store = createUpdateStore({ host, builtVersion: '0.2.4' });
+    const first = store.getState().check();
+    void store.getState().check();
+    expect(host.check).toHaveBeenCalledTimes(1);
+    answer(handle);
+    await first;
+    store.setState({ status: 'downloading' });
+    await store.getState().check();
+    expect(host.check).toHaveBeenCalledTimes(1);
+
+    const outside = createUpdateStore({ host: null, builtVersion: '0.2.4' });
+    await outside.getState().check();
+    expect(outside.getState().status).toBe('idle');
+  });
+
+  it('installs with progress, then restarts', async () => {
+    const seen: number[] = [];
+    const host = fakeHost();
+    const store = createUpdateStore({ host, builtVersion: '0.2.4' });
+    store.subscribe((s) => seen.push(s.progress));
+    await store.getState().check();
+    await store.getState().install();
+    expect(host.downloadAndInstall).toHaveBeenCalledWith(handle, expect.any(Function));
+    expect(seen).toContain(0.5);
+    expect(store.getState()).toMatchObject({ status: 'downloading', progress: 1 });
+    expect(host.restart).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ['the download or install fails', { downloadAndInstall: vi.fn(async () => Promise.reject('the signature does not match')) }],
+    ['the restart fails', { restart: vi.fn(async () => Promise.reject('no')) }],
+  ])('ends in error when %s', async (_name, overrides) => {
+    const host = fakeHost(overrides as Partial<UpdateHost>);
+    const store = createUpdateStore({ host, builtVersion: '0.2.4' });
+    await store.getState().check();
+    await store.getState().install();
+    expect(store.getState().status).toBe('error');
+  });
+
+  it('installs only a pending update; dismiss only hides', async () => {
+    const host = fakeHost();
+    const store = createUpdateStore({ host, builtVersion: '0.2.4' });
+    await store.getState().install();
+    expect(host.downloadAndInstall).not.toHaveBeenCalled();
+    expect(store.getState().status).toBe('idle');
+    await store.getState().check();
+    store.getState().dismiss();
+    expect(store.getState()).toMatchObject({ dismissed: true, status: 'available' });
+  });
+});

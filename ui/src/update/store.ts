@@ -1,0 +1,87 @@
+import { createStore, type StoreApi } from 'zustand/vanilla';
+import { START_TALLY, tallyDownload, type DownloadEvent } from './progress';
+
+export type UpdateStatus = 'idle' | 'checking' | 'available' | 'none' | 'downloading' | 'error';
+
+/** What the host's updater answers for an offered release. */
+export interface UpdateHandle {
+  rid: number;
+  currentVersion: string;
+  version: string;
+  date: string | null;
+  body: string | null;
+  rawJson: unknown;
+}
+
+/** The host facilities the update flow uses. */
+export interface UpdateHost {
+  check(): Promise<UpdateHandle | null>;
+  version(): Promise<string>;
+  downloadAndInstall(handle: UpdateHandle, onEvent: (event: DownloadEvent) => void): Promise<void>;
+  restart(): Promise<void>;
+}
+
+export interface UpdateState {
+  status: UpdateStatus;
+  current: string;
+  version: string | null;
+  progress: number;
+  dismissed: boolean;
+  /** Ignored outside the host and while a check or a download runs. */
+  check(): Promise<void>;
+  /** Downloads, verifies and installs the pending update, then restarts; only with a pending update. */
+  install(): Promise<void>;
+  dismiss(): void;
+}
+
+export type UpdateStore = StoreApi<UpdateState>;
+
+export interface UpdateDeps {
+  host: UpdateHost | null; // null outside the host
+  builtVersion: string;
+}
+
+/** The update flow of the main window; failures of any step end in "error" without a message. */
+export function createUpdateStore({ host, builtVersion }: UpdateDeps): UpdateStore {
+  let pending: UpdateHandle | null = null;
+  return createStore<UpdateState>()((set, get) => ({
+    status: 'idle',
+    current: builtVersion,
+    version: null,
+    progress: 0,
+    dismissed: false,
+
+    async check() {
+      const { status } = get();
+      if (!host || status === 'checking' || status === 'downloading') return;
+      set({ status: 'checking' });
+      try {
+        const [handle, running] = await Promise.all([host.check(), host.version()]);
+        pending = handle;
+        set(handle ? { status: 'available', current: running, version: handle.version } : { status: 'none', current: running, version: null });
+      } catch {
+        set({ status: 'error' });
+      }
+    },
+
+    async install() {
+      const handle = pending;
+      if (!host || !handle || get().status === 'downloading') return;
+      set({ status: 'downloading', progress: 0 });
+      let tally = START_TALLY;
+      try {
+        await host.downloadAndInstall(handle, (event) => {
+          tally = tallyDownload(tally, event);
+          if (tally.progress !== get().progress) set({ progress: tally.progress });
+        });
+        await host.restart();
+      } catch {
+        set({ status: 'error' });
+      }
+    },
+
+    dismiss() {
+      set({ dismissed: true });
+    },
+  }));
+}
