@@ -1,5 +1,5 @@
 # Thin entry points; the work is in scripts/.
-.PHONY: run test build setup preview bench player clean
+.PHONY: run test build setup preview bench player package clean
 
 run:
 	@scripts/run
@@ -22,6 +22,10 @@ bench:
 # A scripted MPRIS player posing as Spotify, for trying Cantora without a music player.
 player:
 	@scripts/player
+
+# The Linux installation archive, its minisign signature and its release manifest (CANTORA_SIGNING_KEY).
+package: setup
+	@scripts/package
 
 clean:
 	rm -rf build ui/dist
