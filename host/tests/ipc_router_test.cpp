@@ -2,6 +2,7 @@
 #include "app/facilities.h"
 #include "app/ipc_router.h"
 #include "commands/args.h"
+#include "fakes/app_fakes.h"
 #include "fakes/recording_window.h"
 #include "fakes/queue_executor.h"
 #include "fakes/locked_event_sink.h"
@@ -184,6 +185,26 @@ TEST_F(RouterFixture, OpenerAllowsOnlyItsSchemes)
     for (std::string url : { "/etc/passwd", "file:///etc/passwd", "javascript:alert(1)", "cantora://auth/apple" })
         EXPECT_TRUE(call("main", Json({ { "name", "opener.open_url" }, { "args", { { "url", url } } } }).dump()).contains("err")) << url;
     EXPECT_EQ(opener.opened.size(), 3u);
+}
+
+TEST_F(RouterFixture, RevealItemTakesOnlyAbsolutePaths)
+{
+    fakes::FakeOpener opener;
+    context.opener = &opener;
+    auto reveal = [this](Json path) { return call("main", Json({ { "name", "opener.reveal_item" }, { "args", { { "path", path } } } }).dump()); };
+    EXPECT_EQ(reveal("/home/user/Music/song.lrc"), Json::parse(R"({"ok":null})"));
+    for (Json path : { Json("Music/song.lrc"), Json(""), Json(42) })
+        EXPECT_TRUE(reveal(path).contains("err")) << path;
+    EXPECT_TRUE(call("overlay", R"({"name":"opener.reveal_item","args":{"path":"/tmp"}})").contains("err"));
+    EXPECT_EQ(opener.revealed, std::vector<std::string> { "/home/user/Music/song.lrc" });
+}
+
+TEST_F(RouterFixture, UpdaterFacilitiesAnswerInsteadOfBeingAbsent)
+{
+    auto answer = call("main", R"({"name":"updater.download_and_install","args":{"rid":7}})");
+    ASSERT_TRUE(answer.contains("err"));
+    EXPECT_EQ(answer["err"], "no pending update with this id");
+    EXPECT_TRUE(call("overlay", R"({"name":"process.restart","args":{}})").contains("err"));
 }
 
 } // namespace
