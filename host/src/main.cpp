@@ -2,9 +2,9 @@
 // runs the event loop until an exit request.
 #include "base/config.h"
 #include "platform/linux/gtk_host.h"
-#include <curl/curl.h>
 #include <cstdio>
 #include <cstdlib>
+#include <curl/curl.h>
 #include <pthread.h>
 #include <string>
 #include <unistd.h>
@@ -59,7 +59,8 @@ int main(int argc, char** argv)
     pthread_attr_destroy(&attributes);
     pthread_join(thread, nullptr);
     if (!job.result) {
-        std::fprintf(stderr, "the generated application context failed during its creation: %s\n", job.result.error().c_str());
+        std::fprintf(
+            stderr, "the generated application context failed during its creation: %s\n", job.result.error().c_str());
         return 101;
     }
     return cantora::platform::linux_backend::run_gtk_host(*job.result, std::move(args), options);

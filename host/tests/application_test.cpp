@@ -23,8 +23,7 @@ std::set<std::string> keys_of(Json const& object)
     return out;
 }
 
-template<std::size_t N>
-std::set<std::string> names(std::array<std::string_view, N> const& list)
+template <std::size_t N> std::set<std::string> names(std::array<std::string_view, N> const& list)
 {
     return { list.begin(), list.end() };
 }
@@ -167,7 +166,8 @@ TEST_F(ApplicationTest, ClosingTheOverlayHidesItThroughTheOverlayControl)
 {
     Rig rig(config);
     ASSERT_TRUE(rig.start());
-    ASSERT_EQ(rig.invoke("main", { { "name", "overlay_set_visible" }, { "args", { { "visible", true } } } }), Json({ { "ok", nullptr } }));
+    ASSERT_EQ(rig.invoke("main", { { "name", "overlay_set_visible" }, { "args", { { "visible", true } } } }),
+        Json({ { "ok", nullptr } }));
     ASSERT_TRUE(rig.overlay.visible);
     EXPECT_TRUE(rig.tray.find(std::string(overlay::item_overlay))->checked);
     rig.events.events.clear();
@@ -196,7 +196,8 @@ TEST_F(ApplicationTest, EveryApplicationHasItsOwnOverlayControl)
     ASSERT_TRUE(second.start());
     EXPECT_NE(&first.app.overlay(), &second.app.overlay());
 
-    EXPECT_EQ(first.invoke("main", { { "name", "overlay_set_locked" }, { "args", { { "locked", true } } } }), Json({ { "ok", nullptr } }));
+    EXPECT_EQ(first.invoke("main", { { "name", "overlay_set_locked" }, { "args", { { "locked", true } } } }),
+        Json({ { "ok", nullptr } }));
     EXPECT_TRUE(first.app.overlay().locked());
     EXPECT_TRUE(first.overlay.ignores_cursor);
     EXPECT_FALSE(second.app.overlay().locked());
@@ -210,7 +211,8 @@ TEST_F(ApplicationTest, EveryApplicationHasItsOwnDemoClock)
     Rig first(config);
     Rig second(config);
     EXPECT_NE(&first.app.demo_clock(), &second.app.demo_clock());
-    EXPECT_EQ(first.invoke("main", { { "name", "demo_set" }, { "args", { { "on", true } } } }), Json({ { "ok", nullptr } }));
+    EXPECT_EQ(
+        first.invoke("main", { { "name", "demo_set" }, { "args", { { "on", true } } } }), Json({ { "ok", nullptr } }));
     EXPECT_TRUE(first.app.demo_clock().is_on());
     EXPECT_FALSE(second.app.demo_clock().is_on());
 
@@ -228,9 +230,12 @@ TEST_F(ApplicationTest, EveryApplicationHasItsOwnDemoClock)
     EXPECT_EQ(track.at("duration"), shared::demo_song::duration_seconds);
 
     // Paused, a seek past the end stops at the shared limit.
-    auto command = [&](Json args) { return first.invoke("main", { { "name", "player_command" }, { "args", std::move(args) } }); };
+    auto command = [&](Json args) {
+        return first.invoke("main", { { "name", "player_command" }, { "args", std::move(args) } });
+    };
     EXPECT_EQ(command({ { "source", "demo" }, { "action", "playpause" } }), Json({ { "ok", nullptr } }));
-    EXPECT_EQ(command({ { "source", "demo" }, { "action", "seek" }, { "position", 1000 } }), Json({ { "ok", nullptr } }));
+    EXPECT_EQ(
+        command({ { "source", "demo" }, { "action", "seek" }, { "position", 1000 } }), Json({ { "ok", nullptr } }));
     EXPECT_EQ(first.invoke("main", { { "name", "now_playing" } }).at("ok").at("track").at("position"),
         shared::demo_song::seek_limit_seconds);
 }
@@ -288,7 +293,8 @@ TEST_F(ApplicationTest, DeviceInfoAsksThePlatformForTheComputersNames)
 {
     Rig rig(config);
     rig.device.host = "studio-pc";
-    EXPECT_EQ(rig.invoke("main", { { "name", "device_info" } }), Json({ { "ok", { { "name", "studio-pc" }, { "platform", "linux" } } } }));
+    EXPECT_EQ(rig.invoke("main", { { "name", "device_info" } }),
+        Json({ { "ok", { { "name", "studio-pc" }, { "platform", "linux" } } } }));
     rig.device.computer = "DESKTOP-1";
     EXPECT_EQ(rig.invoke("main", { { "name", "device_info" } }).at("ok").at("name"), "DESKTOP-1");
 }

@@ -1,5 +1,5 @@
-#include "base/config.h"
 #include "app/deep_link.h"
+#include "base/config.h"
 #include "net/url_scope.h"
 #include "shared_facts.h"
 #include <gtest/gtest.h>
@@ -21,10 +21,11 @@ SettingLookup settings_of(std::map<std::string, std::string> values)
 
 TEST(Config, PlaceholdersResolveFromSettings)
 {
-    auto setting = settings_of({ { "serviceUrl", "https://api.vocabrie.com" },
-        { "sentryDsn", "https://abc@o1.ingest.sentry.io/42" },
-        { "googleClientId", "123-abc.apps.googleusercontent.com" } });
-    EXPECT_EQ(*resolve_placeholders("${serviceUrl}/api/v1/cantora/latest.json", setting), "https://api.vocabrie.com/api/v1/cantora/latest.json");
+    auto setting = settings_of(
+        { { "serviceUrl", "https://api.vocabrie.com" }, { "sentryDsn", "https://abc@o1.ingest.sentry.io/42" },
+            { "googleClientId", "123-abc.apps.googleusercontent.com" } });
+    EXPECT_EQ(*resolve_placeholders("${serviceUrl}/api/v1/cantora/latest.json", setting),
+        "https://api.vocabrie.com/api/v1/cantora/latest.json");
     EXPECT_EQ(*resolve_placeholders("x ${origin:sentryDsn} y", setting), "x https://o1.ingest.sentry.io y");
     EXPECT_EQ(*resolve_placeholders("${googleScheme}", setting), "com.googleusercontent.apps.123-abc");
     EXPECT_FALSE(resolve_placeholders("${serviceUrl", setting));
@@ -40,7 +41,8 @@ TEST(Config, CompiledManifestHasWindowsCspSchemesAndScope)
     EXPECT_TRUE(config->window("overlay")->transparent);
     EXPECT_EQ(config->window("main")->min_width, 640);
     EXPECT_TRUE(config->csp.starts_with("default-src 'self'; img-src 'self' data: asset: https:; ")) << config->csp;
-    EXPECT_TRUE(config->csp.contains("connect-src 'self' ipc: http://ipc.localhost http://127.0.0.1:8787")) << config->csp;
+    EXPECT_TRUE(config->csp.contains("connect-src 'self' ipc: http://ipc.localhost http://127.0.0.1:8787"))
+        << config->csp;
     EXPECT_FALSE(config->csp.contains("  "));
     ASSERT_EQ(config->deep_link_schemes.size(), 2u);
     EXPECT_EQ(config->deep_link_schemes[0], "cantora");
@@ -52,8 +54,10 @@ TEST(Config, CompiledManifestHasWindowsCspSchemesAndScope)
 
 TEST(Config, EmptyBaseUrlNeverWidensTheHttpScope)
 {
-    auto config = build_app_config(R"({"identity":{"productName":"C","version":"1","identifier":"x"},"windows":[],"csp":[],
-        "http":{"allow":["${serviceUrl}/*"]}})", settings_of({}));
+    auto config
+        = build_app_config(R"({"identity":{"productName":"C","version":"1","identifier":"x"},"windows":[],"csp":[],
+        "http":{"allow":["${serviceUrl}/*"]}})",
+            settings_of({}));
     ASSERT_TRUE(config);
     EXPECT_TRUE(config->http_allow.empty());
 }
@@ -81,7 +85,8 @@ TEST(HttpScope, OnlyListedOriginsPass)
     };
     for (auto const& c : cases)
         EXPECT_EQ(net::check_http_scope(allow, c.url).has_value(), c.allowed) << c.url;
-    EXPECT_EQ(net::check_http_scope(allow, "https://example.com/x").error(), "url not allowed on the configured scope: https://example.com/x");
+    EXPECT_EQ(net::check_http_scope(allow, "https://example.com/x").error(),
+        "url not allowed on the configured scope: https://example.com/x");
 }
 
 TEST(UrlGlob, StarMatchesAnyRun)
@@ -101,7 +106,8 @@ TEST(DeepLink, ExactlyOneUrlOfAConfiguredScheme)
     };
     std::vector<Case> cases = {
         { { "/usr/bin/cantora", "cantora://auth/apple?ticket=x" }, "cantora://auth/apple?ticket=x" },
-        { { "/usr/bin/cantora", "com.googleusercontent.apps.123-abc:/oauth2redirect?code=1" }, "com.googleusercontent.apps.123-abc:/oauth2redirect?code=1" },
+        { { "/usr/bin/cantora", "com.googleusercontent.apps.123-abc:/oauth2redirect?code=1" },
+            "com.googleusercontent.apps.123-abc:/oauth2redirect?code=1" },
         { { "/usr/bin/cantora", "CANTORA://auth/apple" }, "CANTORA://auth/apple" },
         { { "/usr/bin/cantora", "cantora://a", "cantora://b" }, std::nullopt },
         { { "/usr/bin/cantora", "https://vocabrie.com" }, std::nullopt },

@@ -2,8 +2,8 @@
 #include "now_playing/demo_clock.h"
 #include "now_playing/demo_clock_command.h"
 #include "now_playing/player_command.h"
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 
 using namespace cantora;
 using namespace cantora::now_playing;
@@ -95,10 +95,7 @@ TEST(DemoClock, SeeksAreLimitedAndNeedAFinitePosition)
         double expected;
     };
     Case const cases[] = {
-        { 60, 49.9 },
-        { -3, 0.0 },
-        { 21.5, 21.5 },
-        { nullptr, 8.0 }, // no position: nothing happens
+        { 60, 49.9 }, { -3, 0.0 }, { 21.5, 21.5 }, { nullptr, 8.0 }, // no position: nothing happens
     };
     for (auto const& c : cases) {
         ManualDemo m;

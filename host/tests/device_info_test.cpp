@@ -13,15 +13,13 @@ TEST(DeviceInfo, CutsOnCharacterBoundaries)
     };
     std::string fifty_nine(59, 'a');
     std::vector<Case> cases = {
-        { "DESKTOP-1", "DESKTOP-1" },
-        { std::string(60, 'x'), std::string(60, 'x') },
+        { "DESKTOP-1", "DESKTOP-1" }, { std::string(60, 'x'), std::string(60, 'x') },
         { std::string(61, 'x'), std::string(60, 'x') },
-        { fifty_nine + "é", fifty_nine },               // 2-byte char straddles byte 60
-        { fifty_nine + "a€", fifty_nine + "a" },         // 3-byte char starts at byte 60
+        { fifty_nine + "é", fifty_nine },                      // 2-byte char straddles byte 60
+        { fifty_nine + "a€", fifty_nine + "a" },               // 3-byte char starts at byte 60
         { std::string(58, 'a') + "€b", std::string(58, 'a') }, // 3-byte char over bytes 58..60
-        { std::string(57, 'a') + "😀", std::string(57, 'a') }, // 4-byte char over bytes 57..60
-        { std::string(56, 'a') + "😀z", std::string(56, 'a') + "😀" },
-        { "  spaced  ", "  spaced  " },                 // not trimmed
+        { std::string(57, 'a') + "😀", std::string(57, 'a') },  // 4-byte char over bytes 57..60
+        { std::string(56, 'a') + "😀z", std::string(56, 'a') + "😀" }, { "  spaced  ", "  spaced  " }, // not trimmed
     };
     for (auto const& c : cases)
         EXPECT_EQ(device_name(c.text, std::nullopt), c.expected) << c.text;

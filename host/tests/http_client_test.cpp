@@ -29,9 +29,15 @@ struct LocalServer {
             res.status = 201;
             res.set_content(req.body, req.get_header_value("Content-Type"));
         });
-        server.Post("/see-other", [](httplib::Request const&, httplib::Response& res) { res.set_redirect("/hello", 303); });
-        server.Get("/away", [](httplib::Request const&, httplib::Response& res) { res.set_redirect("http://127.0.0.2:9/secret", 302); });
-        server.Get("/missing", [](httplib::Request const&, httplib::Response& res) { res.status = 404; res.set_content("nope", "text/plain"); });
+        server.Post(
+            "/see-other", [](httplib::Request const&, httplib::Response& res) { res.set_redirect("/hello", 303); });
+        server.Get("/away", [](httplib::Request const&, httplib::Response& res) {
+            res.set_redirect("http://127.0.0.2:9/secret", 302);
+        });
+        server.Get("/missing", [](httplib::Request const&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content("nope", "text/plain");
+        });
         server.Get("/slow", [](httplib::Request const&, httplib::Response& res) {
             res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -73,7 +79,8 @@ struct HttpFixture : ::testing::Test {
 
 TEST(Base64, RoundTripsAndRejectsGarbage)
 {
-    for (std::string bytes : { std::string(), std::string("f"), std::string("fo"), std::string("foo"), std::string("\0\xff\x10", 3) })
+    for (std::string bytes :
+        { std::string(), std::string("f"), std::string("fo"), std::string("foo"), std::string("\0\xff\x10", 3) })
         EXPECT_EQ(base64_decode(base64_encode(bytes)), bytes);
     EXPECT_EQ(base64_encode("foob"), "Zm9vYg==");
     EXPECT_EQ(*base64_decode("Zm9vYg"), "foob");
@@ -89,13 +96,16 @@ TEST_F(HttpFixture, GetAnswersStatusHeadersAndBody)
     EXPECT_EQ(response->status_text, "OK");
     EXPECT_EQ(response->body, "hello");
     EXPECT_EQ(response->url, server.url("/hello"));
-    auto has = std::find(response->headers.begin(), response->headers.end(), std::pair<std::string, std::string> { "X-Answer", "42" });
+    auto has = std::find(
+        response->headers.begin(), response->headers.end(), std::pair<std::string, std::string> { "X-Answer", "42" });
     EXPECT_NE(has, response->headers.end());
 }
 
 TEST_F(HttpFixture, PostCarriesBodyAndHeaders)
 {
-    auto response = perform_http({ "POST", server.url("/echo"), { { "Content-Type", "application/json" } }, std::string("{\"a\":1}") }, scope, cancelled);
+    auto response = perform_http(
+        { "POST", server.url("/echo"), { { "Content-Type", "application/json" } }, std::string("{\"a\":1}") }, scope,
+        cancelled);
     ASSERT_TRUE(response) << response.error();
     EXPECT_EQ(response->status, 201);
     EXPECT_EQ(response->body, "{\"a\":1}");
@@ -145,7 +155,9 @@ TEST_F(HttpFixture, SilenceAndSlownessEndAsNetworkErrors)
 {
     cantora::testing::SilentServer silent;
     allow.push_back("http://127.0.0.1:" + std::to_string(silent.port()) + "/*");
-    HttpLimits limits { .connect = std::chrono::seconds(5), .stall = std::chrono::seconds(1), .total = std::chrono::seconds(30) };
+    HttpLimits limits {
+        .connect = std::chrono::seconds(5), .stall = std::chrono::seconds(1), .total = std::chrono::seconds(30)
+    };
     struct Case {
         std::string url;
         HttpLimits limits;
@@ -155,7 +167,10 @@ TEST_F(HttpFixture, SilenceAndSlownessEndAsNetworkErrors)
         { "http://127.0.0.1:" + std::to_string(silent.port()) + "/never", limits, "): no data for 1 s" },
         { server.url("/stall"), limits, "): no data for 1 s" },
         // A trickle keeps the stall limit at bay; the whole exchange still has its deadline.
-        { server.url("/slow"), { .connect = std::chrono::seconds(5), .stall = std::chrono::seconds(10), .total = std::chrono::milliseconds(1500) },
+        { server.url("/slow"),
+            { .connect = std::chrono::seconds(5),
+                .stall = std::chrono::seconds(10),
+                .total = std::chrono::milliseconds(1500) },
             "): no answer within 1500 ms" },
     };
     for (auto const& c : cases) {
@@ -168,7 +183,8 @@ TEST_F(HttpFixture, SilenceAndSlownessEndAsNetworkErrors)
 
 TEST(FetchArgs, DecodesTheDocumentsShapeAndRefusesBadParts)
 {
-    auto call = decode_fetch_args(Json::parse(R"({"rid":3,"method":"post","url":"http://x/","headers":[["a","b"]],"body":"aGk="})"));
+    auto call = decode_fetch_args(
+        Json::parse(R"({"rid":3,"method":"post","url":"http://x/","headers":[["a","b"]],"body":"aGk="})"));
     ASSERT_TRUE(call) << call.error();
     EXPECT_EQ(call->request.method, "POST");
     EXPECT_EQ(call->request.body, "hi");
@@ -176,7 +192,8 @@ TEST(FetchArgs, DecodesTheDocumentsShapeAndRefusesBadParts)
     EXPECT_FALSE(decode_fetch_args(Json::parse(R"({"rid":3,"method":"GET","url":"http://x/"})"))->request.body);
 
     for (std::string bad : { R"({"method":"GET","url":"u"})", R"({"rid":1,"method":"G T","url":"u"})",
-             R"({"rid":1,"method":"GET","url":"u","headers":[["a"]]})", R"({"rid":1,"method":"GET","url":"u","body":"@@"})" }) {
+             R"({"rid":1,"method":"GET","url":"u","headers":[["a"]]})",
+             R"({"rid":1,"method":"GET","url":"u","body":"@@"})" }) {
         auto decoded = decode_fetch_args(Json::parse(bad));
         ASSERT_FALSE(decoded) << bad;
         EXPECT_TRUE(decoded.error().starts_with("invalid args `")) << decoded.error();
@@ -187,5 +204,6 @@ TEST(FetchArgs, DecodesTheDocumentsShapeAndRefusesBadParts)
 TEST(FetchArgs, ResponseJsonCarriesBase64Body)
 {
     HttpResponse response { 200, "OK", "http://x/", { { "a", "b" } }, "hi" };
-    EXPECT_EQ(response_json(response).dump(), R"({"status":200,"statusText":"OK","url":"http://x/","headers":[["a","b"]],"body":"aGk="})");
+    EXPECT_EQ(response_json(response).dump(),
+        R"({"status":200,"statusText":"OK","url":"http://x/","headers":[["a","b"]],"body":"aGk="})");
 }

@@ -1,11 +1,11 @@
-#include "base/config.h"
 #include "app/facilities.h"
 #include "app/ipc_router.h"
+#include "base/config.h"
 #include "commands/args.h"
 #include "fakes/app_fakes.h"
-#include "fakes/recording_window.h"
-#include "fakes/queue_executor.h"
 #include "fakes/locked_event_sink.h"
+#include "fakes/queue_executor.h"
+#include "fakes/recording_window.h"
 #include "shared_facts.h"
 #include <gtest/gtest.h>
 
@@ -33,14 +33,15 @@ struct RouterFixture : ::testing::Test {
         context.windows = &windows;
         windows.add("main");
         windows.add("overlay");
-        table.add("overlay_set_locked", commands::RunsOn::MainThread, [this](Json const& json) -> commands::CommandResult {
-            commands::Args args("overlay_set_locked", json);
-            auto locked = args.boolean("locked");
-            if (!locked)
-                return std::unexpected(locked.error());
-            ++set_locked_runs;
-            return nullptr;
-        });
+        table.add(
+            "overlay_set_locked", commands::RunsOn::MainThread, [this](Json const& json) -> commands::CommandResult {
+                commands::Args args("overlay_set_locked", json);
+                auto locked = args.boolean("locked");
+                if (!locked)
+                    return std::unexpected(locked.error());
+                ++set_locked_runs;
+                return nullptr;
+            });
         table.add("slow_answer", commands::RunsOn::Worker, [](Json const&) -> commands::CommandResult { return 42; });
         register_facilities(facilities, context);
     }
@@ -49,7 +50,8 @@ struct RouterFixture : ::testing::Test {
     {
         IpcRouter router(config, table, facilities, executor);
         replies.clear();
-        router.handle_message(label, message, [this](std::string const& text) { replies.push_back(Json::parse(text)); });
+        router.handle_message(
+            label, message, [this](std::string const& text) { replies.push_back(Json::parse(text)); });
         executor.drain();
         EXPECT_EQ(replies.size(), 1u) << message;
         return replies.empty() ? Json() : replies.front();
@@ -64,9 +66,11 @@ TEST_F(RouterFixture, DecodingRejectsBeforeTheBodyRuns)
     };
     std::vector<Case> cases = {
         { R"({"name":"overlay_set_locked","args":{"locked":"yes"}})",
-            "invalid args `locked` for command `overlay_set_locked`: invalid type: string \"yes\", expected a boolean" },
+            "invalid args `locked` for command `overlay_set_locked`: invalid type: string \"yes\", expected a "
+            "boolean" },
         { R"({"name":"overlay_set_locked","args":{}})",
-            "invalid args `locked` for command `overlay_set_locked`: command overlay_set_locked missing required key locked" },
+            "invalid args `locked` for command `overlay_set_locked`: command overlay_set_locked missing required key "
+            "locked" },
         { R"({"name":"overlay_set_locked","args":[true]})", "invalid args for command `overlay_set_locked`" },
         { R"({"name":"overlay_set_locked","args":"locked"})", "invalid args for command `overlay_set_locked`" },
     };
@@ -127,8 +131,10 @@ TEST_F(RouterFixture, WorkerCommandsAnswerThroughTheEventLoop)
 
 TEST_F(RouterFixture, DottedFacilitiesFollowTheWindowsPermissionSet)
 {
-    auto refused = call("overlay", R"({"name":"http.fetch","args":{"rid":1,"method":"GET","url":"http://127.0.0.1:8787/x","headers":[]}})");
-    EXPECT_TRUE(refused["err"].get<std::string>().starts_with("http.fetch not allowed on window `overlay`")) << refused.dump();
+    auto refused = call("overlay",
+        R"({"name":"http.fetch","args":{"rid":1,"method":"GET","url":"http://127.0.0.1:8787/x","headers":[]}})");
+    EXPECT_TRUE(refused["err"].get<std::string>().starts_with("http.fetch not allowed on window `overlay`"))
+        << refused.dump();
     auto opener = call("overlay", R"({"name":"opener.open_url","args":{"url":"https://example.com"}})");
     EXPECT_TRUE(opener["err"].get<std::string>().contains("not allowed")) << opener.dump();
     auto never_granted = call("main", R"({"name":"window.set_ignore_cursor_events","args":{"ignore":true}})");
@@ -141,13 +147,15 @@ TEST_F(RouterFixture, WindowFacilitiesActOnTheCallingWindow)
     EXPECT_EQ(call("overlay", R"({"name":"window.outer_position"})"), Json::parse(R"({"ok":{"x":10,"y":20}})"));
     call("overlay", R"({"name":"window.set_position","args":{"x":200,"y":100,"unit":"physical"}})");
     call("overlay", R"({"name":"window.set_size","args":{"width":900,"height":120}})");
-    EXPECT_EQ(windows.windows["overlay"]->calls, (std::vector<std::string> { "set_position 100,50", "set_size 900x120" }));
+    EXPECT_EQ(
+        windows.windows["overlay"]->calls, (std::vector<std::string> { "set_position 100,50", "set_size 900x120" }));
     EXPECT_TRUE(windows.windows["main"]->calls.empty());
 }
 
 TEST_F(RouterFixture, EventsAreRoutedToTheirTarget)
 {
-    EXPECT_EQ(call("main", R"({"name":"event.emit_to","args":{"target":"overlay","event":"cantora:lines","payload":{"n":1}}})"),
+    EXPECT_EQ(call("main",
+                  R"({"name":"event.emit_to","args":{"target":"overlay","event":"cantora:lines","payload":{"n":1}}})"),
         Json::parse(R"({"ok":null})"));
     call("overlay", R"({"name":"event.emit","args":{"event":"cantora:hello","payload":null}})");
     auto emitted = events.events();
@@ -180,10 +188,15 @@ TEST_F(RouterFixture, OpenerAllowsOnlyItsSchemes)
         std::expected<void, std::string> reveal_item(std::string const&) override { return {}; }
     } opener;
     context.opener = &opener;
-    for (std::string url : { "https://vocabrie.com", "mailto:a@b.c", "x-apple.systempreferences:com.apple.preference.security?Privacy_Automation" })
-        EXPECT_EQ(call("main", Json({ { "name", "opener.open_url" }, { "args", { { "url", url } } } }).dump()), Json::parse(R"({"ok":null})")) << url;
+    for (std::string url : { "https://vocabrie.com", "mailto:a@b.c",
+             "x-apple.systempreferences:com.apple.preference.security?Privacy_Automation" })
+        EXPECT_EQ(call("main", Json({ { "name", "opener.open_url" }, { "args", { { "url", url } } } }).dump()),
+            Json::parse(R"({"ok":null})"))
+            << url;
     for (std::string url : { "/etc/passwd", "file:///etc/passwd", "javascript:alert(1)", "cantora://auth/apple" })
-        EXPECT_TRUE(call("main", Json({ { "name", "opener.open_url" }, { "args", { { "url", url } } } }).dump()).contains("err")) << url;
+        EXPECT_TRUE(call("main", Json({ { "name", "opener.open_url" }, { "args", { { "url", url } } } }).dump())
+                        .contains("err"))
+            << url;
     EXPECT_EQ(opener.opened.size(), 3u);
 }
 
@@ -191,7 +204,9 @@ TEST_F(RouterFixture, RevealItemTakesOnlyAbsolutePaths)
 {
     fakes::FakeOpener opener;
     context.opener = &opener;
-    auto reveal = [this](Json path) { return call("main", Json({ { "name", "opener.reveal_item" }, { "args", { { "path", path } } } }).dump()); };
+    auto reveal = [this](Json path) {
+        return call("main", Json({ { "name", "opener.reveal_item" }, { "args", { { "path", path } } } }).dump());
+    };
     EXPECT_EQ(reveal("/home/user/Music/song.lrc"), Json::parse(R"({"ok":null})"));
     for (Json path : { Json("Music/song.lrc"), Json(""), Json(42) })
         EXPECT_TRUE(reveal(path).contains("err")) << path;

@@ -23,7 +23,8 @@ TEST(MainWindowClose, HidesWhileATrayHostShowsTheIconAndMinimisesWithoutOne)
     close.request(main, &tray);
     close.request(main, &tray);
     EXPECT_EQ(main.calls, std::vector<std::string>({ "minimize", "minimize" }));
-    EXPECT_EQ(log.str(), "no system tray shows Cantora's icon, so closing the main window minimises it instead of hiding it\n")
+    EXPECT_EQ(log.str(),
+        "no system tray shows Cantora's icon, so closing the main window minimises it instead of hiding it\n")
         << "one line, the first time";
 
     // A host that appears later is used from then on.

@@ -29,12 +29,15 @@ struct OverlayCommandsTest : ::testing::Test {
     std::string label(char const* item) { return host.tray.find(item)->label; }
 };
 
-Json labels(Json fields) { return Json { { "labels", std::move(fields) } }; }
+Json labels(Json fields)
+{
+    return Json { { "labels", std::move(fields) } };
+}
 
 Json english()
 {
-    return { { "show", "Show Main Window" }, { "overlay", "Desktop Lyrics" }, { "lock", "Lock Desktop Lyrics ({keys})" },
-        { "quit", "Quit Cantora" } };
+    return { { "show", "Show Main Window" }, { "overlay", "Desktop Lyrics" },
+        { "lock", "Lock Desktop Lyrics ({keys})" }, { "quit", "Quit Cantora" } };
 }
 
 } // namespace
@@ -137,7 +140,8 @@ TEST_F(OverlayCommandsTest, ABadLabelsRecordRelabelsNothing)
     for (auto const& c : cases) {
         auto result = call("tray_set_labels", c.args);
         ASSERT_FALSE(result) << c.what;
-        EXPECT_TRUE(result.error().starts_with("invalid args `labels` for command `tray_set_labels`")) << result.error();
+        EXPECT_TRUE(result.error().starts_with("invalid args `labels` for command `tray_set_labels`"))
+            << result.error();
         EXPECT_EQ(label("show"), "顯示主視窗") << c.what;
         EXPECT_EQ(label("lock"), "鎖定桌面歌詞（Ctrl+Alt+L）") << c.what;
         EXPECT_EQ(host.overlay.title, "") << c.what;

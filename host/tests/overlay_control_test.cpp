@@ -8,7 +8,10 @@ using fakes::OverlayHost;
 
 namespace {
 
-Json status_json(bool visible, bool locked) { return Json { { "visible", visible }, { "locked", locked } }; }
+Json status_json(bool visible, bool locked)
+{
+    return Json { { "visible", visible }, { "locked", locked } };
+}
 
 struct OverlayControlTest : ::testing::Test {
     OverlayHost host;

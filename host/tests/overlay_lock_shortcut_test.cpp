@@ -10,7 +10,8 @@ using platform::ShortcutState;
 TEST(LockShortcut, ReadsCtrlAltL)
 {
     EXPECT_EQ(overlay::lock_shortcut().text(), "Ctrl+Alt+L");
-    EXPECT_EQ((platform::Shortcut { Modifier::Control | Modifier::Shift | Modifier::Super, "K" }.text()), "Ctrl+Shift+Super+K");
+    EXPECT_EQ((platform::Shortcut { Modifier::Control | Modifier::Shift | Modifier::Super, "K" }.text()),
+        "Ctrl+Shift+Super+K");
 }
 
 TEST(LockShortcut, EachPressTogglesAndPublishesReleasesAndOtherKeysDoNothing)

@@ -1,7 +1,7 @@
 #include "fakes/fake_media_sessions.h"
 #include "now_playing/player_command.h"
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 using namespace cantora;
@@ -22,10 +22,7 @@ struct Fixture {
     DemoClock demo;
     PollWake wake;
 
-    commands::CommandResult run(Json const& arguments)
-    {
-        return run_player_command(arguments, &sessions, demo, wake);
-    }
+    commands::CommandResult run(Json const& arguments) { return run_player_command(arguments, &sessions, demo, wake); }
 };
 
 } // namespace
@@ -37,16 +34,9 @@ TEST(PlayerCommand, SeekOffsetsInTicks)
         platform::Ticks ticks;
     };
     Case const cases[] = {
-        { std::nullopt, 0 },
-        { -5.0, 0 },
-        { 0.0, 0 },
-        { 1.5, 15'000'000 },
-        { 12.34567891234, 123'456'789 },
-        { 1e30, kMaxTicks },
-        { std::numeric_limits<double>::infinity(), kMaxTicks },
-        { std::nan(""), 0 },
-        { 1e11, 1'000'000'000'000'000'000 },
-        { 922337203685.4775, kMaxTicks }, // rounds to 2^63 ticks
+        { std::nullopt, 0 }, { -5.0, 0 }, { 0.0, 0 }, { 1.5, 15'000'000 }, { 12.34567891234, 123'456'789 },
+        { 1e30, kMaxTicks }, { std::numeric_limits<double>::infinity(), kMaxTicks }, { std::nan(""), 0 },
+        { 1e11, 1'000'000'000'000'000'000 }, { 922337203685.4775, kMaxTicks }, // rounds to 2^63 ticks
     };
     for (auto const& c : cases)
         EXPECT_EQ(seek_offset_ticks(c.position), c.ticks) << (c.position ? *c.position : -1.0);
@@ -60,7 +50,8 @@ TEST(PlayerCommand, DecodesArgumentsStrictly)
     EXPECT_EQ(ok->action, PlayerAction::Seek);
     EXPECT_EQ(ok->position, 12.5);
 
-    auto null_position = decode_player_request(Json { { "source", "demo" }, { "action", "seek" }, { "position", nullptr } });
+    auto null_position
+        = decode_player_request(Json { { "source", "demo" }, { "action", "seek" }, { "position", nullptr } });
     ASSERT_TRUE(null_position);
     EXPECT_FALSE(null_position->position);
 
@@ -137,8 +128,7 @@ TEST(PlayerCommand, FailuresAreTextsAndStillWakeThePoller)
     };
     Case const cases[] = {
         { "no session of the source", [](FakeMediaSessions& s) { s.add("iTunes"); }, "unsupported" },
-        { "player declines", [](FakeMediaSessions& s) { s.add("spotify")->transport_answer = false; },
-            "unsupported" },
+        { "player declines", [](FakeMediaSessions& s) { s.add("spotify")->transport_answer = false; }, "unsupported" },
         { "call fails",
             [](FakeMediaSessions& s) {
                 s.add("spotify")->transport_answer = std::unexpected(std::string("The player went away"));

@@ -39,7 +39,8 @@ TEST_F(PollerFixture, WaitsOneSecondWhilePlayingAndTwoOtherwise)
         NowPlayingReport report;
         std::size_t sleeps;
     };
-    for (auto const& c : { Case { report_with(true), 20 }, Case { report_with(false), 40 }, Case { NowPlayingReport {}, 40 } }) {
+    for (auto const& c :
+        { Case { report_with(true), 20 }, Case { report_with(false), 40 }, Case { NowPlayingReport {}, 40 } }) {
         clock.sleeps.clear();
         next = c.report;
         EXPECT_EQ(poll_once(parts()), WaitEnd::LimitReached);

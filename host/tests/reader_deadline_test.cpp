@@ -2,8 +2,8 @@
 #include "fakes/fake_media_sessions.h"
 #include "now_playing/reader.h"
 #include "platform/media_text.h"
-#include <gtest/gtest.h>
 #include <condition_variable>
+#include <gtest/gtest.h>
 #include <mutex>
 
 using namespace cantora::now_playing;

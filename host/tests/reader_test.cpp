@@ -87,7 +87,9 @@ TEST(Reader, BuildsTracksWithTrimmedTextsAndTrackIds)
     EXPECT_EQ(track.title, "Title");
     EXPECT_EQ(track.artist, "Artist");
     EXPECT_EQ(track.album, "");
-    EXPECT_EQ(track.track_id, "Title\x1f" "Artist\x1f");
+    EXPECT_EQ(track.track_id,
+        "Title\x1f"
+        "Artist\x1f");
     EXPECT_TRUE(track.playing);
     EXPECT_DOUBLE_EQ(track.duration, 200.0);
     EXPECT_DOUBLE_EQ(track.position, 12.0);

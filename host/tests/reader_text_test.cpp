@@ -10,14 +10,9 @@ TEST(ReaderText, TrimsUnicodeWhiteSpaceButKeepsInnerSpaces)
         std::string expected;
     };
     Case const cases[] = {
-        { "  Song  ", "Song" },
-        { "\t\r\nSong\v\f", "Song" },
-        { "\u3000焼きたての朝\u3000", "焼きたての朝" },
-        { "\u00a0\u2003Song\u202f\u205f", "Song" },
-        { "\u0085\u1680Song\u2028\u2029", "Song" },
-        { "two  words", "two  words" },
-        { " \u3000 \u00a0 ", "" },
-        { "", "" },
+        { "  Song  ", "Song" }, { "\t\r\nSong\v\f", "Song" }, { "\u3000焼きたての朝\u3000", "焼きたての朝" },
+        { "\u00a0\u2003Song\u202f\u205f", "Song" }, { "\u0085\u1680Song\u2028\u2029", "Song" },
+        { "two  words", "two  words" }, { " \u3000 \u00a0 ", "" }, { "", "" },
         { "\u200bSong", "\u200bSong" }, // zero width space is not White_Space
     };
     for (auto const& c : cases)
@@ -26,7 +21,10 @@ TEST(ReaderText, TrimsUnicodeWhiteSpaceButKeepsInnerSpaces)
 
 TEST(ReaderText, InvalidUtf8BecomesReplacementCharacters)
 {
-    EXPECT_EQ(trim_white_space("a\xff" "b"), "a\uFFFD" "b");
+    EXPECT_EQ(trim_white_space("a\xff"
+                               "b"),
+        "a\uFFFD"
+        "b");
     EXPECT_EQ(trim_white_space("\xe3\x81"), "\uFFFD\uFFFD");
     EXPECT_EQ(trim_white_space("\xed\xa0\x80"), "\uFFFD\uFFFD\uFFFD"); // an encoded surrogate
 }

@@ -11,7 +11,10 @@ namespace {
 constexpr Ticks kSecond = 10'000'000;
 constexpr Ticks kNow = 133'000'000'000'000'000; // some moment in 2022, 1601-based
 
-Ticks seconds(double value) { return Ticks(value * double(kSecond)); }
+Ticks seconds(double value)
+{
+    return Ticks(value * double(kSecond));
+}
 
 } // namespace
 
@@ -36,12 +39,11 @@ TEST(ReaderTiming, PositionsFollowTheTimelineRules)
             { 0, seconds(200), seconds(10), kNow + seconds(5) }, true, 10.0, 200.0 },
         { "EndTime equal to StartTime: no duration, no upper clamp",
             { seconds(5), seconds(5), seconds(400), kNow - seconds(1) }, true, 396.0, 0.0 },
-        { "EndTime equal to StartTime and position before it: 0", { seconds(5), seconds(5), seconds(1), 0 }, false,
-            0.0, 0.0 },
+        { "EndTime equal to StartTime and position before it: 0", { seconds(5), seconds(5), seconds(1), 0 }, false, 0.0,
+            0.0 },
         { "position before StartTime: 0", { seconds(20), seconds(220), seconds(15), 0 }, false, 0.0, 200.0 },
         { "StartTime is subtracted", { seconds(20), seconds(220), seconds(50), 0 }, false, 30.0, 200.0 },
-        { "EndTime before StartTime: no duration", { seconds(20), seconds(10), seconds(30), 0 }, false, 10.0,
-            0.0 },
+        { "EndTime before StartTime: no duration", { seconds(20), seconds(10), seconds(30), 0 }, false, 10.0, 0.0 },
     };
     for (auto const& c : cases) {
         auto timing = timing_from_timeline(c.timeline, c.playing, kNow);

@@ -43,7 +43,8 @@ TEST_F(SessionCommandsTest, StoreFailuresAreTheStoresTextAndBadArgumentsNeverRea
     for (auto const& args : { Json::object(), Json { { "refreshToken", 42 } } }) {
         auto result = call("session_save", args);
         ASSERT_FALSE(result);
-        EXPECT_TRUE(result.error().starts_with("invalid args `refreshToken` for command `session_save`")) << result.error();
+        EXPECT_TRUE(result.error().starts_with("invalid args `refreshToken` for command `session_save`"))
+            << result.error();
     }
     EXPECT_TRUE(store.entries.empty());
 }

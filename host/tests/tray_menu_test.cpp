@@ -37,7 +37,8 @@ TEST_F(TrayMenuTest, IconAndMenuAreBuiltInOrder)
         bool checkable;
         bool separator_before;
     };
-    Expected const expected[] = { { "show", false, false }, { "overlay", true, true }, { "lock", true, false }, { "quit", false, true } };
+    Expected const expected[]
+        = { { "show", false, false }, { "overlay", true, true }, { "lock", true, false }, { "quit", false, true } };
     ASSERT_EQ(host.tray.items.size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         EXPECT_EQ(host.tray.items[i].id, expected[i].id);
@@ -109,9 +110,10 @@ TEST(TrayIcon, EmbeddedIconIsThe44PixelRgbaPngFromConfig)
     ASSERT_GT(icon.size(), 26u);
     unsigned char const signature[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
     EXPECT_TRUE(std::equal(std::begin(signature), std::end(signature), icon.begin()));
-    auto be32 = [&](std::size_t at) { return (icon[at] << 24) | (icon[at + 1] << 16) | (icon[at + 2] << 8) | icon[at + 3]; };
+    auto be32
+        = [&](std::size_t at) { return (icon[at] << 24) | (icon[at + 1] << 16) | (icon[at + 2] << 8) | icon[at + 3]; };
     EXPECT_EQ(be32(16), 44); // IHDR width
     EXPECT_EQ(be32(20), 44); // IHDR height
-    EXPECT_EQ(icon[24], 8); // bit depth
-    EXPECT_EQ(icon[25], 6); // colour type: RGBA
+    EXPECT_EQ(icon[24], 8);  // bit depth
+    EXPECT_EQ(icon[25], 6);  // colour type: RGBA
 }

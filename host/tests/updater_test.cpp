@@ -11,17 +11,34 @@ namespace {
 
 // Made once with Debian's minisign 0.11 (`minisign -G -W`, then `-S` and `-S -l`); only the public keys
 // and the signatures are kept.
-constexpr std::string_view kKeyA = "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgQzQxRThCRDFGNjBEN0E0NgpSV1JHZWczMjBZc2V4THBPSWZPV3BKeDFieEc3OHM5cWZuKzFsakN6MU9ZYXJCeE9yU3Q1eHlrTQo=";
-constexpr std::string_view kKeyB = "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgMUVGNjYzOUNBMjg4QTkxMgpSV1FTcVlpaW5HUDJIbSs1QzlUVWxXbGZOb2ZTQnMvNUxMMjBJdzJzdVVHV1AvMnU1K1NxK2wxWQo=";
+constexpr std::string_view kKeyA = "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgQzQxRThCRDFGNjBEN0E0NgpSV1JHZWc"
+                                   "zMjBZc2V4THBPSWZPV3BKeDFieEc3OHM5cWZuKzFsakN6MU9ZYXJCeE9yU3Q1eHlrTQo=";
+constexpr std::string_view kKeyB = "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgMUVGNjYzOUNBMjg4QTkxMgpSV1FTcVl"
+                                   "paW5HUDJIbSs1QzlUVWxXbGZOb2ZTQnMvNUxMMjBJdzJzdVVHV1AvMnU1K1NxK2wxWQo=";
 constexpr std::string_view kFile = "Cantora release archive stand-in\n";
 // Pre-hashed ("ED"), trusted comment "timestamp:1766300000\tfile:file.bin\thashed", key A.
-constexpr std::string_view kPrehashedByA = "dW50cnVzdGVkIGNvbW1lbnQ6IHNpZ25hdHVyZSBmcm9tIG1pbmlzaWduIHNlY3JldCBrZXkKUlVSR2VnMzIwWXNleEdMR0RZWmcwRFhvN0owYVZLWmw5UVZZbmtYQmRTelRvSEd2N3ZxTGdsSTVNYTZSZExpY2t2bUY4cUd1bkkyUVQ3RWJUNElyUGxJdXc0b0NtMGxHUndRPQp0cnVzdGVkIGNvbW1lbnQ6IHRpbWVzdGFtcDoxNzY2MzAwMDAwCWZpbGU6ZmlsZS5iaW4JaGFzaGVkCkJad2VIaEdKM04zemRnUFM1cGtzNEZpYkhFMWZhenBCRWVhZzlFSCtlOGZIQjNZbUswQTJjNEZ0ZjBDRS9WcnVtTC9leUVCTmVLSHZVcENqa0IvOUR3PT0K";
+constexpr std::string_view kPrehashedByA
+    = "dW50cnVzdGVkIGNvbW1lbnQ6IHNpZ25hdHVyZSBmcm9tIG1pbmlzaWduIHNlY3JldCBrZXkKUlVSR2VnMzIwWXNleEdMR0RZWmcwRFhvN0owYVZL"
+      "Wmw5UVZZbmtYQmRTelRvSEd2N3ZxTGdsSTVNYTZSZExpY2t2bUY4cUd1bkkyUVQ3RWJUNElyUGxJdXc0b0NtMGxHUndRPQp0cnVzdGVkIGNvbW1l"
+      "bnQ6IHRpbWVzdGFtcDoxNzY2MzAwMDAwCWZpbGU6ZmlsZS5iaW4JaGFzaGVkCkJad2VIaEdKM04zemRnUFM1cGtzNEZpYkhFMWZhenBCRWVhZzlF"
+      "SCtlOGZIQjNZbUswQTJjNEZ0ZjBDRS9WcnVtTC9leUVCTmVLSHZVcENqa0IvOUR3PT0K";
 // Legacy ("Ed"), key A.
-constexpr std::string_view kLegacyByA = "dW50cnVzdGVkIGNvbW1lbnQ6IHNpZ25hdHVyZSBmcm9tIG1pbmlzaWduIHNlY3JldCBrZXkKUldSR2VnMzIwWXNleFBZTmJyMTI0UzFIKzQyRFUrRkZkK2tGZ1Y4Z3dpZVFwV1VZVTBqNHpPQzRlRjhKa3l5TEo4dWNmWGtSUDJRNTRhVWgxclFrc2pYTlpCRHpERHI3T0FrPQp0cnVzdGVkIGNvbW1lbnQ6IHRpbWVzdGFtcDoxNzY2MzAwMDAwCWZpbGU6ZmlsZS5iaW4KUFNRM0lNNyt3elBBZ2VBU2ozcjJkNjRkWFd1MEpLVVpzYlFmMHVwL2QzU1NsZnhaVER0Wm5MampNc1FGYWg5ZHpPYTBFbGVkV0x1WUNMQllHbDYwQ0E9PQo=";
+constexpr std::string_view kLegacyByA
+    = "dW50cnVzdGVkIGNvbW1lbnQ6IHNpZ25hdHVyZSBmcm9tIG1pbmlzaWduIHNlY3JldCBrZXkKUldSR2VnMzIwWXNleFBZTmJyMTI0UzFIKzQyRFUr"
+      "RkZkK2tGZ1Y4Z3dpZVFwV1VZVTBqNHpPQzRlRjhKa3l5TEo4dWNmWGtSUDJRNTRhVWgxclFrc2pYTlpCRHpERHI3T0FrPQp0cnVzdGVkIGNvbW1l"
+      "bnQ6IHRpbWVzdGFtcDoxNzY2MzAwMDAwCWZpbGU6ZmlsZS5iaW4KUFNRM0lNNyt3elBBZ2VBU2ozcjJkNjRkWFd1MEpLVVpzYlFmMHVwL2QzU1Ns"
+      "ZnhaVER0Wm5MampNc1FGYWg5ZHpPYTBFbGVkV0x1WUNMQllHbDYwQ0E9PQo=";
 // Pre-hashed, key B.
-constexpr std::string_view kPrehashedByB = "dW50cnVzdGVkIGNvbW1lbnQ6IHNpZ25hdHVyZSBmcm9tIG1pbmlzaWduIHNlY3JldCBrZXkKUlVRU3FZaWluR1AySGhGNk0zSnZxK2dnVGdjWlpzNUNDVWk1K09VLzY5MUgrcUN6dHFvckwzT05EU0F0NEZiNUNFWlJJZGxZd3FaZEF0VWNxUWJuemxKeVZqalRaSGRjNkFFPQp0cnVzdGVkIGNvbW1lbnQ6IHgKU3lhRWdKTTZjQjVuWWI3R2tXZGI3blJPMTU3UmI4blNZOFNXa2ExbEx1SS9ZN2NtKy9RMXFKVy9OaFRHNzJVUG1IbUpMQmIwS0tFMDJqVHdUNWRhRHc9PQo=";
+constexpr std::string_view kPrehashedByB
+    = "dW50cnVzdGVkIGNvbW1lbnQ6IHNpZ25hdHVyZSBmcm9tIG1pbmlzaWduIHNlY3JldCBrZXkKUlVRU3FZaWluR1AySGhGNk0zSnZxK2dnVGdjWlpz"
+      "NUNDVWk1K09VLzY5MUgrcUN6dHFvckwzT05EU0F0NEZiNUNFWlJJZGxZd3FaZEF0VWNxUWJuemxKeVZqalRaSGRjNkFFPQp0cnVzdGVkIGNvbW1l"
+      "bnQ6IHgKU3lhRWdKTTZjQjVuWWI3R2tXZGI3blJPMTU3UmI4blNZOFNXa2ExbEx1SS9ZN2NtKy9RMXFKVy9OaFRHNzJVUG1IbUpMQmIwS0tFMDJq"
+      "VHdUNWRhRHc9PQo=";
 
-std::string decoded(std::string_view text) { return *base64_decode(text); }
+std::string decoded(std::string_view text)
+{
+    return *base64_decode(text);
+}
 
 std::string replace_once(std::string text, std::string_view from, std::string_view to)
 {
@@ -93,8 +110,8 @@ TEST(MinisignTest, TheReasonNamesTheFault)
 TEST(SemverTest, Precedence)
 {
     // Each is below the next.
-    char const* ordered[] = { "0.2.3", "0.2.4-alpha", "0.2.4-alpha.1", "0.2.4-alpha.beta", "0.2.4-beta.2", "0.2.4-beta.11",
-        "0.2.4-rc.1", "0.2.4", "0.2.5", "0.10.0", "1.0.0" };
+    char const* ordered[] = { "0.2.3", "0.2.4-alpha", "0.2.4-alpha.1", "0.2.4-alpha.beta", "0.2.4-beta.2",
+        "0.2.4-beta.11", "0.2.4-rc.1", "0.2.4", "0.2.5", "0.10.0", "1.0.0" };
     for (std::size_t i = 0; i + 1 < std::size(ordered); ++i) {
         auto a = parse_version(ordered[i]);
         auto b = parse_version(ordered[i + 1]);
@@ -109,10 +126,11 @@ TEST(SemverTest, Precedence)
 
 TEST(ManifestTest, Rfc3339)
 {
-    for (char const* good : { "2026-12-21T13:00:00Z", "2026-12-21t13:00:00.123z", "2024-02-29T00:00:00+09:00", "2026-12-21 13:00:00-05:30" })
+    for (char const* good : { "2026-12-21T13:00:00Z", "2026-12-21t13:00:00.123z", "2024-02-29T00:00:00+09:00",
+             "2026-12-21 13:00:00-05:30" })
         EXPECT_TRUE(is_rfc3339(good)) << good;
-    for (char const* bad : { "2026-12-21", "2026-13-01T00:00:00Z", "2025-02-29T00:00:00Z", "2026-12-21T24:00:00Z", "2026-12-21T13:00:00",
-             "21 Dec 2026 13:00:00 GMT", "2026-12-21T13:00:00.Z", "2026-12-21T13:00:00+0900" })
+    for (char const* bad : { "2026-12-21", "2026-13-01T00:00:00Z", "2025-02-29T00:00:00Z", "2026-12-21T24:00:00Z",
+             "2026-12-21T13:00:00", "21 Dec 2026 13:00:00 GMT", "2026-12-21T13:00:00.Z", "2026-12-21T13:00:00+0900" })
         EXPECT_FALSE(is_rfc3339(bad)) << bad;
 }
 
@@ -121,9 +139,11 @@ TEST(ManifestTest, Decisions)
     auto manifest = [](std::string version, std::string platforms, std::string extra = "") {
         return R"({"version":")" + version + R"(","notes":"Fixes","platforms":)" + platforms + extra + "}";
     };
-    std::string const both = R"({"linux-x86_64-archive":{"url":"https://a/long","signature":"S1"},"linux-x86_64":{"url":"https://a/short","signature":"S2"}})";
+    std::string const both
+        = R"({"linux-x86_64-archive":{"url":"https://a/long","signature":"S1"},"linux-x86_64":{"url":"https://a/short","signature":"S2"}})";
     std::string const short_only = R"({"linux-x86_64":{"url":"https://a/short","signature":"S2"}})";
-    std::string const incomplete = R"({"linux-x86_64-archive":{"url":"https://a/long"},"linux-x86_64":{"signature":"S2"}})";
+    std::string const incomplete
+        = R"({"linux-x86_64-archive":{"url":"https://a/long"},"linux-x86_64":{"signature":"S2"}})";
     std::string const other = R"({"windows-x86_64-nsis":{"url":"https://a/w","signature":"S3"}})";
     struct Case {
         char const* name;
@@ -140,10 +160,13 @@ TEST(ManifestTest, Decisions)
         { "higher, only the short key", 200, manifest("0.3.0", short_only), Case::Offer, "https://a/short" },
         { "higher, entries without both fields", 200, manifest("0.3.0", incomplete), Case::Error, nullptr },
         { "higher, no entry for this platform", 200, manifest("0.3.0", other), Case::Error, nullptr },
-        { "top-level url and signature", 200, R"({"version":"1.0.0","url":"https://a/top","signature":"S"})", Case::Offer, "https://a/top" },
+        { "top-level url and signature", 200, R"({"version":"1.0.0","url":"https://a/top","signature":"S"})",
+            Case::Offer, "https://a/top" },
         { "bad pub_date", 200, manifest("0.2.5", both, R"(,"pub_date":"yesterday")"), Case::Error, nullptr },
-        { "bad pub_date, even without an update", 200, manifest("0.2.4", both, R"(,"pub_date":"yesterday")"), Case::Error, nullptr },
-        { "good pub_date", 200, manifest("0.2.5", both, R"(,"pub_date":"2026-12-21T13:00:00Z")"), Case::Offer, "https://a/long" },
+        { "bad pub_date, even without an update", 200, manifest("0.2.4", both, R"(,"pub_date":"yesterday")"),
+            Case::Error, nullptr },
+        { "good pub_date", 200, manifest("0.2.5", both, R"(,"pub_date":"2026-12-21T13:00:00Z")"), Case::Offer,
+            "https://a/long" },
         { "not a version", 200, manifest("next", both), Case::Error, nullptr },
         { "not JSON", 200, "<html>", Case::Error, nullptr },
         { "server error", 500, "", Case::Error, nullptr },
@@ -168,7 +191,9 @@ TEST(ManifestTest, Decisions)
 
 TEST(ManifestTest, HandleFields)
 {
-    auto result = read_manifest(200, R"({"version":"0.2.5","notes":"Fixes","pub_date":"2026-12-21T13:00:00Z","platforms":{"linux-x86_64":{"url":"https://a/x","signature":"S"}}})", "0.2.4", "archive");
+    auto result = read_manifest(200,
+        R"({"version":"0.2.5","notes":"Fixes","pub_date":"2026-12-21T13:00:00Z","platforms":{"linux-x86_64":{"url":"https://a/x","signature":"S"}}})",
+        "0.2.4", "archive");
     ASSERT_TRUE(result && *result);
     auto json = offer_json(**result, 3);
     EXPECT_EQ(json["rid"], 3);

@@ -14,11 +14,11 @@ TEST(WebProcessPolicy, ReloadsOncePerEndAndAsksWhenItEndsAgainSoon)
     };
     std::vector<Step> steps = {
         { 0ms, WebProcessAction::Reload },
-        { 5ms, WebProcessAction::AlreadyDone },       // the second view's report of the same end
-        { 40'000ms, WebProcessAction::Reload },       // long after: a fresh start
-        { 45'000ms, WebProcessAction::Ask },          // again within 30 s
+        { 5ms, WebProcessAction::AlreadyDone }, // the second view's report of the same end
+        { 40'000ms, WebProcessAction::Reload }, // long after: a fresh start
+        { 45'000ms, WebProcessAction::Ask },    // again within 30 s
         { 45'010ms, WebProcessAction::AlreadyDone },
-        { 50'000ms, WebProcessAction::AlreadyDone },  // the dialog is still open
+        { 50'000ms, WebProcessAction::AlreadyDone }, // the dialog is still open
     };
     for (auto const& step : steps)
         EXPECT_EQ(policy.on_terminated(t0 + step.at), step.expected) << step.at.count() << " ms";

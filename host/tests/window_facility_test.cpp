@@ -32,7 +32,8 @@ struct WindowFacilityFixture : ::testing::Test {
     commands::CommandResult call(std::string const& name, Json const& args)
     {
         std::optional<commands::CommandResult> answer;
-        (*facilities.find(name))(CallOrigin { "overlay" }, args, [&](commands::CommandResult result) { answer = std::move(result); });
+        (*facilities.find(name))(
+            CallOrigin { "overlay" }, args, [&](commands::CommandResult result) { answer = std::move(result); });
         EXPECT_TRUE(answer.has_value()) << name;
         return answer.value_or(std::unexpected(std::string("no answer")));
     }

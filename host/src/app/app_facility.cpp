@@ -1,6 +1,6 @@
-#include "base/config.h"
 #include "app/deep_link.h"
 #include "app/facilities.h"
+#include "base/config.h"
 #include "base/host_context.h"
 #include "commands/args.h"
 #include "net/url_scope.h"
@@ -9,15 +9,12 @@ namespace cantora {
 
 void register_app_facility(FacilityTable& table, HostContext& context)
 {
-    table.add_sync("app.version", [&context](CallOrigin const&, Json const&) -> commands::CommandResult {
-        return context.config->version;
-    });
-    table.add_sync("app.name", [&context](CallOrigin const&, Json const&) -> commands::CommandResult {
-        return context.config->product_name;
-    });
-    table.add_sync("app.identifier", [&context](CallOrigin const&, Json const&) -> commands::CommandResult {
-        return context.config->identifier;
-    });
+    table.add_sync("app.version",
+        [&context](CallOrigin const&, Json const&) -> commands::CommandResult { return context.config->version; });
+    table.add_sync("app.name",
+        [&context](CallOrigin const&, Json const&) -> commands::CommandResult { return context.config->product_name; });
+    table.add_sync("app.identifier",
+        [&context](CallOrigin const&, Json const&) -> commands::CommandResult { return context.config->identifier; });
 }
 
 void register_deep_link_facility(FacilityTable& table, HostContext& context)
@@ -38,8 +35,7 @@ void register_opener_facility(FacilityTable& table, HostContext& context)
         if (!url)
             return std::unexpected(url.error());
         auto const& config = *context.config;
-        if (!net::opener_allows(config.opener_schemes, config.opener_patterns, *url))
-        {
+        if (!net::opener_allows(config.opener_schemes, config.opener_patterns, *url)) {
             std::string schemes;
             for (auto const& scheme : config.opener_schemes)
                 schemes += (schemes.empty() ? "" : ", ") + scheme;

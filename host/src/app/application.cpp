@@ -14,7 +14,8 @@ namespace cantora {
 
 namespace {
 
-void fill_context(HostContext& context, AppConfig const& config, DeepLinkState& deep_link, PlatformServices const& services)
+void fill_context(
+    HostContext& context, AppConfig const& config, DeepLinkState& deep_link, PlatformServices const& services)
 {
     context.config = &config;
     context.deep_link = &deep_link;
@@ -51,7 +52,8 @@ Application::Application(AppConfig const& config, PlatformServices services, Pol
     commands::register_commands(m_commands, m_context, m_demo, m_overlay);
 }
 
-std::expected<void, std::string> Application::on_start(std::vector<std::string> const& args, std::function<void()> const& open_windows)
+std::expected<void, std::string> Application::on_start(
+    std::vector<std::string> const& args, std::function<void()> const& open_windows)
 {
     if (!m_started) {
         m_started = true;
@@ -95,7 +97,8 @@ void Application::on_map_changed(std::string const& label)
 void Application::on_moved(std::string const& label, platform::PhysicalPoint position)
 {
     if (m_context.events)
-        m_context.events->emit_to(label, std::string(shared::ipc::moved_event), Json { { "x", position.x }, { "y", position.y } });
+        m_context.events->emit_to(
+            label, std::string(shared::ipc::moved_event), Json { { "x", position.x }, { "y", position.y } });
 }
 
 void Application::on_external_link(std::string const& url)

@@ -55,7 +55,8 @@ public:
     // A start of the program with its arguments. The first creates the windows (through `open_windows`) and
     // runs the setup step, whose failure it answers; a later one hands over its deep link and brings the main
     // window forward.
-    std::expected<void, std::string> on_start(std::vector<std::string> const& args, std::function<void()> const& open_windows);
+    std::expected<void, std::string> on_start(
+        std::vector<std::string> const& args, std::function<void()> const& open_windows);
     bool started() const { return m_started; }
 
     // Window policy.

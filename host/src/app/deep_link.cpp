@@ -4,7 +4,8 @@
 
 namespace cantora {
 
-std::optional<std::string> deep_link_from_args(std::vector<std::string> const& args, std::vector<std::string> const& schemes)
+std::optional<std::string> deep_link_from_args(
+    std::vector<std::string> const& args, std::vector<std::string> const& schemes)
 {
     if (args.size() != 2)
         return std::nullopt;

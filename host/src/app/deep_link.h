@@ -9,7 +9,8 @@ namespace cantora {
 
 // The deep link carried by a start's argument list: exactly one argument after the program path,
 // and it is a URL of one of the schemes. Anything else carries none.
-std::optional<std::string> deep_link_from_args(std::vector<std::string> const& args, std::vector<std::string> const& schemes);
+std::optional<std::string> deep_link_from_args(
+    std::vector<std::string> const& args, std::vector<std::string> const& schemes);
 
 class DeepLinkState {
 public:

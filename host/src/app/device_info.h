@@ -1,8 +1,8 @@
 #pragma once
 // `device_info`: how this computer names itself for device sign-in.
 #include "base/host_context.h"
-#include "commands/command_table.h"
 #include "base/json.h"
+#include "commands/command_table.h"
 #include <cstddef>
 #include <optional>
 #include <string>

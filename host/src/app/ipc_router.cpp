@@ -66,7 +66,8 @@ bool depth_within(Json const& root, std::size_t limit)
 
 } // namespace
 
-IpcRouter::IpcRouter(AppConfig const& config, commands::CommandTable const& commands, FacilityTable const& facilities, Executor& executor)
+IpcRouter::IpcRouter(AppConfig const& config, commands::CommandTable const& commands, FacilityTable const& facilities,
+    Executor& executor)
     : m_config(config)
     , m_commands(commands)
     , m_facilities(facilities)
@@ -119,7 +120,8 @@ void IpcRouter::run_command(std::string const& name, Json args, ReplyFn reply) c
 void IpcRouter::run_facility(std::string const& label, std::string const& name, Json args, ReplyFn reply) const
 {
     if (!m_config.permits(label, name))
-        return reply(err_reply(name + " not allowed on window `" + label + "`: it is not in that window's permission set"));
+        return reply(
+            err_reply(name + " not allowed on window `" + label + "`: it is not in that window's permission set"));
     auto const* facility = m_facilities.find(name);
     if (!facility)
         return reply(err_reply(name + " is not available in this host"));

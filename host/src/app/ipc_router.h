@@ -23,7 +23,8 @@ std::string err_reply(std::string const& text);
 
 class IpcRouter {
 public:
-    IpcRouter(AppConfig const& config, commands::CommandTable const& commands, FacilityTable const& facilities, Executor& executor);
+    IpcRouter(AppConfig const& config, commands::CommandTable const& commands, FacilityTable const& facilities,
+        Executor& executor);
 
     void handle_message(std::string const& label, std::string_view message, ReplyFn reply) const;
 

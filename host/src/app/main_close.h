@@ -10,7 +10,10 @@ namespace cantora {
 
 class MainWindowClose {
 public:
-    explicit MainWindowClose(std::ostream& log) : m_log(log) {}
+    explicit MainWindowClose(std::ostream& log)
+        : m_log(log)
+    {
+    }
     // `tray` may be null (no tray at all).
     void request(platform::WebWindow& main, platform::Tray* tray);
 

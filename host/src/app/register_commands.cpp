@@ -8,14 +8,16 @@
 
 namespace cantora::commands {
 
-void register_commands(CommandTable& table, HostContext& context, now_playing::DemoClock& demo, overlay::OverlayControl& overlay)
+void register_commands(
+    CommandTable& table, HostContext& context, now_playing::DemoClock& demo, overlay::OverlayControl& overlay)
 {
     register_host_commands(table, context);                     // device_info, main_show
     now_playing::register_commands(table, context, demo);       // now_playing
     now_playing::register_player_command(table, context, demo); // player_command
     now_playing::register_demo_set(table, context, demo);       // demo_set
-    overlay::register_commands(table, overlay);                 // overlay_status, overlay_set_visible, overlay_set_locked, tray_set_labels
-    session::register_commands(table, context);                 // session_load, session_save, session_clear
+    overlay::register_commands(
+        table, overlay); // overlay_status, overlay_set_visible, overlay_set_locked, tray_set_labels
+    session::register_commands(table, context); // session_load, session_save, session_clear
 }
 
 } // namespace cantora::commands

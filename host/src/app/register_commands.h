@@ -12,6 +12,7 @@ class OverlayControl;
 namespace cantora::commands {
 
 // Fills the command table; each subsystem adds its commands with one line here. Event-loop thread.
-void register_commands(CommandTable& table, HostContext& context, now_playing::DemoClock& demo, overlay::OverlayControl& overlay);
+void register_commands(
+    CommandTable& table, HostContext& context, now_playing::DemoClock& demo, overlay::OverlayControl& overlay);
 
 } // namespace cantora::commands

@@ -21,7 +21,11 @@ public:
 
     WebProcessAction on_terminated(Clock::time_point now);
     // The user chose to try again from the dialog.
-    void on_retry(Clock::time_point now) { m_last_reload = now; m_asking = false; }
+    void on_retry(Clock::time_point now)
+    {
+        m_last_reload = now;
+        m_asking = false;
+    }
 
 private:
     std::optional<Clock::time_point> m_last_reload;

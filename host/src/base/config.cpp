@@ -25,7 +25,8 @@ std::string origin_of(std::string_view url)
         return {};
     auto authority_start = scheme_end + 3;
     auto authority_end = url.find_first_of("/?#", authority_start);
-    auto authority = url.substr(authority_start, authority_end == std::string_view::npos ? url.npos : authority_end - authority_start);
+    auto authority = url.substr(
+        authority_start, authority_end == std::string_view::npos ? url.npos : authority_end - authority_start);
     if (auto at = authority.rfind('@'); at != std::string_view::npos)
         authority = authority.substr(at + 1);
     if (authority.empty())
@@ -195,7 +196,8 @@ std::expected<AppConfig, std::string> build_app_config(std::string_view manifest
 
 std::expected<AppConfig, std::string> build_compiled_app_config()
 {
-    return build_app_config(build::manifest_json, [](std::string_view key) { return std::string(build::setting(key)); });
+    return build_app_config(
+        build::manifest_json, [](std::string_view key) { return std::string(build::setting(key)); });
 }
 
 } // namespace cantora

@@ -56,8 +56,8 @@ struct PollWake {
 };
 
 struct HostContext {
-    AppConfig const* config { nullptr };   // read-only, any thread
-    DeepLinkState* deep_link { nullptr };  // event-loop thread
+    AppConfig const* config { nullptr };  // read-only, any thread
+    DeepLinkState* deep_link { nullptr }; // event-loop thread
     EventSink* events { nullptr };
     Executor* executor { nullptr };
     WindowRegistry* windows { nullptr };

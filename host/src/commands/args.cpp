@@ -7,15 +7,22 @@ namespace {
 std::string type_name(Json const& value)
 {
     switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-    case Json::value_t::string: return "string " + value.dump();
+    case Json::value_t::null:
+        return "null";
+    case Json::value_t::boolean:
+        return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
+    case Json::value_t::string:
+        return "string " + value.dump();
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
-    case Json::value_t::number_float: return "number `" + value.dump() + "`";
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
-    default: return "value";
+    case Json::value_t::number_float:
+        return "number `" + value.dump() + "`";
+    case Json::value_t::array:
+        return "sequence";
+    case Json::value_t::object:
+        return "map";
+    default:
+        return "value";
     }
 }
 
@@ -51,8 +58,8 @@ Json const* Args::find(std::string_view name) const
     return it == m_args.end() ? nullptr : &*it;
 }
 
-#define CANTORA_REQUIRE(value_ptr, name)                                                                       \
-    if (!(value_ptr) || (value_ptr)->is_null())                                                               \
+#define CANTORA_REQUIRE(value_ptr, name)                                                                               \
+    if (!(value_ptr) || (value_ptr)->is_null())                                                                        \
         return std::unexpected(error(name, "command " + m_command + " missing required key " + std::string(name)));
 
 std::expected<bool, std::string> Args::boolean(std::string_view name) const

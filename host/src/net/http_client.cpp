@@ -1,6 +1,6 @@
 #include "net/http_client.h"
-#include <curl/curl.h>
 #include <algorithm>
+#include <curl/curl.h>
 #include <memory>
 
 namespace cantora::net {
@@ -48,7 +48,8 @@ size_t on_header(char* data, size_t size, size_t count, void* user)
     }
     auto colon = line.find(':');
     if (colon != line.npos && colon > 0)
-        exchange->response.headers.emplace_back(std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1))));
+        exchange->response.headers.emplace_back(
+            std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1))));
     return size * count;
 }
 
@@ -78,12 +79,13 @@ std::string seconds_text(std::chrono::milliseconds span)
     return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
 }
 
-std::expected<Exchange, std::string> one_hop(HttpRequest const& request, std::atomic<bool> const& cancelled, HttpLimits const& limits,
-    Clock::time_point deadline, std::string& redirect_to)
+std::expected<Exchange, std::string> one_hop(HttpRequest const& request, std::atomic<bool> const& cancelled,
+    HttpLimits const& limits, Clock::time_point deadline, std::string& redirect_to)
 {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0)
-        return std::unexpected("error sending request for url (" + request.url + "): no answer within " + seconds_text(limits.total));
+        return std::unexpected(
+            "error sending request for url (" + request.url + "): no answer within " + seconds_text(limits.total));
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl)
         return std::unexpected("could not start an HTTP request");
@@ -133,8 +135,8 @@ std::expected<Exchange, std::string> one_hop(HttpRequest const& request, std::at
     if (code == CURLE_OPERATION_TIMEDOUT) {
         // libcurl's own timer may end a little before the deadline.
         bool whole = Clock::now() + std::chrono::milliseconds(100) >= deadline;
-        std::string why = whole ? "no answer within " + seconds_text(limits.total)
-                                                   : "no data for " + seconds_text(limits.stall);
+        std::string why
+            = whole ? "no answer within " + seconds_text(limits.total) : "no data for " + seconds_text(limits.stall);
         return std::unexpected("error sending request for url (" + request.url + "): " + why);
     }
     if (code != CURLE_OK)
@@ -166,7 +168,8 @@ std::expected<HttpResponse, std::string> perform_http(
         if (!exchange)
             return std::unexpected(exchange.error());
         long status = exchange->response.status;
-        bool redirect = (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) && !redirect_to.empty();
+        bool redirect = (status == 301 || status == 302 || status == 303 || status == 307 || status == 308)
+            && !redirect_to.empty();
         if (!redirect)
             return std::move(exchange->response);
         if (hop + 1 > kMaxRedirects)

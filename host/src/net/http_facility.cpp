@@ -132,14 +132,15 @@ void register_http_facility(FacilityTable& table, HostContext& context)
             return respond(std::unexpected(scoped.error()));
         auto key = request_key(origin.label, call->rid);
         auto cancelled = in_flight->start(key);
-        context.executor->spawn_io([&allow, in_flight, key, cancelled, request = std::move(call->request), respond]() mutable {
-            auto scope = [&allow](std::string_view url) { return check_http_scope(allow, url); };
-            auto response = perform_http(std::move(request), scope, *cancelled);
-            in_flight->finish(key, cancelled);
-            if (!response)
-                return respond(std::unexpected(response.error()));
-            respond(response_json(*response));
-        });
+        context.executor->spawn_io(
+            [&allow, in_flight, key, cancelled, request = std::move(call->request), respond]() mutable {
+                auto scope = [&allow](std::string_view url) { return check_http_scope(allow, url); };
+                auto response = perform_http(std::move(request), scope, *cancelled);
+                in_flight->finish(key, cancelled);
+                if (!response)
+                    return respond(std::unexpected(response.error()));
+                respond(response_json(*response));
+            });
     });
     table.add_sync("http.cancel", [in_flight](CallOrigin const& origin, Json const& json) -> commands::CommandResult {
         commands::Args args("http.cancel", json);

@@ -34,7 +34,8 @@ constexpr std::string_view kTrusted = "trusted comment: ";
 
 } // namespace
 
-std::expected<void, std::string> verify_minisign(std::string_view public_key, std::string_view signature, std::string_view data)
+std::expected<void, std::string> verify_minisign(
+    std::string_view public_key, std::string_view signature, std::string_view data)
 {
     if (sodium_init() < 0)
         return std::unexpected(std::string("libsodium could not start"));
@@ -69,10 +70,13 @@ std::expected<void, std::string> verify_minisign(std::string_view public_key, st
     bool good;
     if (algorithm == "ED") {
         unsigned char hash[crypto_generichash_BYTES_MAX];
-        crypto_generichash(hash, sizeof hash, reinterpret_cast<unsigned char const*>(data.data()), data.size(), nullptr, 0);
+        crypto_generichash(
+            hash, sizeof hash, reinterpret_cast<unsigned char const*>(data.data()), data.size(), nullptr, 0);
         good = crypto_sign_verify_detached(signature_bytes, hash, sizeof hash, pk) == 0;
     } else {
-        good = crypto_sign_verify_detached(signature_bytes, reinterpret_cast<unsigned char const*>(data.data()), data.size(), pk) == 0;
+        good = crypto_sign_verify_detached(
+                   signature_bytes, reinterpret_cast<unsigned char const*>(data.data()), data.size(), pk)
+            == 0;
     }
     if (!good)
         return std::unexpected(std::string("the signature does not match the file"));

@@ -96,8 +96,9 @@ std::strong_ordering compare_versions(Version const& a, Version const& b)
         return c;
     // A release ranks above its pre-releases.
     if (a.pre.empty() || b.pre.empty())
-        return b.pre.size() <=> a.pre.size() == 0 ? std::strong_ordering::equal
-                                                   : (a.pre.empty() ? std::strong_ordering::greater : std::strong_ordering::less);
+        return b.pre.size() <=> a.pre.size() == 0
+            ? std::strong_ordering::equal
+            : (a.pre.empty() ? std::strong_ordering::greater : std::strong_ordering::less);
     for (std::size_t i = 0; i < a.pre.size() && i < b.pre.size(); ++i) {
         auto const& x = a.pre[i];
         auto const& y = b.pre[i];

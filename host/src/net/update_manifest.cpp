@@ -23,7 +23,10 @@ bool digits(std::string_view text, std::size_t at, std::size_t count, int& value
     return true;
 }
 
-bool leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool leap(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 std::optional<std::string> optional_string(Json const& object, char const* key)
 {
@@ -38,11 +41,13 @@ std::optional<std::string> optional_string(Json const& object, char const* key)
 bool is_rfc3339(std::string_view t)
 {
     int year, month, day, hour, minute, second;
-    if (!digits(t, 0, 4, year) || t.size() < 20 || t[4] != '-' || !digits(t, 5, 2, month) || t[7] != '-' || !digits(t, 8, 2, day))
+    if (!digits(t, 0, 4, year) || t.size() < 20 || t[4] != '-' || !digits(t, 5, 2, month) || t[7] != '-'
+        || !digits(t, 8, 2, day))
         return false;
     if (t[10] != 'T' && t[10] != 't' && t[10] != ' ')
         return false;
-    if (!digits(t, 11, 2, hour) || t[13] != ':' || !digits(t, 14, 2, minute) || t[16] != ':' || !digits(t, 17, 2, second))
+    if (!digits(t, 11, 2, hour) || t[13] != ':' || !digits(t, 14, 2, minute) || t[16] != ':'
+        || !digits(t, 17, 2, second))
         return false;
     static constexpr int days[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
     if (month < 1 || month > 12 || day < 1 || day > days[month - 1] + (month == 2 && leap(year) ? 1 : 0))
@@ -66,8 +71,8 @@ bool is_rfc3339(std::string_view t)
         && digits(t, at + 4, 2, off_minute) && off_hour <= 23 && off_minute <= 59;
 }
 
-std::expected<std::optional<UpdateOffer>, std::string> read_manifest(long status, std::string_view body, std::string_view current_version,
-    std::string_view installer_kind)
+std::expected<std::optional<UpdateOffer>, std::string> read_manifest(
+    long status, std::string_view body, std::string_view current_version, std::string_view installer_kind)
 {
     if (status == 204)
         return std::nullopt;
@@ -125,7 +130,8 @@ std::expected<std::optional<UpdateOffer>, std::string> read_manifest(long status
         found = take(manifest);
     }
     if (!found)
-        return std::unexpected("the update manifest has no entry for " + platform_keys(installer_kind).front() + " or linux-x86_64");
+        return std::unexpected(
+            "the update manifest has no entry for " + platform_keys(installer_kind).front() + " or linux-x86_64");
     offer.raw = std::move(manifest);
     return offer;
 }

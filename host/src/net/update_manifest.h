@@ -26,8 +26,8 @@ bool is_rfc3339(std::string_view text);
 
 // The answer of the manifest endpoint: nullopt when there is no update (204, a version not above the running
 // one), an offer, or the reason the check failed.
-std::expected<std::optional<UpdateOffer>, std::string> read_manifest(long status, std::string_view body, std::string_view current_version,
-    std::string_view installer_kind);
+std::expected<std::optional<UpdateOffer>, std::string> read_manifest(
+    long status, std::string_view body, std::string_view current_version, std::string_view installer_kind);
 
 // The handle the document receives from updater.check.
 Json offer_json(UpdateOffer const& offer, double rid);

@@ -75,46 +75,48 @@ void register_updater_facility(FacilityTable& table, HostContext& context)
         });
     });
 
-    table.add("updater.download_and_install", [&context, pending](CallOrigin const& origin, Json const& json, Respond respond) {
-        commands::Args args("updater.download_and_install", json);
-        auto rid = args.number("rid");
-        if (!rid)
-            return respond(std::unexpected(rid.error()));
-        auto offer = pending->find(*rid);
-        if (!offer)
-            return respond(std::unexpected(std::string("no pending update with this id")));
-        if (!context.installer)
-            return respond(std::unexpected(std::string("this installation cannot be updated")));
-        if (context.config->updater_pubkey.empty())
-            return respond(std::unexpected(std::string("no update-signing key is configured")));
-        context.executor->spawn_blocking([&context, label = origin.label, rid = *rid, offer = std::move(*offer), respond] {
-            auto const& config = *context.config;
-            auto emit = [&context, &label, rid](char const* event, Json data) {
-                if (context.events)
-                    context.events->emit_to(label, std::string(shared::ipc::updateprogress_event),
-                        Json { { "rid", rid }, { "event", event }, { "data", std::move(data) } });
-            };
-            HttpsGet get;
-            get.url = offer.url;
-            get.test_ca_file = config.updater_test_ca;
-            get.on_start = [&emit](std::optional<std::uint64_t> length) {
-                emit("Started", length ? Json { { "contentLength", *length } } : Json::object());
-            };
-            get.on_chunk = [&emit](std::size_t bytes) { emit("Progress", Json { { "chunkLength", bytes } }); };
-            auto response = https_get(get);
-            if (!response)
-                return respond(std::unexpected(response.error()));
-            if (response->status != 200)
-                return respond(std::unexpected("the download answered status " + std::to_string(response->status)));
-            emit("Finished", Json::object());
-            // Nothing is installed unless the file carries a good signature of the configured key.
-            if (auto verified = verify_minisign(config.updater_pubkey, offer.signature, response->body); !verified)
-                return respond(std::unexpected("the update was refused: " + verified.error()));
-            if (auto installed = context.installer->install(response->body); !installed)
-                return respond(std::unexpected(installed.error()));
-            respond(Json(nullptr));
+    table.add("updater.download_and_install",
+        [&context, pending](CallOrigin const& origin, Json const& json, Respond respond) {
+            commands::Args args("updater.download_and_install", json);
+            auto rid = args.number("rid");
+            if (!rid)
+                return respond(std::unexpected(rid.error()));
+            auto offer = pending->find(*rid);
+            if (!offer)
+                return respond(std::unexpected(std::string("no pending update with this id")));
+            if (!context.installer)
+                return respond(std::unexpected(std::string("this installation cannot be updated")));
+            if (context.config->updater_pubkey.empty())
+                return respond(std::unexpected(std::string("no update-signing key is configured")));
+            context.executor->spawn_blocking([&context, label = origin.label, rid = *rid, offer = std::move(*offer),
+                                                 respond] {
+                auto const& config = *context.config;
+                auto emit = [&context, &label, rid](char const* event, Json data) {
+                    if (context.events)
+                        context.events->emit_to(label, std::string(shared::ipc::updateprogress_event),
+                            Json { { "rid", rid }, { "event", event }, { "data", std::move(data) } });
+                };
+                HttpsGet get;
+                get.url = offer.url;
+                get.test_ca_file = config.updater_test_ca;
+                get.on_start = [&emit](std::optional<std::uint64_t> length) {
+                    emit("Started", length ? Json { { "contentLength", *length } } : Json::object());
+                };
+                get.on_chunk = [&emit](std::size_t bytes) { emit("Progress", Json { { "chunkLength", bytes } }); };
+                auto response = https_get(get);
+                if (!response)
+                    return respond(std::unexpected(response.error()));
+                if (response->status != 200)
+                    return respond(std::unexpected("the download answered status " + std::to_string(response->status)));
+                emit("Finished", Json::object());
+                // Nothing is installed unless the file carries a good signature of the configured key.
+                if (auto verified = verify_minisign(config.updater_pubkey, offer.signature, response->body); !verified)
+                    return respond(std::unexpected("the update was refused: " + verified.error()));
+                if (auto installed = context.installer->install(response->body); !installed)
+                    return respond(std::unexpected(installed.error()));
+                respond(Json(nullptr));
+            });
         });
-    });
 
     table.add_sync("process.restart", [&context](CallOrigin const&, Json const&) -> FacilityResult {
         if (!context.request_restart)

@@ -109,7 +109,8 @@ std::string url_scheme(std::string_view url)
     return lower(std::string(scheme));
 }
 
-bool opener_allows(std::vector<std::string> const& schemes, std::vector<std::string> const& patterns, std::string_view url)
+bool opener_allows(
+    std::vector<std::string> const& schemes, std::vector<std::string> const& patterns, std::string_view url)
 {
     auto scheme = url_scheme(url);
     if (scheme.empty())

@@ -21,6 +21,7 @@ std::expected<std::string, std::string> check_http_scope(std::vector<std::string
 // The scheme of an absolute URL, lower-cased; empty when the text has none (a file path, for example).
 std::string url_scheme(std::string_view url);
 
-bool opener_allows(std::vector<std::string> const& schemes, std::vector<std::string> const& patterns, std::string_view url);
+bool opener_allows(
+    std::vector<std::string> const& schemes, std::vector<std::string> const& patterns, std::string_view url);
 
 } // namespace cantora::net

@@ -13,7 +13,7 @@
 
 namespace cantora::now_playing {
 
-template<typename Result>
+template <typename Result>
 std::vector<std::optional<Result>> run_until_deadline(
     std::vector<std::function<Result()>> jobs, std::chrono::steady_clock::time_point deadline)
 {

@@ -11,7 +11,8 @@
 namespace cantora::now_playing {
 
 inline constexpr double kDemoDuration = shared::demo_song::duration_seconds;
-inline constexpr double kDemoSeekLimit = shared::demo_song::seek_limit_seconds; // seeks stay just short of the loop point
+inline constexpr double kDemoSeekLimit
+    = shared::demo_song::seek_limit_seconds; // seeks stay just short of the loop point
 
 // The demo track's metadata at the given position.
 NowPlayingTrack demo_track(double position, bool playing);

@@ -55,8 +55,7 @@ std::expected<PlayerRequest, std::string> decode_player_request(Json const& args
         return std::unexpected(source_name.error());
     auto source = player_source_from(*source_name);
     if (!source)
-        return std::unexpected(
-            decoded.error("source", unknown_variant(*source_name, "`music`, `spotify`, `demo`")));
+        return std::unexpected(decoded.error("source", unknown_variant(*source_name, "`music`, `spotify`, `demo`")));
 
     auto action_name = decoded.string("action");
     if (!action_name)
@@ -100,9 +99,12 @@ std::expected<void, std::string> command_session(platform::MediaSessions& sessio
 
     auto& session = *target->session;
     switch (request.action) {
-    case PlayerAction::PlayPause: return from_answer(session.toggle_play_pause());
-    case PlayerAction::Next: return from_answer(session.skip_next());
-    case PlayerAction::Previous: return from_answer(session.skip_previous());
+    case PlayerAction::PlayPause:
+        return from_answer(session.toggle_play_pause());
+    case PlayerAction::Next:
+        return from_answer(session.skip_next());
+    case PlayerAction::Previous:
+        return from_answer(session.skip_previous());
     case PlayerAction::Seek: {
         auto timeline = session.timeline();
         if (!timeline)
@@ -117,10 +119,15 @@ std::expected<void, std::string> command_session(platform::MediaSessions& sessio
 void command_demo(DemoClock& demo, PlayerRequest const& request)
 {
     switch (request.action) {
-    case PlayerAction::PlayPause: demo.play_pause(); break;
-    case PlayerAction::Seek: demo.seek(request.position); break;
+    case PlayerAction::PlayPause:
+        demo.play_pause();
+        break;
+    case PlayerAction::Seek:
+        demo.seek(request.position);
+        break;
     case PlayerAction::Next:
-    case PlayerAction::Previous: break;
+    case PlayerAction::Previous:
+        break;
     }
 }
 
@@ -153,9 +160,11 @@ void register_player_command(commands::CommandTable& table, HostContext& context
         auto request = decode_player_request(args);
         return request && request->source == PlayerSource::Demo;
     };
-    table.add(std::string(kCommand), commands::RunsOn::Worker, [&context, &demo](Json const& args) {
-        return run_player_command(args, context.media_sessions, demo, context.wake);
-    }, demo_inline);
+    table.add(
+        std::string(kCommand), commands::RunsOn::Worker,
+        [&context, &demo](
+            Json const& args) { return run_player_command(args, context.media_sessions, demo, context.wake); },
+        demo_inline);
 }
 
 } // namespace cantora::now_playing

@@ -35,7 +35,7 @@ std::optional<PlayerSource> classify_app_id(std::string_view app_id);
 std::expected<SessionListing, std::string> list_sessions(
     platform::MediaSessions& sessions, std::chrono::milliseconds deadline = kReadingDeadline);
 
-struct NoTitle {};
+struct NoTitle { };
 struct ReadFailure {
     std::string message;
 };

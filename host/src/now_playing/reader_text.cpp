@@ -36,7 +36,10 @@ char32_t decode_utf8(std::string_view text, std::size_t& at)
         ++at;
         return lead;
     }
-    int length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xC2 && lead <= 0xDF ? 2 : 0;
+    int length = lead >= 0xF0 && lead <= 0xF4 ? 4
+        : lead >= 0xE0 && lead <= 0xEF        ? 3
+        : lead >= 0xC2 && lead <= 0xDF        ? 2
+                                              : 0;
     if (length == 0 || at + length > text.size()) {
         ++at;
         return kReplacement;
@@ -74,8 +77,7 @@ std::string utf8_from_utf16(std::u16string_view text)
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t unit = text[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00
-            && text[i + 1] <= 0xDFFF) {
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
             ++i;
         } else if (unit >= 0xD800 && unit <= 0xDFFF) {

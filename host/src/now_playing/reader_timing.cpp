@@ -31,8 +31,7 @@ TrackTiming timing_from_timeline(platform::Timeline const& timeline, bool playin
     if (playing && timeline.last_updated_time > 0)
         elapsed = std::max<platform::Ticks>(0, saturating_sub(now, timeline.last_updated_time));
 
-    platform::Ticks position_ticks
-        = saturating_add(saturating_sub(timeline.position, timeline.start_time), elapsed);
+    platform::Ticks position_ticks = saturating_add(saturating_sub(timeline.position, timeline.start_time), elapsed);
     double raw_position = double(position_ticks) / kTicksPerSecond;
     double raw_duration = double(saturating_sub(timeline.end_time, timeline.start_time)) / kTicksPerSecond;
 

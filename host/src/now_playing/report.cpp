@@ -5,9 +5,12 @@ namespace cantora::now_playing {
 std::string_view to_string(PlayerSource source)
 {
     switch (source) {
-    case PlayerSource::Music: return "music";
-    case PlayerSource::Spotify: return "spotify";
-    case PlayerSource::Demo: return "demo";
+    case PlayerSource::Music:
+        return "music";
+    case PlayerSource::Spotify:
+        return "spotify";
+    case PlayerSource::Demo:
+        return "demo";
     }
     return "demo";
 }

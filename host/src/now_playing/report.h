@@ -13,8 +13,14 @@ enum class PlayerSource { Music, Spotify, Demo };
 std::string_view to_string(PlayerSource source);
 std::optional<PlayerSource> player_source_from(std::string_view name);
 // The same two under the names the command code uses.
-inline std::string_view source_name(PlayerSource source) { return to_string(source); }
-inline std::optional<PlayerSource> parse_source(std::string_view name) { return player_source_from(name); }
+inline std::string_view source_name(PlayerSource source)
+{
+    return to_string(source);
+}
+inline std::optional<PlayerSource> parse_source(std::string_view name)
+{
+    return player_source_from(name);
+}
 
 struct NowPlayingTrack {
     PlayerSource source { PlayerSource::Spotify };

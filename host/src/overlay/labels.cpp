@@ -11,7 +11,8 @@ std::string lock_label(std::string const& lock_template, std::string const& keys
         return lock_template + " (" + keys + ")";
     std::string out;
     std::size_t from = 0;
-    for (auto at = lock_template.find(placeholder); at != std::string::npos; at = lock_template.find(placeholder, from)) {
+    for (auto at = lock_template.find(placeholder); at != std::string::npos;
+         at = lock_template.find(placeholder, from)) {
         out.append(lock_template, from, at - from);
         out += keys;
         from = at + placeholder.size();
@@ -29,7 +30,8 @@ std::expected<Labels, std::string> decode_labels(std::string_view command, Json 
         auto it = object->find(name);
         if (it == object->end() || it->is_null()) {
             if (required)
-                return std::unexpected(commands::invalid_args(command, "labels", std::string("missing field `") + name + "`"));
+                return std::unexpected(
+                    commands::invalid_args(command, "labels", std::string("missing field `") + name + "`"));
             return std::optional<std::string> {};
         }
         if (!it->is_string())
@@ -38,7 +40,8 @@ std::expected<Labels, std::string> decode_labels(std::string_view command, Json 
         return std::optional<std::string> { it->get<std::string>() };
     };
     Labels labels;
-    for (auto [name, target] : { std::pair { "show", &labels.show }, { "overlay", &labels.overlay }, { "lock", &labels.lock }, { "quit", &labels.quit } }) {
+    for (auto [name, target] : { std::pair { "show", &labels.show }, { "overlay", &labels.overlay },
+             { "lock", &labels.lock }, { "quit", &labels.quit } }) {
         auto value = field(name, true);
         if (!value)
             return std::unexpected(value.error());

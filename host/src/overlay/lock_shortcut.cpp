@@ -13,8 +13,10 @@ void register_lock_shortcut(OverlayControl& control, platform::GlobalShortcut* s
 {
     std::expected<void, std::string> registered = std::unexpected("no global shortcut facility");
     if (shortcuts) {
-        registered = shortcuts->register_shortcut(lock_shortcut(),
-            [&control](platform::Shortcut const& shortcut, platform::ShortcutState state) { on_shortcut(control, shortcut, state); });
+        registered = shortcuts->register_shortcut(
+            lock_shortcut(), [&control](platform::Shortcut const& shortcut, platform::ShortcutState state) {
+                on_shortcut(control, shortcut, state);
+            });
     }
     if (!registered)
         diagnostics << "lock shortcut unavailable: " << registered.error() << '\n' << std::flush;

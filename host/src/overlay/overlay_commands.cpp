@@ -10,9 +10,8 @@ using commands::RunsOn;
 
 void register_commands(commands::CommandTable& table, OverlayControl& control)
 {
-    table.add("overlay_status", RunsOn::MainThread, [&control](Json const&) -> CommandResult {
-        return to_json(control.status());
-    });
+    table.add("overlay_status", RunsOn::MainThread,
+        [&control](Json const&) -> CommandResult { return to_json(control.status()); });
     table.add("overlay_set_visible", RunsOn::MainThread, [&control](Json const& args) -> CommandResult {
         auto visible = Args("overlay_set_visible", args).boolean("visible");
         if (!visible)

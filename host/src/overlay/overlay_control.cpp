@@ -34,8 +34,9 @@ void OverlayControl::set_visible(bool visible)
         if (visible) {
             auto position = overlay->outer_position();
             auto size = overlay->outer_size();
-            auto monitors = m_context.monitors ? m_context.monitors->all()
-                                               : std::expected<std::vector<platform::Monitor>, std::string>(std::unexpected("no monitors"));
+            auto monitors = m_context.monitors
+                ? m_context.monitors->all()
+                : std::expected<std::vector<platform::Monitor>, std::string>(std::unexpected("no monitors"));
             // A window left on an unplugged monitor comes back to the reset placement.
             if (position && size && monitors && !centre_is_on_a_monitor(*position, *size, *monitors))
                 reset_placement();

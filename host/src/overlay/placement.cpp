@@ -18,14 +18,14 @@ Placement reset_placement_on(platform::Monitor const& primary)
     };
 }
 
-bool centre_is_on_a_monitor(platform::PhysicalPoint position, platform::PhysicalSize size,
-    std::vector<platform::Monitor> const& monitors)
+bool centre_is_on_a_monitor(
+    platform::PhysicalPoint position, platform::PhysicalSize size, std::vector<platform::Monitor> const& monitors)
 {
     int centre_x = position.x + size.width / 2;
     int centre_y = position.y + size.height / 2;
     return std::ranges::any_of(monitors, [&](platform::Monitor const& m) {
-        return m.position.x <= centre_x && centre_x < m.position.x + m.size.width
-            && m.position.y <= centre_y && centre_y < m.position.y + m.size.height;
+        return m.position.x <= centre_x && centre_x < m.position.x + m.size.width && m.position.y <= centre_y
+            && centre_y < m.position.y + m.size.height;
     });
 }
 

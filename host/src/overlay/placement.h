@@ -20,7 +20,7 @@ struct Placement {
 Placement reset_placement_on(platform::Monitor const& primary);
 
 // Whether the window's centre (integer halves) lies inside the full rectangle of any monitor.
-bool centre_is_on_a_monitor(platform::PhysicalPoint position, platform::PhysicalSize size,
-    std::vector<platform::Monitor> const& monitors);
+bool centre_is_on_a_monitor(
+    platform::PhysicalPoint position, platform::PhysicalSize size, std::vector<platform::Monitor> const& monitors);
 
 } // namespace cantora::overlay

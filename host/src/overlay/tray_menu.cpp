@@ -9,7 +9,9 @@ std::vector<platform::TrayMenuItem> startup_menu()
     return {
         { .id = std::string(item_show), .label = "顯示主視窗" },
         { .id = std::string(item_overlay), .label = "桌面歌詞", .checkable = true, .separator_before = true },
-        { .id = std::string(item_lock), .label = lock_label("鎖定桌面歌詞（{keys}）", lock_shortcut().text()), .checkable = true },
+        { .id = std::string(item_lock),
+            .label = lock_label("鎖定桌面歌詞（{keys}）", lock_shortcut().text()),
+            .checkable = true },
         { .id = std::string(item_quit), .label = "結束 Cantora", .separator_before = true },
     };
 }
@@ -34,8 +36,10 @@ std::expected<void, std::string> setup_tray(OverlayControl& control, platform::T
     if (!tray)
         return std::unexpected("no tray facility");
     auto icon = tray_icon_png();
-    auto created = tray->create(tray_icon_id, tray_tooltip, std::vector<unsigned char>(icon.begin(), icon.end()), startup_menu(),
-        [&control, actions = std::move(actions)](std::string const& item_id) { on_tray_item(control, actions, item_id); });
+    auto created = tray->create(tray_icon_id, tray_tooltip, std::vector<unsigned char>(icon.begin(), icon.end()),
+        startup_menu(), [&control, actions = std::move(actions)](std::string const& item_id) {
+            on_tray_item(control, actions, item_id);
+        });
     if (!created)
         return std::unexpected(created.error());
     control.register_tray_items(TrayItems(*tray));

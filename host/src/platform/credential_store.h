@@ -12,8 +12,12 @@ class CredentialStore {
 public:
     virtual ~CredentialStore() = default;
     // No entry is not an error: it answers std::nullopt.
-    virtual std::expected<std::optional<std::string>, std::string> load(std::string const& service, std::string const& account) = 0;
-    virtual std::expected<void, std::string> save(std::string const& service, std::string const& account, std::string const& secret) = 0;
+    virtual std::expected<std::optional<std::string>, std::string> load(
+        std::string const& service, std::string const& account)
+        = 0;
+    virtual std::expected<void, std::string> save(
+        std::string const& service, std::string const& account, std::string const& secret)
+        = 0;
     // Clearing an entry that does not exist succeeds.
     virtual std::expected<void, std::string> clear(std::string const& service, std::string const& account) = 0;
 };

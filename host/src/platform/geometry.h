@@ -3,10 +3,22 @@
 
 namespace cantora::platform {
 
-struct PhysicalPoint { int x { 0 }; int y { 0 }; };
-struct PhysicalSize { int width { 0 }; int height { 0 }; };
-struct LogicalPoint { double x { 0 }; double y { 0 }; };
-struct LogicalSize { double width { 0 }; double height { 0 }; };
+struct PhysicalPoint {
+    int x { 0 };
+    int y { 0 };
+};
+struct PhysicalSize {
+    int width { 0 };
+    int height { 0 };
+};
+struct LogicalPoint {
+    double x { 0 };
+    double y { 0 };
+};
+struct LogicalSize {
+    double width { 0 };
+    double height { 0 };
+};
 
 struct Monitor {
     std::string name;

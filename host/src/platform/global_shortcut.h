@@ -7,11 +7,14 @@
 namespace cantora::platform {
 
 enum class Modifier : unsigned { None = 0, Control = 1, Alt = 2, Shift = 4, Super = 8 };
-constexpr Modifier operator|(Modifier a, Modifier b) { return Modifier(unsigned(a) | unsigned(b)); }
+constexpr Modifier operator|(Modifier a, Modifier b)
+{
+    return Modifier(unsigned(a) | unsigned(b));
+}
 
 struct Shortcut {
     Modifier modifiers { Modifier::None };
-    std::string key; // "L"
+    std::string key;          // "L"
     std::string text() const; // "Ctrl+Alt+L"
     bool operator==(Shortcut const&) const = default;
 };

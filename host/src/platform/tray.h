@@ -20,7 +20,8 @@ public:
     virtual ~Tray() = default;
     using MenuHandler = std::function<void(std::string const& item_id)>;
     virtual std::expected<void, std::string> create(std::string const& icon_id, std::string const& tooltip,
-        std::vector<unsigned char> const& icon_png, std::vector<TrayMenuItem> const& items, MenuHandler on_item) = 0;
+        std::vector<unsigned char> const& icon_png, std::vector<TrayMenuItem> const& items, MenuHandler on_item)
+        = 0;
     virtual std::expected<void, std::string> set_label(std::string const& item_id, std::string const& label) = 0;
     virtual std::expected<void, std::string> set_checked(std::string const& item_id, bool checked) = 0;
     // Whether something on the desktop shows the icon now (a StatusNotifier host or an XEmbed tray);

@@ -15,7 +15,7 @@ public:
     virtual std::string const& label() const = 0;
 
     virtual std::expected<bool, std::string> is_visible() = 0;
-    virtual std::expected<void, std::string> show() = 0;            // without taking focus for unfocusable windows
+    virtual std::expected<void, std::string> show() = 0; // without taking focus for unfocusable windows
     virtual std::expected<void, std::string> hide() = 0;
     virtual std::expected<void, std::string> minimize() = 0;
     virtual std::expected<void, std::string> unminimize() = 0;

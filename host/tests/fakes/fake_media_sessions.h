@@ -63,8 +63,8 @@ public:
     std::optional<std::size_t> walk_fails_at; // has_current() fails once the walk reaches this index
     Ticks now { 0 };
 
-    std::shared_ptr<FakeMediaSession> add(std::string app_id, std::string title = "Song",
-        PlaybackStatus status = PlaybackStatus::Paused)
+    std::shared_ptr<FakeMediaSession> add(
+        std::string app_id, std::string title = "Song", PlaybackStatus status = PlaybackStatus::Paused)
     {
         auto session = std::make_shared<FakeMediaSession>();
         session->app_id = std::move(app_id);

@@ -15,7 +15,10 @@ struct SentEvent {
 class LockedEventSink final : public EventSink {
 public:
     void emit_all(std::string const& name, Json const& payload) override { record({ "*", name, payload }); }
-    void emit_to(std::string const& label, std::string const& name, Json const& payload) override { record({ label, name, payload }); }
+    void emit_to(std::string const& label, std::string const& name, Json const& payload) override
+    {
+        record({ label, name, payload });
+    }
 
     std::vector<SentEvent> events()
     {

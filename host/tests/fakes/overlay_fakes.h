@@ -23,12 +23,38 @@ public:
             return std::unexpected("query failed");
         return visible;
     }
-    std::expected<void, std::string> show() override { log.push_back("show"); visible = true; return {}; }
-    std::expected<void, std::string> hide() override { log.push_back("hide"); visible = false; return {}; }
-    std::expected<void, std::string> minimize() override { log.push_back("minimize"); return {}; }
-    std::expected<void, std::string> unminimize() override { log.push_back("unminimize"); return {}; }
-    std::expected<void, std::string> set_focus() override { log.push_back("focus"); return {}; }
-    std::expected<void, std::string> set_title(std::string const& text) override { title = text; return {}; }
+    std::expected<void, std::string> show() override
+    {
+        log.push_back("show");
+        visible = true;
+        return {};
+    }
+    std::expected<void, std::string> hide() override
+    {
+        log.push_back("hide");
+        visible = false;
+        return {};
+    }
+    std::expected<void, std::string> minimize() override
+    {
+        log.push_back("minimize");
+        return {};
+    }
+    std::expected<void, std::string> unminimize() override
+    {
+        log.push_back("unminimize");
+        return {};
+    }
+    std::expected<void, std::string> set_focus() override
+    {
+        log.push_back("focus");
+        return {};
+    }
+    std::expected<void, std::string> set_title(std::string const& text) override
+    {
+        title = text;
+        return {};
+    }
     std::expected<void, std::string> set_ignore_cursor_events(bool ignore) override
     {
         log.push_back(ignore ? "ignore-cursor" : "take-cursor");
@@ -61,7 +87,11 @@ public:
         logical_size = s;
         return {};
     }
-    std::expected<void, std::string> start_dragging() override { log.push_back("drag"); return {}; }
+    std::expected<void, std::string> start_dragging() override
+    {
+        log.push_back("drag");
+        return {};
+    }
     void dispatch_event(std::string const&, Json const&) override { }
 
     bool visible { false };
@@ -128,7 +158,8 @@ public:
 class FakeTray final : public platform::Tray {
 public:
     std::expected<void, std::string> create(std::string const& id, std::string const& tooltip_text,
-        std::vector<unsigned char> const& png, std::vector<platform::TrayMenuItem> const& menu, MenuHandler handler) override
+        std::vector<unsigned char> const& png, std::vector<platform::TrayMenuItem> const& menu,
+        MenuHandler handler) override
     {
         if (fail_create)
             return std::unexpected("no notification area");
@@ -203,7 +234,8 @@ public:
 class FakeCredentialStore final : public platform::CredentialStore {
 public:
     using Key = std::pair<std::string, std::string>;
-    std::expected<std::optional<std::string>, std::string> load(std::string const& service, std::string const& account) override
+    std::expected<std::optional<std::string>, std::string> load(
+        std::string const& service, std::string const& account) override
     {
         if (fail_with)
             return std::unexpected(*fail_with);
@@ -212,7 +244,8 @@ public:
             return std::optional<std::string> {};
         return std::optional<std::string> { it->second };
     }
-    std::expected<void, std::string> save(std::string const& service, std::string const& account, std::string const& secret) override
+    std::expected<void, std::string> save(
+        std::string const& service, std::string const& account, std::string const& secret) override
     {
         if (fail_with)
             return std::unexpected(*fail_with);

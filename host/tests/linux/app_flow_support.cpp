@@ -51,12 +51,15 @@ std::string read_text(std::string const& path)
 
 } // namespace
 
-std::expected<std::unique_ptr<DevService>, std::string> DevService::start(int port, std::string const& email, std::string const& password)
+std::expected<std::unique_ptr<DevService>, std::string> DevService::start(
+    int port, std::string const& email, std::string const& password)
 {
     if (devservice_path().empty())
         return std::unexpected(std::string("cantora-devservice was not built (or set CANTORA_DEVSERVICE_BIN)"));
     if (!port_is_free(port))
-        return std::unexpected("port " + std::to_string(port) + " on 127.0.0.1 is taken: the document talks to the development service there, so stop whatever listens on it (another `make run`?) and run again");
+        return std::unexpected("port " + std::to_string(port)
+            + " on 127.0.0.1 is taken: the document talks to the development service there, so stop whatever listens "
+              "on it (another `make run`?) and run again");
     auto data = make_temp_dir("cantora-flow-service-");
     if (!data)
         return std::unexpected(data.error());
@@ -69,14 +72,16 @@ std::expected<std::unique_ptr<DevService>, std::string> DevService::start(int po
         return std::unexpected("cannot start " + devservice_path());
     std::string listening = "listening on http://127.0.0.1:" + std::to_string(port);
     bool exited = false;
-    bool up = wait_until([&] {
-        if (waitpid(service->m_pid, nullptr, WNOHANG) == service->m_pid) {
-            exited = true;
-            service->m_pid = -1;
-            return true;
-        }
-        return read_text(log).contains(listening);
-    }, std::chrono::seconds(20));
+    bool up = wait_until(
+        [&] {
+            if (waitpid(service->m_pid, nullptr, WNOHANG) == service->m_pid) {
+                exited = true;
+                service->m_pid = -1;
+                return true;
+            }
+            return read_text(log).contains(listening);
+        },
+        std::chrono::seconds(20));
     if (exited || !up)
         return std::unexpected("the development service did not start: " + read_text(log));
     return service;

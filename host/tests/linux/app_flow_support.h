@@ -12,7 +12,8 @@ namespace cantora::flow_tests {
 // cantora-devservice on 127.0.0.1:`port` with a fresh data folder and the given seeded account.
 class DevService {
 public:
-    static std::expected<std::unique_ptr<DevService>, std::string> start(int port, std::string const& email, std::string const& password);
+    static std::expected<std::unique_ptr<DevService>, std::string> start(
+        int port, std::string const& email, std::string const& password);
     ~DevService();
     DevService(DevService const&) = delete;
     DevService& operator=(DevService const&) = delete;

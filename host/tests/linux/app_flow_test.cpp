@@ -1,15 +1,15 @@
 // A user's road through the real windows: sign in with the development service's account, come back signed in
 // and log out, try the demo song and watch it sing along, and follow a real player (the test player as
-// "spotify") from the top bar, the stage and the transport bar. Needs a display, a session bus and an unlocked keyring (scripts/headless or
-// host/tests/run-linux-tests.sh), and port 8787 free: the document talks to the service there.
+// "spotify") from the top bar, the stage and the transport bar. Needs a display, a session bus and an unlocked keyring
+// (scripts/headless or host/tests/run-linux-tests.sh), and port 8787 free: the document talks to the service there.
 #include "linux/app_flow_support.h"
 #include "linux/mpris_test_support.h"
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <thread>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace cantora;
 using namespace cantora::app_tests;
@@ -84,7 +84,9 @@ return { lines: lines.map(lyric), index, fill, centre };
 Json const kMorningLight = {
     { "kind", "synced" },
     { "origin", "lrclib" },
-    { "lrc", "[00:01.00]Morning light upon the hill\n[00:20.00]Coffee on the window sill\n[00:40.00]Every line a little song\n[01:00.00]Sing it as the day goes on\n" },
+    { "lrc",
+        "[00:01.00]Morning light upon the hill\n[00:20.00]Coffee on the window sill\n[00:40.00]Every line a little "
+        "song\n[01:00.00]Sing it as the day goes on\n" },
 };
 
 class AppFlow : public ::testing::Test {
@@ -138,7 +140,8 @@ protected:
         auto text = m_app->script(R"(
 const node = document.evaluate(arguments[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue;
 return node ? node.innerText : '';
-)", Json::array({ xpath }));
+)",
+            Json::array({ xpath }));
         return text.is_string() ? text.get<std::string>() : "";
     }
 
@@ -169,7 +172,8 @@ const done = arguments[arguments.length - 1];
 window.__seen = window.__seen || {};
 window.__seen[arguments[0]] = [];
 window.__CANTORA_IPC__.listen(arguments[0], (e) => window.__seen[e.event].push(e.payload)).then(() => done(true), (e) => done(String(e)));
-)", Json::array({ event }));
+)",
+            Json::array({ event }));
         ASSERT_TRUE(answer && *answer == true) << (answer ? answer->dump() : answer.error());
     }
 
@@ -187,7 +191,8 @@ window.__CANTORA_IPC__.listen(arguments[0], (e) => window.__seen[e.event].push(e
 const done = arguments[arguments.length - 1];
 window.__CANTORA_IPC__.invoke(arguments[0], arguments[1]).then(
   (value) => done({ ok: value === undefined ? null : value }), (error) => done({ err: String(error) }));
-)", Json::array({ name, std::move(args) }));
+)",
+            Json::array({ name, std::move(args) }));
         EXPECT_TRUE(answer) << (answer ? "" : answer.error());
         return answer ? *answer : Json();
     }
@@ -202,7 +207,8 @@ const cache = {};
 for (const [song, r] of Object.entries(arguments[0])) cache[song] = { at: Date.now(), r };
 localStorage.setItem('cantora.lyrics.v1', JSON.stringify(cache));
 return true;
-)", Json::array({ entries }));
+)",
+            Json::array({ entries }));
         ASSERT_EQ(seeded, true);
     }
 
@@ -220,12 +226,16 @@ return true;
         Json height, content;
         EXPECT_TRUE(wait_until([&] {
             height = invoke("window.inner_size")["ok"];
-            content = m_app->script("return Math.ceil(document.querySelector('.ov-wrap').getBoundingClientRect().height);");
-            return height.is_object() && content.is_number() && std::abs(height["height"].get<int>() - content.get<int>()) <= 1;
-        })) << height.dump() << content.dump();
+            content
+                = m_app->script("return Math.ceil(document.querySelector('.ov-wrap').getBoundingClientRect().height);");
+            return height.is_object() && content.is_number()
+                && std::abs(height["height"].get<int>() - content.get<int>()) <= 1;
+        })) << height.dump()
+            << content.dump();
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         std::string path = artifacts_dir() + "/" + name;
-        EXPECT_EQ(std::system(("import -window root '" + path + "'").c_str()), 0) << "ImageMagick's import could not capture the screen";
+        EXPECT_EQ(std::system(("import -window root '" + path + "'").c_str()), 0)
+            << "ImageMagick's import could not capture the screen";
     }
 
     // The payloads of `event` that reached the window so far.
@@ -281,7 +291,8 @@ TEST_F(AppFlow, NewUserSignsInWithTheDevelopmentAccountAndSeesTheMainView)
     type(kEmailField, kEmail);
     type(kPasswordField, std::string(kPassword) + "-wrong");
     click(kSignIn);
-    EXPECT_TRUE(wait_until([&] { return text_of("//*[@role='alert']") == "Wrong email or password."; })) << text_of("//*[@role='alert']");
+    EXPECT_TRUE(wait_until([&] { return text_of("//*[@role='alert']") == "Wrong email or password."; }))
+        << text_of("//*[@role='alert']");
     EXPECT_EQ(m_app->script("return document.querySelector('input[name=email]').value;"), kEmail);
 
     // The right password, sent with Enter this time.
@@ -301,7 +312,8 @@ TEST_F(AppFlow, NewUserSignsInWithTheDevelopmentAccountAndSeesTheMainView)
     auto leaked = m_app->script(R"(
 const token = arguments[0];
 return Object.keys(localStorage).filter((k) => (localStorage.getItem(k) || '').includes(token) || k === 'cantora.dev.refreshToken');
-)", Json::array({ token }));
+)",
+        Json::array({ token }));
     EXPECT_EQ(leaked, Json::array());
     EXPECT_EQ(m_app->script("return JSON.parse(localStorage.getItem('cantora.user') || 'null')?.email;"), kEmail);
 }
@@ -340,8 +352,10 @@ TEST_F(AppFlow, TheDemoSongSingsAlongInTheDesktopWindow)
     click(kTryDemo);
 
     // The host's demo clock drives the reports of both windows, its position running on.
-    EXPECT_TRUE(wait_until([&] { return advancing_demo_reports(reported_tracks("main")) >= 2; })) << reported_tracks("main").dump();
-    EXPECT_TRUE(wait_until([&] { return advancing_demo_reports(reported_tracks("overlay")) >= 1; })) << reported_tracks("overlay").dump();
+    EXPECT_TRUE(wait_until([&] { return advancing_demo_reports(reported_tracks("main")) >= 2; }))
+        << reported_tracks("main").dump();
+    EXPECT_TRUE(wait_until([&] { return advancing_demo_reports(reported_tracks("overlay")) >= 1; }))
+        << reported_tracks("overlay").dump();
     Json demo;
     for (auto const& track : reported_tracks("main"))
         if (track.is_object() && track.value("source", "") == "demo")
@@ -352,7 +366,8 @@ TEST_F(AppFlow, TheDemoSongSingsAlongInTheDesktopWindow)
 
     // The stage shows the demo lyrics and the top bar names the demo.
     in_window("main");
-    EXPECT_TRUE(wait_until([&] { return m_app->script(kStageState)["lines"].size() == 8; })) << m_app->script(kStageState).dump();
+    EXPECT_TRUE(wait_until([&] { return m_app->script(kStageState)["lines"].size() == 8; }))
+        << m_app->script(kStageState).dump();
     auto stage = m_app->script(kStageState);
     EXPECT_EQ(stage["lines"][0], "目覚ましが鳴っても まだ夢の続き") << stage.dump();
     EXPECT_EQ(stage["lines"][7], "もう一度 ここで 会おう") << stage.dump();
@@ -372,7 +387,8 @@ TEST_F(AppFlow, TheDemoSongSingsAlongInTheDesktopWindow)
         later = m_app->script(kStageState);
         int index = later["index"].get<int>(), was = first["index"].get<int>();
         return index > was || (index == was && later["fill"].get<double>() > first["fill"].get<double>() + 0.05);
-    })) << first.dump() << " then " << later.dump();
+    })) << first.dump()
+        << " then " << later.dump();
     // The current line settles at 42 % of the stage's height.
     EXPECT_TRUE(wait_until([&] {
         later = m_app->script(kStageState);
@@ -387,7 +403,8 @@ TEST_F(AppFlow, TheDemoSongSingsAlongInTheDesktopWindow)
     screenshot("flow-overlay-demo.png");
     in_window("main");
     std::string desktop = artifacts_dir() + "/flow-desktop-demo.png";
-    EXPECT_EQ(std::system(("import -window root '" + desktop + "'").c_str()), 0) << "ImageMagick's import could not capture the screen";
+    EXPECT_EQ(std::system(("import -window root '" + desktop + "'").c_str()), 0)
+        << "ImageMagick's import could not capture the screen";
 
     // Play/pause reaches the demo clock: the next reports stand still, and play resumes them.
     click(kPlayPause);
@@ -418,8 +435,8 @@ TEST_F(AppFlow, ARealPlayerShowsInTheTopBarAndObeysTheTransportBar)
 
     record_event("main", "now-playing");
     linux_tests::TestPlayer player(environment_with({}),
-        { "--name", "spotify", "--track", "Morning Light|Test Artist|Test Album|215", "--track", "Evening Tide|Test Artist|Test Album|190",
-            "--position", "30", "--status", "Playing" });
+        { "--name", "spotify", "--track", "Morning Light|Test Artist|Test Album|215", "--track",
+            "Evening Tide|Test Artist|Test Album|190", "--position", "30", "--status", "Playing" });
     EXPECT_TRUE(wait_until([&] {
         auto shown = text_of(kNowPlaying);
         return shown.contains("Spotify") && shown.contains("Morning Light") && shown.contains("Test Artist");
@@ -439,10 +456,12 @@ TEST_F(AppFlow, ARealPlayerShowsInTheTopBarAndObeysTheTransportBar)
     EXPECT_EQ(reported.value("playing", false), true);
     EXPECT_LT(reported.value("position", 0.0), 215.0) << "seconds, within the track: " << reported.dump();
     in_window("main");
-    EXPECT_TRUE(wait_until([&] { return m_app->script(kStageState)["lines"].size() == 4; })) << m_app->script(kStageState).dump();
+    EXPECT_TRUE(wait_until([&] { return m_app->script(kStageState)["lines"].size() == 4; }))
+        << m_app->script(kStageState).dump();
     EXPECT_EQ(text_of(kOrigin), "Lyrics: LRCLIB");
     // Position 30 s: the second line is the one being sung.
-    EXPECT_TRUE(wait_until([&] { return m_app->script(kStageState)["index"] == 1; })) << m_app->script(kStageState).dump();
+    EXPECT_TRUE(wait_until([&] { return m_app->script(kStageState)["index"] == 1; }))
+        << m_app->script(kStageState).dump();
     EXPECT_TRUE(m_app->wait_for(kNext)) << "a real player gets previous and next buttons";
     EXPECT_TRUE(wait_until([&] { return attribute_of(kPlayPause, "data-playing") == "true"; }));
     screenshot("flow-main-spotify.png");
@@ -472,12 +491,15 @@ TEST_F(AppFlow, EachKindOfLyricsGetsItsStageScreen)
         std::string shows;
     };
     std::vector<Screen> screens = {
-        { "Morning Light|Test Artist|Test Album|215", "morning light|test artist|215", kMorningLight, "lines", "Morning light upon the hill" },
-        { "Quiet Field|Test Artist|Test Album|200", "quiet field|test artist|200", { { "kind", "instrumental" } }, "instrumental", "This one’s an instrumental" },
-        { "Lost Letter|Test Artist|Test Album|180", "lost letter|test artist|180", { { "kind", "none" } }, "notFound", "No synced lyrics for this song" },
+        { "Morning Light|Test Artist|Test Album|215", "morning light|test artist|215", kMorningLight, "lines",
+            "Morning light upon the hill" },
+        { "Quiet Field|Test Artist|Test Album|200", "quiet field|test artist|200", { { "kind", "instrumental" } },
+            "instrumental", "This one’s an instrumental" },
+        { "Lost Letter|Test Artist|Test Album|180", "lost letter|test artist|180", { { "kind", "none" } }, "notFound",
+            "No synced lyrics for this song" },
         { "Plain Words|Test Artist|Test Album|170", "plain words|test artist|170",
-            { { "kind", "plain" }, { "origin", "lrclib" }, { "text", "A first plain line\nA second plain line" } }, "plain",
-            "Only plain lyrics were found for this song" },
+            { { "kind", "plain" }, { "origin", "lrclib" }, { "text", "A first plain line\nA second plain line" } },
+            "plain", "Only plain lyrics were found for this song" },
     };
     sign_in();
     EXPECT_EQ(attribute_of("//*[@data-testid='stage']", "data-state"), "idle");
@@ -486,12 +508,14 @@ TEST_F(AppFlow, EachKindOfLyricsGetsItsStageScreen)
         cache[screen.song] = screen.cached;
     seed_lyrics_cache(cache);
 
-    linux_tests::TestPlayer player(environment_with({}), { "--name", "spotify", "--track", screens[0].track, "--status", "Playing" });
+    linux_tests::TestPlayer player(
+        environment_with({}), { "--name", "spotify", "--track", screens[0].track, "--status", "Playing" });
     for (auto const& screen : screens) {
         EXPECT_TRUE(player.send("track " + screen.track).starts_with("ok")) << screen.track;
         EXPECT_TRUE(wait_until([&] { return attribute_of("//*[@data-testid='stage']", "data-state") == screen.state; }))
             << screen.track << ": " << attribute_of("//*[@data-testid='stage']", "data-state");
-        EXPECT_TRUE(text_of("//*[@data-testid='stage']").contains(screen.shows)) << screen.track << ": " << text_of("//*[@data-testid='stage']");
+        EXPECT_TRUE(text_of("//*[@data-testid='stage']").contains(screen.shows))
+            << screen.track << ": " << text_of("//*[@data-testid='stage']");
         screenshot("flow-stage-" + screen.state + ".png");
     }
 }
@@ -503,7 +527,8 @@ TEST_F(AppFlow, TheDemoEndsWhenARealPlayerStartsPlaying)
     click(kTryDemo);
     EXPECT_TRUE(wait_until([&] { return text_of(kOrigin) == "Original demo lyrics"; })) << text_of(kOrigin);
 
-    linux_tests::TestPlayer player(environment_with({}), { "--name", "spotify", "--track", "Morning Light|Test Artist|Test Album|215", "--status", "Playing" });
+    linux_tests::TestPlayer player(environment_with({}),
+        { "--name", "spotify", "--track", "Morning Light|Test Artist|Test Album|215", "--status", "Playing" });
     EXPECT_TRUE(wait_until([&] { return text_of(kNowPlaying).contains("Morning Light"); })) << text_of(kNowPlaying);
     EXPECT_TRUE(wait_until([&] { return text_of(kOrigin) == "Lyrics: LRCLIB"; })) << text_of(kOrigin);
     EXPECT_FALSE(m_app->driver().find_element("xpath", kEndDemo)) << "the demo is over once a real song plays";
@@ -523,9 +548,11 @@ TEST_F(AppFlow, TheDisplayPanelReadsInEveryThemeAndEveryControlStaysInReachAt640
     auto seeded = m_app->script(R"(
 localStorage.setItem('cantora.imports.v1', JSON.stringify({ [arguments[0]]: arguments[1] }));
 return true;
-)", Json::array({ "morning light|test artist|215", kMorningLight["lrc"] }));
+)",
+        Json::array({ "morning light|test artist|215", kMorningLight["lrc"] }));
     ASSERT_EQ(seeded, true);
-    linux_tests::TestPlayer player(environment_with({}), { "--name", "spotify", "--track", "Morning Light|Test Artist|Test Album|215", "--status", "Playing" });
+    linux_tests::TestPlayer player(environment_with({}),
+        { "--name", "spotify", "--track", "Morning Light|Test Artist|Test Album|215", "--status", "Playing" });
     EXPECT_TRUE(wait_until([&] { return text_of(kOrigin) == "Lyrics: your .lrc"; })) << text_of(kOrigin);
 
     // Every select, slider, checkbox and colour field is drawn by the document, its text readable on the panel.
@@ -561,8 +588,9 @@ return [...panel.querySelectorAll('select, input')].map((el) => {
 
     // The smallest window: every control of the top bar and the transport bar inside it.
     EXPECT_EQ(invoke("window.set_size", Json { { "width", 640 }, { "height", 480 } }), Json({ { "ok", nullptr } }));
-    EXPECT_TRUE(wait_until([&] { return m_app->script("return [innerWidth, innerHeight];") == Json::array({ 640, 480 }); }))
-        << m_app->script("return [innerWidth, innerHeight];").dump();
+    EXPECT_TRUE(wait_until([&] {
+        return m_app->script("return [innerWidth, innerHeight];") == Json::array({ 640, 480 });
+    })) << m_app->script("return [innerWidth, innerHeight];").dump();
     auto outside = m_app->script(R"(
 return [...document.querySelectorAll('.topbar button, .transport button, .transport [role="slider"]')]
   .filter((el) => { const r = el.getBoundingClientRect(); return r.width === 0 || r.left < 0 || r.right > innerWidth + 0.5 || r.bottom > innerHeight + 0.5; })
@@ -575,21 +603,26 @@ return [...document.querySelectorAll('.topbar button, .transport button, .transp
 TEST_F(AppFlow, TheOverlayShowsTheLinesTheMainWindowSends)
 {
     sign_in();
-    seed_lyrics_cache({ { "morning light|test artist|215", kMorningLight }, { "evening tide|test artist|190", kEveningTide } });
+    seed_lyrics_cache(
+        { { "morning light|test artist|215", kMorningLight }, { "evening tide|test artist|190", kEveningTide } });
     record_event("overlay", "cantora:lines");
     record_event("overlay", "cantora:settings");
     linux_tests::TestPlayer player(environment_with({}),
-        { "--name", "spotify", "--track", "Morning Light|Test Artist|Test Album|215", "--position", "25", "--status", "Playing" });
+        { "--name", "spotify", "--track", "Morning Light|Test Artist|Test Album|215", "--position", "25", "--status",
+            "Playing" });
 
     // The main window sends the song's lines; the overlay draws the one being sung.
     EXPECT_TRUE(wait_until([&] {
         auto payloads = seen("overlay", "cantora:lines");
-        return !payloads.empty() && payloads.back().value("song", "") == "morning light|test artist|215" && payloads.back()["lines"].size() == 4;
+        return !payloads.empty() && payloads.back().value("song", "") == "morning light|test artist|215"
+            && payloads.back()["lines"].size() == 4;
     })) << seen("overlay", "cantora:lines").dump();
     show_overlay();
     in_window("overlay");
-    EXPECT_TRUE(wait_until([&] { return m_app->script(kOverlayState)["text"] == "Coffee on the window sill"; })) << m_app->script(kOverlayState).dump();
-    EXPECT_TRUE(text_of("//*[@data-testid='overlay-next']") == "Every line a little song") << text_of("//*[@data-testid='overlay-next']");
+    EXPECT_TRUE(wait_until([&] { return m_app->script(kOverlayState)["text"] == "Coffee on the window sill"; }))
+        << m_app->script(kOverlayState).dump();
+    EXPECT_TRUE(text_of("//*[@data-testid='overlay-next']") == "Every line a little song")
+        << text_of("//*[@data-testid='overlay-next']");
 
     // Another track: first its song with no lines, then its lines once they are ready.
     auto before = seen("overlay", "cantora:lines").size();
@@ -597,7 +630,8 @@ TEST_F(AppFlow, TheOverlayShowsTheLinesTheMainWindowSends)
     Json after;
     EXPECT_TRUE(wait_until([&] {
         after = seen("overlay", "cantora:lines");
-        return after.size() >= before + 2 && after.back().value("song", "") == "evening tide|test artist|190" && after.back()["lines"].size() == 2;
+        return after.size() >= before + 2 && after.back().value("song", "") == "evening tide|test artist|190"
+            && after.back()["lines"].size() == 2;
     })) << after.dump();
     Json news = Json::array();
     for (std::size_t i = before; i < after.size(); ++i)
@@ -619,9 +653,11 @@ TEST_F(AppFlow, TheOverlayShowsTheLinesTheMainWindowSends)
     click("//button[@aria-label='Matcha']");
     in_window("overlay");
     // On the black backing the theme gives the sung colour; on the theme backing all of the box.
-    EXPECT_TRUE(wait_until([&] { return m_app->script(kOverlayState)["sung"] == "#9BD67F"; })) << m_app->script(kOverlayState).dump();
+    EXPECT_TRUE(wait_until([&] { return m_app->script(kOverlayState)["sung"] == "#9BD67F"; }))
+        << m_app->script(kOverlayState).dump();
     overlay_button("backing");
-    EXPECT_TRUE(wait_until([&] { return m_app->script(kOverlayState)["bg"] == "rgba(233,240,227,0.55)"; })) << m_app->script(kOverlayState).dump();
+    EXPECT_TRUE(wait_until([&] { return m_app->script(kOverlayState)["bg"] == "rgba(233,240,227,0.55)"; }))
+        << m_app->script(kOverlayState).dump();
     EXPECT_EQ(m_app->script(kOverlayState)["sung"], "#397A27");
     EXPECT_GT(seen("overlay", "cantora:settings").size(), nudges_before);
     EXPECT_EQ(seen("overlay", "cantora:lines").size(), lines_before) << "a theme change sends no lines";
@@ -644,7 +680,8 @@ TEST_F(AppFlow, TheOverlayFillsTheDemoLineAndTheLockLetsClicksThrough)
     EXPECT_TRUE(wait_until([&] {
         later = m_app->script(kOverlayState);
         return later["text"] != state["text"] || later["fill"].get<double>() > state["fill"].get<double>() + 0.05;
-    })) << state.dump() << " then " << later.dump();
+    })) << state.dump()
+        << " then " << later.dump();
     desktop_screenshot("flow-overlay-demo-filling.png");
 
     // The overlay over the main window: unlocked it takes the click, locked the click reaches the window below.
@@ -652,11 +689,13 @@ TEST_F(AppFlow, TheOverlayFillsTheDemoLineAndTheLockLetsClicksThrough)
     auto main_at = invoke("window.outer_position")["ok"];
     auto main_size = invoke("window.outer_size")["ok"];
     ASSERT_TRUE(main_at.is_object() && main_size.is_object()) << main_at.dump() << main_size.dump();
-    m_app->script("window.__clicks = 0; document.addEventListener('mousedown', () => window.__clicks++, true); return true;");
+    m_app->script(
+        "window.__clicks = 0; document.addEventListener('mousedown', () => window.__clicks++, true); return true;");
     int x = main_at["x"].get<int>() + 40, y = main_at["y"].get<int>() + main_size["height"].get<int>() / 2 - 40;
     in_window("overlay");
     invoke("window.set_position", { { "x", x }, { "y", y } });
-    m_app->script("window.__clicks = 0; document.addEventListener('mousedown', () => window.__clicks++, true); return true;");
+    m_app->script(
+        "window.__clicks = 0; document.addEventListener('mousedown', () => window.__clicks++, true); return true;");
     std::string cx = std::to_string(x + 30), cy = std::to_string(y + 20);
     auto clicks = [&](std::string const& label) {
         in_window(label);
@@ -677,7 +716,8 @@ TEST_F(AppFlow, TheOverlayFillsTheDemoLineAndTheLockLetsClicksThrough)
     in_window("overlay");
     m_app->script("window.__clicks = 0; return true;");
     EXPECT_TRUE(wait_until([&] { return invoke("overlay_status")["ok"].value("locked", false); }));
-    EXPECT_TRUE(wait_until([&] { return m_app->script(kOverlayState)["toolbar"] == false; })) << "the lock hides the toolbar";
+    EXPECT_TRUE(wait_until([&] { return m_app->script(kOverlayState)["toolbar"] == false; }))
+        << "the lock hides the toolbar";
     EXPECT_EQ(m_app->script(kPointerOverOverlay), true);
     EXPECT_EQ(m_app->script(kOverlayState)["toolbar"], false) << "no toolbar while locked";
     desktop_screenshot("flow-overlay-locked.png");
@@ -694,22 +734,28 @@ TEST_F(AppFlow, TheOverlayKeepsItsTextSizeAndPlaceAcrossARestart)
     sign_in();
     show_overlay();
     in_window("overlay");
-    EXPECT_TRUE(wait_until([&] { return m_app->script(kOverlayState)["fontSize"] == "30px"; })) << m_app->script(kOverlayState).dump();
+    EXPECT_TRUE(wait_until([&] { return m_app->script(kOverlayState)["fontSize"] == "30px"; }))
+        << m_app->script(kOverlayState).dump();
     overlay_button("bigger");
     click("//button[@data-testid='overlay-bigger']");
-    EXPECT_TRUE(wait_until([&] { return m_app->script(kOverlayState)["fontSize"] == "34px"; })) << m_app->script(kOverlayState).dump();
+    EXPECT_TRUE(wait_until([&] { return m_app->script(kOverlayState)["fontSize"] == "34px"; }))
+        << m_app->script(kOverlayState).dump();
     invoke("window.set_position", { { "x", 300 }, { "y", 200 } });
     EXPECT_TRUE(wait_until([&] {
-        return m_app->script("return JSON.parse(localStorage.getItem('cantora.overlay.pos') || 'null');") == Json({ { "x", 300 }, { "y", 200 } });
+        return m_app->script("return JSON.parse(localStorage.getItem('cantora.overlay.pos') || 'null');")
+            == Json({ { "x", 300 }, { "y", 200 } });
     })) << m_app->script("return localStorage.getItem('cantora.overlay.pos');").dump();
     // The window's height follows its content.
     auto height = invoke("window.inner_size")["ok"];
-    auto content = m_app->script("return Math.ceil(document.querySelector('.ov-wrap').getBoundingClientRect().height);");
+    auto content
+        = m_app->script("return Math.ceil(document.querySelector('.ov-wrap').getBoundingClientRect().height);");
     EXPECT_TRUE(wait_until([&] {
         height = invoke("window.inner_size")["ok"];
         content = m_app->script("return Math.ceil(document.querySelector('.ov-wrap').getBoundingClientRect().height);");
-        return height.is_object() && content.is_number() && std::abs(height["height"].get<int>() - content.get<int>()) <= 1;
-    })) << height.dump() << content.dump();
+        return height.is_object() && content.is_number()
+            && std::abs(height["height"].get<int>() - content.get<int>()) <= 1;
+    })) << height.dump()
+        << content.dump();
 
     // WebKit writes local storage to disk a moment after the change; the driver ends the app without waiting.
     std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -719,7 +765,8 @@ TEST_F(AppFlow, TheOverlayKeepsItsTextSizeAndPlaceAcrossARestart)
     ASSERT_TRUE(m_app->wait_for(kMainView));
     show_overlay();
     in_window("overlay");
-    EXPECT_TRUE(wait_until([&] { return m_app->script(kOverlayState)["fontSize"] == "34px"; })) << m_app->script(kOverlayState).dump();
+    EXPECT_TRUE(wait_until([&] { return m_app->script(kOverlayState)["fontSize"] == "34px"; }))
+        << m_app->script(kOverlayState).dump();
     Json at;
     EXPECT_TRUE(wait_until([&] {
         at = invoke("window.outer_position")["ok"];

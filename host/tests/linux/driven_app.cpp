@@ -144,7 +144,8 @@ std::expected<void, std::string> DrivenApp::launch()
 {
     std::map<std::string, std::string> folders;
     if (!m_home.empty())
-        folders = { { "XDG_DATA_HOME", m_home + "/data" }, { "XDG_CACHE_HOME", m_home + "/cache" }, { "XDG_CONFIG_HOME", m_home + "/config" } };
+        folders = { { "XDG_DATA_HOME", m_home + "/data" }, { "XDG_CACHE_HOME", m_home + "/cache" },
+            { "XDG_CONFIG_HOME", m_home + "/config" } };
     if (!m_inspector.empty()) {
         folders["WEBKIT_INSPECTOR_SERVER"] = m_inspector;
         m_app = spawn_group({ CANTORA_EXECUTABLE, "--automation" }, environment_with(folders));
@@ -230,7 +231,8 @@ std::expected<void, std::string> DrivenApp::attach()
     if (!wait_until([&] { return m_client->ready(); }))
         return std::unexpected(std::string("WebKitWebDriver did not answer"));
     std::expected<void, std::string> attached = std::unexpected(std::string("not tried"));
-    wait_until([&] { return (attached = m_client->attach_session(m_inspector)).has_value(); }, std::chrono::seconds(20));
+    wait_until(
+        [&] { return (attached = m_client->attach_session(m_inspector)).has_value(); }, std::chrono::seconds(20));
     if (!attached)
         return std::unexpected("attaching to the app: " + attached.error());
     return find_windows();
@@ -275,10 +277,12 @@ std::expected<void, std::string> DrivenApp::in_window(std::string const& label)
 std::expected<std::string, std::string> DrivenApp::wait_for(std::string const& xpath, std::chrono::seconds limit)
 {
     std::expected<std::string, std::string> found = std::unexpected(std::string());
-    wait_until([&] {
-        found = m_client->find_element("xpath", xpath);
-        return found.has_value();
-    }, limit);
+    wait_until(
+        [&] {
+            found = m_client->find_element("xpath", xpath);
+            return found.has_value();
+        },
+        limit);
     if (!found)
         return std::unexpected("no element " + xpath + ": " + found.error());
     return found;

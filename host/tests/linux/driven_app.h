@@ -34,21 +34,22 @@ void end_group(pid_t leader);
 
 // Whose profile the app starts with.
 enum class Profile {
-    new_user, // fresh data, cache and config folders (so empty local storage), no refresh token in the keyring
+    new_user,     // fresh data, cache and config folders (so empty local storage), no refresh token in the keyring
     session_user, // this session's own folders and keyring, left as they are
 };
 
 // Who starts the app.
 enum class Launch {
     by_driver, // WebKitWebDriver starts it (and ends it with its session)
-    by_test, // the test starts it with a remote-inspector address and a driver attaches to it, so the app
-             // outlives a session that WebKit ends (as it does when a controlled view's web process dies)
+    by_test,   // the test starts it with a remote-inspector address and a driver attaches to it, so the app
+               // outlives a session that WebKit ends (as it does when a controlled view's web process dies)
 };
 
 // Tear-down ends the driver's process group, so the app never outlives its owner.
 class DrivenApp {
 public:
-    static std::expected<std::unique_ptr<DrivenApp>, std::string> start(Profile profile = Profile::new_user, Launch launch = Launch::by_driver);
+    static std::expected<std::unique_ptr<DrivenApp>, std::string> start(
+        Profile profile = Profile::new_user, Launch launch = Launch::by_driver);
     ~DrivenApp();
     // Quits the app and starts it again for the same user: same folders, same keyring.
     std::expected<void, std::string> restart();
@@ -59,7 +60,8 @@ public:
     // Makes the window with that label ("main", "overlay") the driver's current one.
     std::expected<void, std::string> in_window(std::string const& label);
     // The first element matching `xpath` in the current window, once there is one.
-    std::expected<std::string, std::string> wait_for(std::string const& xpath, std::chrono::seconds limit = std::chrono::seconds(30));
+    std::expected<std::string, std::string> wait_for(
+        std::string const& xpath, std::chrono::seconds limit = std::chrono::seconds(30));
     // Runs `script` in the current window and returns its value (null when the script failed).
     Json script(std::string const& script, Json args = Json::array());
     // Saves a screenshot of the current window as artifacts_dir()/`name`; returns the path.
@@ -79,9 +81,9 @@ private:
     void quit();
 
     pid_t m_driver { -1 };
-    pid_t m_app { -1 }; // Launch::by_test only
+    pid_t m_app { -1 };      // Launch::by_test only
     std::string m_inspector; // its remote-inspector address
-    std::string m_home; // empty for the session's own user
+    std::string m_home;      // empty for the session's own user
     std::unique_ptr<testing::WebDriverClient> m_client;
     std::map<std::string, std::string> m_handles; // label -> window handle
 };

@@ -56,8 +56,8 @@ TEST(GlibHandles, OwnedClosureRunsAndIsDestroyedWithTheInstance)
     int calls = 0;
     auto alive = std::make_shared<int>(0);
     std::weak_ptr<int> watch = alive;
-    connect_owned<void(GSimpleAction*, GVariant*)>(action, "activate",
-        [&calls, alive = std::move(alive)](GSimpleAction*, GVariant*) { ++calls; });
+    connect_owned<void(GSimpleAction*, GVariant*)>(
+        action, "activate", [&calls, alive = std::move(alive)](GSimpleAction*, GVariant*) { ++calls; });
     g_action_activate(G_ACTION(action), nullptr);
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(watch.expired());
@@ -70,15 +70,15 @@ TEST(GlibHandles, GuardDisconnectsAndSurvivesTheInstance)
     GSimpleAction* action = g_simple_action_new("a", nullptr);
     int calls = 0;
     {
-        auto guard = connect_guarded<void(GSimpleAction*, GVariant*)>(action, "activate",
-            [&calls](GSimpleAction*, GVariant*) { ++calls; });
+        auto guard = connect_guarded<void(GSimpleAction*, GVariant*)>(
+            action, "activate", [&calls](GSimpleAction*, GVariant*) { ++calls; });
         g_action_activate(G_ACTION(action), nullptr);
     }
     g_action_activate(G_ACTION(action), nullptr);
     EXPECT_EQ(calls, 1);
 
-    auto outlives = connect_guarded<void(GSimpleAction*, GVariant*)>(action, "activate",
-        [&calls](GSimpleAction*, GVariant*) { ++calls; });
+    auto outlives = connect_guarded<void(GSimpleAction*, GVariant*)>(
+        action, "activate", [&calls](GSimpleAction*, GVariant*) { ++calls; });
     g_object_unref(action);
     outlives.reset(); // the instance is gone: nothing to disconnect, no crash
 }

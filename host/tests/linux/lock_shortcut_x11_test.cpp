@@ -13,7 +13,10 @@ using testing_env::spin_until;
 
 namespace {
 
-GdkKeymap* keymap() { return gdk_keymap_get_for_display(gdk_display_get_default()); }
+GdkKeymap* keymap()
+{
+    return gdk_keymap_get_for_display(gdk_display_get_default());
+}
 
 struct LockKeys {
     char const* what;
@@ -43,7 +46,8 @@ protected:
             ASSERT_EQ(run_program({ "xdotool", "key", "Num_Lock" }), 0);
         }
         ASSERT_TRUE(spin_until([&] {
-            return bool(gdk_keymap_get_caps_lock_state(keymap())) == caps && bool(gdk_keymap_get_num_lock_state(keymap())) == num;
+            return bool(gdk_keymap_get_caps_lock_state(keymap())) == caps
+                && bool(gdk_keymap_get_num_lock_state(keymap())) == num;
         }));
     }
 };
@@ -75,8 +79,8 @@ TEST_P(LockShortcutX11Test, EachPressTogglesTheLockAndPublishes)
 }
 
 INSTANTIATE_TEST_SUITE_P(LockKeys, LockShortcutX11Test,
-    ::testing::Values(LockKeys { "plain", false, false }, LockKeys { "CapsLock on", true, false }, LockKeys { "NumLock on", false, true },
-        LockKeys { "CapsLock and NumLock on", true, true }),
+    ::testing::Values(LockKeys { "plain", false, false }, LockKeys { "CapsLock on", true, false },
+        LockKeys { "NumLock on", false, true }, LockKeys { "CapsLock and NumLock on", true, true }),
     [](auto const& info) {
         std::string name;
         for (char c : std::string(info.param.what))

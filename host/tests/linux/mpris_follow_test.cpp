@@ -5,8 +5,8 @@
 #include "platform/linux/mpris_media_sessions.h"
 #include "platform/linux/mpris_session.h"
 #include "platform/media_text.h"
-#include <gtest/gtest.h>
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 
 using namespace cantora;
@@ -20,8 +20,7 @@ namespace {
 constexpr char const* kGetAllPlayer = "read GetAll org.mpris.MediaPlayer2.Player";
 
 // Repeats `probe` until it holds; the guard only ends a broken test, it is not a speed limit.
-template<typename Probe>
-bool eventually(Probe probe)
+template <typename Probe> bool eventually(Probe probe)
 {
     for (int i = 0; i < 3000; ++i) {
         if (probe())
@@ -65,9 +64,9 @@ struct FollowTest : ::testing::Test {
 TEST_F(FollowTest, EveryOutsideChangeWakesThePoller)
 {
     sessions.watch_changes([this] { wake.request(); });
-    auto player = std::make_unique<TestPlayer>(
-        bus, std::vector<std::string> { "--name", "spotify", "--track", "One|A|B|200", "--track", "Two|A|B|100",
-                 "--status", "Playing" });
+    auto player = std::make_unique<TestPlayer>(bus,
+        std::vector<std::string> {
+            "--name", "spotify", "--track", "One|A|B|200", "--track", "Two|A|B|100", "--status", "Playing" });
     EXPECT_TRUE(eventually([&] { return wake.take(); })) << "a new player";
 
     struct Change {
@@ -94,7 +93,8 @@ TEST_F(FollowTest, EveryOutsideChangeWakesThePoller)
 
 TEST_F(FollowTest, AReadingAsksEachPlayerOneGetAll)
 {
-    TestPlayer spotify(bus, { "--name", "spotify", "--title", "S", "--status", "Playing", "--desktop-entry", "spotify" });
+    TestPlayer spotify(
+        bus, { "--name", "spotify", "--title", "S", "--status", "Playing", "--desktop-entry", "spotify" });
     TestPlayer cider(bus, { "--name", "cider", "--title", "C", "--status", "Paused" });
     EXPECT_EQ(titles(sessions).size(), 2u);
     (void)spotify.take_reads(); // the first sight may also read the desktop entry
@@ -109,8 +109,8 @@ TEST_F(FollowTest, AReadingAsksEachPlayerOneGetAll)
 
 TEST_F(FollowTest, TheRunningPositionComesFromTheGetAll)
 {
-    TestPlayer player(bus, { "--name", "spotify", "--title", "Running", "--length", "300", "--position", "40",
-                               "--status", "Playing" });
+    TestPlayer player(bus,
+        { "--name", "spotify", "--title", "Running", "--length", "300", "--position", "40", "--status", "Playing" });
     auto first = read_candidates(sessions);
     ASSERT_EQ(first.size(), 1u);
     EXPECT_GE(first[0].position, 40.0);
@@ -195,7 +195,8 @@ TEST_F(FollowTest, SessionsAreOrderedByLastActivityThenByName)
         EXPECT_TRUE(eventually([&] {
             (void)read_candidates(sessions);
             return listing_order(sessions) == step.order;
-        })) << step.player.bus_name() << " " << step.line;
+        })) << step.player.bus_name()
+            << " " << step.line;
     }
 }
 
@@ -207,7 +208,8 @@ TEST_F(FollowTest, HugeMetadataIsCutBeforeItIsCopied)
     std::string artists;
     for (int i = 0; i < 40; ++i)
         artists += (i ? ";" : "") + std::string("Artist") + std::to_string(i);
-    TestPlayer player(bus, { "--name", "spotify", "--track", title + "|" + artists + "|" + std::string(5000, 'x') + "|60" });
+    TestPlayer player(
+        bus, { "--name", "spotify", "--track", title + "|" + artists + "|" + std::string(5000, 'x') + "|60" });
     auto tracks = read_candidates(sessions);
     ASSERT_EQ(tracks.size(), 1u);
     EXPECT_EQ(tracks[0].title.size(), platform::kMediaTextLimit * 3);

@@ -5,8 +5,8 @@
 #include "platform/linux/mpris_media_sessions.h"
 #include "platform/linux/mpris_metadata.h"
 #include "platform/linux/mpris_session.h"
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <map>
 #include <thread>
 
@@ -54,8 +54,7 @@ struct MprisTest : ::testing::Test {
 };
 
 // Repeats `probe` until it holds; the guard only ends a broken test, it is not a speed limit.
-template<typename Probe>
-bool eventually(Probe probe)
+template <typename Probe> bool eventually(Probe probe)
 {
     for (int i = 0; i < 3000; ++i) {
         if (probe())
@@ -104,7 +103,10 @@ TEST_F(MprisTest, ReadsTheTestPlayersTrackWithARunningPosition)
     EXPECT_EQ(first.title, "焼きたての朝");
     EXPECT_EQ(first.artist, "Artist One, Artist Two");
     EXPECT_EQ(first.album, "Album");
-    EXPECT_EQ(first.track_id, "焼きたての朝\x1f" "Artist One, Artist Two\x1f" "Album");
+    EXPECT_EQ(first.track_id,
+        "焼きたての朝\x1f"
+        "Artist One, Artist Two\x1f"
+        "Album");
     EXPECT_DOUBLE_EQ(first.duration, 180.5);
     EXPECT_TRUE(first.playing);
     EXPECT_GE(first.position, 12.0);
@@ -130,8 +132,8 @@ TEST_F(MprisTest, CopesWithRealPlayersQuirks)
         { "artist-string", 180.5, "Artist One & Artist Two", false },
     };
     for (auto const& c : cases) {
-        TestPlayer player(bus, { "--name", "spotify", "--track", kTrack, "--position", "30", "--status", "Paused",
-                                   "--quirk", c.quirk });
+        TestPlayer player(bus,
+            { "--name", "spotify", "--track", kTrack, "--position", "30", "--status", "Paused", "--quirk", c.quirk });
         auto track = only_track();
         EXPECT_EQ(track.title, "焼きたての朝") << c.quirk;
         EXPECT_EQ(track.artist, c.artist) << c.quirk;
@@ -149,8 +151,9 @@ TEST_F(MprisTest, PlayersOfOtherAppsAreIgnoredAndAppleMusicClientsAreMusic)
     std::map<std::string, PlayerSource> seen;
     for (auto const& track : read_candidates(sessions))
         seen[track.title] = track.source;
-    EXPECT_EQ(seen, (std::map<std::string, PlayerSource> { { "From Spotify", PlayerSource::Spotify },
-                        { "From Cider", PlayerSource::Music }, { "From Entry", PlayerSource::Music } }));
+    EXPECT_EQ(seen,
+        (std::map<std::string, PlayerSource> { { "From Spotify", PlayerSource::Spotify },
+            { "From Cider", PlayerSource::Music }, { "From Entry", PlayerSource::Music } }));
 }
 
 TEST_F(MprisTest, GarbageAnswersLeaveOnlyThatPlayerOut)
@@ -176,8 +179,9 @@ TEST_F(MprisTest, MatchesWhatPlayerctlReads)
     for (auto setup : setups) {
         setup.insert(setup.begin(), { "--name", "spotify" });
         TestPlayer player(bus, setup);
-        auto theirs = run_playerctl(bus, { "-p", "spotify", "metadata", "--format",
-            "{{xesam:title}}\n{{artist}}\n{{xesam:album}}\n{{mpris:length}}\n{{status}}" });
+        auto theirs = run_playerctl(bus,
+            { "-p", "spotify", "metadata", "--format",
+                "{{xesam:title}}\n{{artist}}\n{{xesam:album}}\n{{mpris:length}}\n{{status}}" });
         auto ours = only_track();
         std::string length = ours.duration > 0 ? std::to_string(std::int64_t(ours.duration * 1e6)) : "";
         std::string status = *(std::find(setup.begin(), setup.end(), "--status") + 1);
@@ -193,8 +197,9 @@ TEST_F(MprisTest, MatchesWhatPlayerctlReads)
 
 TEST_F(MprisTest, PlayerCommandsReachThePlayer)
 {
-    TestPlayer player(bus, { "--name", "spotify", "--track", kTrack, "--track", "Second|B|C|100", "--position", "12",
-                               "--status", "Playing" });
+    TestPlayer player(bus,
+        { "--name", "spotify", "--track", kTrack, "--track", "Second|B|C|100", "--position", "12", "--status",
+            "Playing" });
 
     EXPECT_EQ(command("spotify", "playpause"), Json(nullptr));
     player.wait_for_call("PlayPause");
@@ -245,8 +250,8 @@ TEST_F(MprisTest, SeekUsesAStringTrackIdAndSeeksRelativelyWithoutOne)
         { "no-trackid", "call Seek 32000000" },
     };
     for (auto const& c : cases) {
-        TestPlayer player(bus, { "--name", "spotify", "--track", kTrack, "--position", "10", "--status", "Paused",
-                                   "--quirk", c.quirk });
+        TestPlayer player(bus,
+            { "--name", "spotify", "--track", kTrack, "--position", "10", "--status", "Paused", "--quirk", c.quirk });
         EXPECT_EQ(command("spotify", "seek", 42), Json(nullptr));
         auto calls = player.calls_so_far();
         ASSERT_EQ(calls.size(), 1u) << c.quirk;
@@ -269,8 +274,9 @@ TEST_F(MprisTest, CapabilitiesThePlayerDeniesAnswerUnsupported)
         { "GoPrevious", "previous" },
     };
     for (auto const& c : cases) {
-        TestPlayer player(bus, { "--name", "spotify", "--track", kTrack, "--track", "Second|B|C|100", "--status",
-                                   "Playing", "--refuse", c.refuse });
+        TestPlayer player(bus,
+            { "--name", "spotify", "--track", kTrack, "--track", "Second|B|C|100", "--status", "Playing", "--refuse",
+                c.refuse });
         auto result = command("spotify", c.action, 20);
         ASSERT_FALSE(result) << c.refuse;
         EXPECT_EQ(result.error(), "unsupported") << c.refuse;

@@ -7,8 +7,8 @@
 #include "now_playing/reading.h"
 #include "platform/linux/mpris_media_sessions.h"
 #include "platform/linux/system_clock.h"
-#include <gtest/gtest.h>
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 
 using namespace cantora;
@@ -46,8 +46,7 @@ protected:
 
     // Index of the first "now-playing" report at or after `from` whose track passes `probe`. The guard
     // only ends a broken test; it is not a speed limit.
-    template<typename Probe>
-    std::size_t wait_for(std::size_t from, Probe probe)
+    template <typename Probe> std::size_t wait_for(std::size_t from, Probe probe)
     {
         for (int turn = 0; turn < 6000; ++turn) {
             auto sent = events.events();
@@ -66,14 +65,17 @@ protected:
     Json payload(std::size_t index) { return events.events().at(index).payload; }
 };
 
-bool titled(Json const& track, char const* title) { return track.is_object() && track.at("title") == title; }
+bool titled(Json const& track, char const* title)
+{
+    return track.is_object() && track.at("title") == title;
+}
 
 } // namespace
 
 TEST_F(PollerOverMpris, ReportsTheTestPlayersTrackAndFollowsPlayPause)
 {
-    TestPlayer player(bus, { "--name", "spotify", "--track", "Poller Song|Band|Record|240", "--position", "20",
-                               "--status", "Playing" });
+    TestPlayer player(bus,
+        { "--name", "spotify", "--track", "Poller Song|Band|Record|240", "--position", "20", "--status", "Playing" });
     auto first = wait_for(0, [](Json const& t) { return titled(t, "Poller Song"); });
     auto report = payload(first);
     EXPECT_GT(report.at("at").get<double>(), 1.6e12);
@@ -85,18 +87,22 @@ TEST_F(PollerOverMpris, ReportsTheTestPlayersTrackAndFollowsPlayPause)
     EXPECT_EQ(track.at("album"), "Record");
     EXPECT_EQ(track.at("duration"), 240.0);
     EXPECT_EQ(track.at("playing"), true);
-    EXPECT_EQ(track.at("trackId"), "Poller Song\x1f" "Band\x1f" "Record");
+    EXPECT_EQ(track.at("trackId"),
+        "Poller Song\x1f"
+        "Band\x1f"
+        "Record");
     double position = track.at("position").get<double>();
     EXPECT_GE(position, 20.0);
 
     wait_for(first + 1, [&](Json const& t) { return titled(t, "Poller Song") && t.at("position") > position; });
 
-    auto answer = run_player_command(
-        Json { { "source", "spotify" }, { "action", "playpause" } }, &sessions, demo_clock, wake);
+    auto answer
+        = run_player_command(Json { { "source", "spotify" }, { "action", "playpause" } }, &sessions, demo_clock, wake);
     EXPECT_EQ(answer, Json(nullptr));
     auto answered_at = count();
     // A reading already under way may still show the old state; the one the wake flag starts shows the new.
-    auto paused = wait_for(answered_at, [](Json const& t) { return titled(t, "Poller Song") && t.at("playing") == false; });
+    auto paused
+        = wait_for(answered_at, [](Json const& t) { return titled(t, "Poller Song") && t.at("playing") == false; });
     EXPECT_LE(paused, answered_at + 1);
 }
 

@@ -37,8 +37,8 @@ struct Spawned {
     int out { -1 };
 };
 
-Spawned spawn(std::vector<std::string> const& argv, std::vector<std::string> const& env, bool want_stdin,
-    bool quiet = false)
+Spawned spawn(
+    std::vector<std::string> const& argv, std::vector<std::string> const& env, bool want_stdin, bool quiet = false)
 {
     std::vector<char*> args;
     for (auto const& a : argv)
@@ -53,8 +53,8 @@ Spawned spawn(std::vector<std::string> const& argv, std::vector<std::string> con
     GError* error = nullptr;
     GPid pid {};
     gboolean ok = g_spawn_async_with_pipes(nullptr, args.data(), envp.data(),
-        GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_SEARCH_PATH | (quiet ? G_SPAWN_STDERR_TO_DEV_NULL : 0)), nullptr, nullptr, &pid,
-        want_stdin ? &child.in : nullptr, &child.out, nullptr, &error);
+        GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_SEARCH_PATH | (quiet ? G_SPAWN_STDERR_TO_DEV_NULL : 0)),
+        nullptr, nullptr, &pid, want_stdin ? &child.in : nullptr, &child.out, nullptr, &error);
     if (!ok) {
         std::string message = error->message;
         g_error_free(error);
@@ -115,8 +115,8 @@ PrivateBus::PrivateBus()
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
         env.emplace_back(*e);
-    auto child = spawn({ "dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1" }, env, false,
-        true);
+    auto child
+        = spawn({ "dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1" }, env, false, true);
     m_pid = child.pid;
     std::string pending;
     bool got = read_line(child.out, pending, m_address, "dbus-daemon");

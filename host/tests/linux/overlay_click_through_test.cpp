@@ -55,12 +55,13 @@ struct CountingWindow {
         }
         gtk_window_move(GTK_WINDOW(window), x, y);
         gtk_widget_add_events(window, GDK_BUTTON_PRESS_MASK);
-        g_signal_connect(window, "button-press-event", G_CALLBACK(+[](GtkWidget*, GdkEvent* event, gpointer data) -> gboolean {
-            // Quick successive clicks also bring a double-click event; count presses only.
-            if (event->type == GDK_BUTTON_PRESS)
-                ++static_cast<CountingWindow*>(data)->clicks;
-            return TRUE;
-        }),
+        g_signal_connect(window, "button-press-event",
+            G_CALLBACK(+[](GtkWidget*, GdkEvent* event, gpointer data) -> gboolean {
+                // Quick successive clicks also bring a double-click event; count presses only.
+                if (event->type == GDK_BUTTON_PRESS)
+                    ++static_cast<CountingWindow*>(data)->clicks;
+                return TRUE;
+            }),
             this);
     }
     ~CountingWindow() { gtk_widget_destroy(window); }
@@ -80,7 +81,8 @@ protected:
         if (GetParam() == WindowManager::Openbox && !running) {
             char const* argv[] = { "openbox", "--sm-disable", nullptr };
             ASSERT_TRUE(g_spawn_async(nullptr, const_cast<char**>(argv), nullptr,
-                GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+                GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL
+                    | G_SPAWN_STDERR_TO_DEV_NULL),
                 nullptr, nullptr, &m_openbox, nullptr));
             ASSERT_TRUE(spin_until(window_manager_running)) << "openbox did not start";
         }
@@ -159,5 +161,7 @@ TEST_P(OverlayClickThroughTest, LockedOverlayLetsClicksThroughUnlockedTakesThem)
     EXPECT_EQ(click(overlay, below), "overlay") << "unlocked again";
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManagers, OverlayClickThroughTest, ::testing::Values(WindowManager::None, WindowManager::Openbox),
-    [](auto const& info) { return info.param == WindowManager::None ? std::string("NoWindowManager") : std::string("Openbox"); });
+INSTANTIATE_TEST_SUITE_P(WindowManagers, OverlayClickThroughTest,
+    ::testing::Values(WindowManager::None, WindowManager::Openbox), [](auto const& info) {
+        return info.param == WindowManager::None ? std::string("NoWindowManager") : std::string("Openbox");
+    });

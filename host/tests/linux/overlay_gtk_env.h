@@ -50,7 +50,8 @@ inline int run_program(std::vector<std::string> const& argv)
     args.push_back(nullptr);
     int status = -1;
     GError* error = nullptr;
-    if (!g_spawn_sync(nullptr, args.data(), nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL), nullptr, nullptr, nullptr, nullptr, &status, &error)) {
+    if (!g_spawn_sync(nullptr, args.data(), nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL),
+            nullptr, nullptr, nullptr, nullptr, &status, &error)) {
         g_clear_error(&error);
         return -1;
     }

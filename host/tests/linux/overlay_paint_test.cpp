@@ -2,8 +2,8 @@
 // (their rendering policy included): the page shows, the window below shows through the transparent
 // overlay, and text that changes leaves nothing of the old text behind, on the transparent view
 // (composited) and on an opaque one (painted without compositing on this GPU-less display).
-// Screenshots of the screen go to the artifacts folder. Measured: the same view with WebKit's compositing turned off keeps
-// every old frame (30,803 stale pixels here), which is why a transparent view keeps compositing.
+// Screenshots of the screen go to the artifacts folder. Measured: the same view with WebKit's compositing turned off
+// keeps every old frame (30,803 stale pixels here), which is why a transparent view keeps compositing.
 #include "linux/overlay_gtk_env.h"
 #include "platform/linux/gtk_web_window.h"
 #include <gtest/gtest.h>
@@ -48,9 +48,18 @@ Pixel at(GdkPixbuf* shot, int x, int y)
     return { p[0], p[1], p[2] };
 }
 
-bool is_below_colour(Pixel p) { return p.r < 24 && p.g < 24 && p.b > 230; }
-bool is_page_colour(Pixel p) { return p.r > 20 && p.r < 44 && p.g > 20 && p.g < 44 && p.b > 20 && p.b < 44; } // #202020
-bool is_text_colour(Pixel p) { return p.r > 200 && p.g > 200 && p.b > 200; }
+bool is_below_colour(Pixel p)
+{
+    return p.r < 24 && p.g < 24 && p.b > 230;
+}
+bool is_page_colour(Pixel p)
+{
+    return p.r > 20 && p.r < 44 && p.g > 20 && p.g < 44 && p.b > 20 && p.b < 44;
+} // #202020
+bool is_text_colour(Pixel p)
+{
+    return p.r > 200 && p.g > 200 && p.b > 200;
+}
 
 void save(GdkPixbuf* shot, std::string const& name)
 {
@@ -66,7 +75,7 @@ struct PaintCase {
     char const* name;
 };
 
-class ViewPaintTest : public ::testing::TestWithParam<PaintCase> {};
+class ViewPaintTest : public ::testing::TestWithParam<PaintCase> { };
 
 } // namespace
 
@@ -87,7 +96,8 @@ TEST_P(ViewPaintTest, ChangingTextOverAnotherWindowLeavesNoOldFrames)
         cairo_set_source_rgb(cr, 0, 0, 1);
         cairo_paint(cr);
         return TRUE;
-    }), nullptr);
+    }),
+        nullptr);
     gtk_widget_show(below);
 
     WindowConfig config;
@@ -112,10 +122,12 @@ TEST_P(ViewPaintTest, ChangingTextOverAnotherWindowLeavesNoOldFrames)
     page.replace(page.find("BACKGROUND"), 10, paint.transparent ? "transparent" : "#202020");
     webkit_web_view_load_html(overlay.web_view(), page.c_str(), nullptr);
 
-    ASSERT_TRUE(spin_until([&] {
-        char const* title = webkit_web_view_get_title(overlay.web_view());
-        return title && std::string_view(title) == "done";
-    }, std::chrono::seconds(20)));
+    ASSERT_TRUE(spin_until(
+        [&] {
+            char const* title = webkit_web_view_get_title(overlay.web_view());
+            return title && std::string_view(title) == "done";
+        },
+        std::chrono::seconds(20)));
     spin_for(std::chrono::milliseconds(600));
 
     GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), kX, kY, kWidth, kHeight);

@@ -31,7 +31,10 @@ int run(std::vector<std::string> const& argv)
 
 bool window_manager_running()
 {
-    return run({ "sh", "-c", "id=$(xprop -root _NET_SUPPORTING_WM_CHECK | sed -n 's/.*# //p'); [ -n \"$id\" ] && xwininfo -id $id >/dev/null 2>&1" }) == 0;
+    return run({ "sh", "-c",
+               "id=$(xprop -root _NET_SUPPORTING_WM_CHECK | sed -n 's/.*# //p'); [ -n \"$id\" ] && xwininfo -id $id "
+               ">/dev/null 2>&1" })
+        == 0;
 }
 
 class OverlayWindow : public ::testing::TestWithParam<bool> {
@@ -73,8 +76,10 @@ protected:
     X11Window overlay_when(bool viewable)
     {
         std::optional<X11Window> seen;
-        wait_until([&] { return (seen = find_window_by_role("overlay")) && seen->viewable == viewable; }, std::chrono::seconds(10));
-        EXPECT_TRUE(seen && seen->viewable == viewable) << "the overlay never became " << (viewable ? "viewable" : "unmapped");
+        wait_until([&] { return (seen = find_window_by_role("overlay")) && seen->viewable == viewable; },
+            std::chrono::seconds(10));
+        EXPECT_TRUE(seen && seen->viewable == viewable)
+            << "the overlay never became " << (viewable ? "viewable" : "unmapped");
         return seen.value_or(X11Window {});
     }
 };
@@ -115,10 +120,12 @@ TEST_P(OverlayWindow, KeepsItsSizeStatesAndPlaceThroughHideShowAndTheLock)
     EXPECT_EQ(std::make_pair(locked.x, locked.y), std::make_pair(shown.x, shown.y)) << "locked";
     invoke("overlay_set_locked", Json { { "locked", false } });
     // Unlocking remaps the window; it comes back where it was, with its states.
-    EXPECT_TRUE(wait_until([&] {
-        auto now = find_window_by_role("overlay");
-        return now && now->viewable && (!with_wm || has_state(*now, "_NET_WM_STATE_ABOVE"));
-    }, std::chrono::seconds(10)));
+    EXPECT_TRUE(wait_until(
+        [&] {
+            auto now = find_window_by_role("overlay");
+            return now && now->viewable && (!with_wm || has_state(*now, "_NET_WM_STATE_ABOVE"));
+        },
+        std::chrono::seconds(10)));
     auto unlocked = overlay_when(true);
     EXPECT_EQ(std::make_pair(unlocked.x, unlocked.y), std::make_pair(shown.x, shown.y)) << "unlocked";
     expect_states(unlocked, "unlocked");
@@ -127,7 +134,8 @@ TEST_P(OverlayWindow, KeepsItsSizeStatesAndPlaceThroughHideShowAndTheLock)
         // Minimised by the window manager: really unmapped, so not visible, and showing brings it back.
         ASSERT_EQ(run({ "xdotool", "windowminimize", std::to_string(unlocked.id) }), 0);
         overlay_when(false);
-        EXPECT_TRUE(wait_until([&] { return !status_visible(); }, std::chrono::seconds(5))) << "status follows the map state";
+        EXPECT_TRUE(wait_until([&] { return !status_visible(); }, std::chrono::seconds(5)))
+            << "status follows the map state";
         invoke("overlay_set_visible", Json { { "visible", true } });
         auto restored = overlay_when(true);
         EXPECT_EQ(std::make_pair(restored.x, restored.y), std::make_pair(shown.x, shown.y)) << "restored";

@@ -3,12 +3,12 @@
 // (host/tests/run-linux-tests.sh provides both).
 #include "linux/driven_app.h"
 #include "shared_facts.h"
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
-#include <algorithm>
-#include <csignal>
 #include <sys/wait.h>
 
 using namespace cantora;
@@ -77,14 +77,16 @@ const done = arguments[arguments.length - 1];
 window.__seen = window.__seen || {};
 window.__seen[arguments[0]] = window.__seen[arguments[0]] || [];
 window.__CANTORA_IPC__.listen(arguments[0], (e) => window.__seen[e.event].push(e.payload)).then(() => done(true), (e) => done(String(e)));
-)", Json::array({ event }));
+)",
+            Json::array({ event }));
         ASSERT_TRUE(answer && *answer == true) << (answer ? answer->dump() : answer.error());
     }
 
     Json seen(std::string const& label, std::string const& event)
     {
         in_window(label);
-        auto answer = driver().execute("return (window.__seen && window.__seen[arguments[0]]) || [];", Json::array({ event }));
+        auto answer
+            = driver().execute("return (window.__seen && window.__seen[arguments[0]]) || [];", Json::array({ event }));
         return answer ? *answer : Json::array();
     }
 };
@@ -112,16 +114,19 @@ TEST_F(RealWindows, CommandsAnswerThroughTheRealIpc)
 
     EXPECT_EQ(invoke("overlay", "no_such_command"), Json({ { "err", "command no_such_command not found" } }));
     auto mistyped = invoke("main", "demo_set", Json { { "on", "yes" } });
-    EXPECT_TRUE(mistyped["err"].get<std::string>().starts_with("invalid args `on` for command `demo_set`")) << mistyped.dump();
+    EXPECT_TRUE(mistyped["err"].get<std::string>().starts_with("invalid args `on` for command `demo_set`"))
+        << mistyped.dump();
     EXPECT_EQ(invoke("overlay", "app.version"), Json({ { "ok", shared::version } }));
 }
 
 TEST_F(RealWindows, HttpAndPermissionsRefuseWhatIsOutsideTheirScope)
 {
-    auto outside = invoke("main", "http.fetch", Json { { "rid", 1 }, { "method", "GET" }, { "url", "https://example.com/" }, { "headers", Json::array() } });
+    auto outside = invoke("main", "http.fetch",
+        Json { { "rid", 1 }, { "method", "GET" }, { "url", "https://example.com/" }, { "headers", Json::array() } });
     EXPECT_EQ(outside, Json({ { "err", "url not allowed on the configured scope: https://example.com/" } }));
 
-    auto overlay_fetch = invoke("overlay", "http.fetch", Json { { "rid", 1 }, { "method", "GET" }, { "url", "http://127.0.0.1:8787/" } });
+    auto overlay_fetch = invoke(
+        "overlay", "http.fetch", Json { { "rid", 1 }, { "method", "GET" }, { "url", "http://127.0.0.1:8787/" } });
     EXPECT_TRUE(overlay_fetch["err"].get<std::string>().contains("not allowed")) << overlay_fetch.dump();
     auto overlay_opener = invoke("overlay", "opener.open_url", Json { { "url", "https://vocabrie.com" } });
     EXPECT_TRUE(overlay_opener["err"].get<std::string>().contains("not allowed")) << overlay_opener.dump();
@@ -147,7 +152,8 @@ TEST_F(RealWindows, NowPlayingEventsReachBothWindows)
 {
     record_event("main", "now-playing");
     record_event("overlay", "now-playing");
-    EXPECT_TRUE(wait_until([&] { return !seen("main", "now-playing").empty() && !seen("overlay", "now-playing").empty(); }));
+    EXPECT_TRUE(
+        wait_until([&] { return !seen("main", "now-playing").empty() && !seen("overlay", "now-playing").empty(); }));
     auto payload = seen("overlay", "now-playing")[0];
     EXPECT_TRUE(payload["report"].contains("track")) << payload.dump();
     EXPECT_TRUE(payload["at"].is_number());
@@ -175,10 +181,12 @@ TEST_F(RealWindows, ScreenshotsOfBothWindows)
         in_window(label);
         // A window just shown is drawn with its next frame: until then its picture is empty.
         auto png = driver().screenshot_png();
-        wait_until([&] {
-            png = driver().screenshot_png();
-            return png && png->size() > 1000u;
-        }, std::chrono::seconds(10));
+        wait_until(
+            [&] {
+                png = driver().screenshot_png();
+                return png && png->size() > 1000u;
+            },
+            std::chrono::seconds(10));
         ASSERT_TRUE(png) << png.error();
         ASSERT_GT(png->size(), 1000u);
         EXPECT_EQ(png->substr(1, 3), "PNG");
@@ -205,7 +213,8 @@ TEST_F(RealWindows, SecondStartHandsItsDeepLinkOverAndExits)
         pid_t second = spawn_group(argv, environment_with({}));
         ASSERT_GT(second, 0);
         int status = -1;
-        ASSERT_TRUE(wait_until([&] { return waitpid(second, &status, WNOHANG) == second; })) << "the second start did not end";
+        ASSERT_TRUE(wait_until([&] { return waitpid(second, &status, WNOHANG) == second; }))
+            << "the second start did not end";
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     ASSERT_TRUE(wait_until([&] { return !seen("main", "deep-link://new-url").empty(); }));
@@ -237,7 +246,10 @@ TEST_F(RealWindows, MovingTheOverlayReportsItsNewPhysicalPosition)
 
 namespace {
 
-int xdotool(std::string const& args) { return std::system(("xdotool " + args).c_str()); }
+int xdotool(std::string const& args)
+{
+    return std::system(("xdotool " + args).c_str());
+}
 
 // A move the host is asked for after a quick click has ended would follow the pointer until the next
 // click; one asked for while the button is down follows it until the release.
@@ -251,7 +263,8 @@ TEST_F(RealWindows, TheWindowMovesOnlyWhileTheButtonIsDown)
     EXPECT_EQ(invoke("main", "window.start_dragging"), Json({ { "ok", nullptr } }));
     ASSERT_EQ(xdotool("mousemove_relative -- 90 60"), 0);
     ASSERT_EQ(xdotool("mousemove_relative -- 30 20"), 0);
-    EXPECT_FALSE(wait_until([&] { return invoke("main", "window.outer_position")["ok"] != start; }, std::chrono::seconds(2)))
+    EXPECT_FALSE(
+        wait_until([&] { return invoke("main", "window.outer_position")["ok"] != start; }, std::chrono::seconds(2)))
         << "the window followed the pointer with no button down";
     if (invoke("main", "window.outer_position")["ok"] != start)
         xdotool("click 1"); // let go of a glued window before the next test
@@ -260,7 +273,8 @@ TEST_F(RealWindows, TheWindowMovesOnlyWhileTheButtonIsDown)
     EXPECT_EQ(invoke("main", "window.start_dragging"), Json({ { "ok", nullptr } }));
     for (int step = 0; step < 4; ++step)
         ASSERT_EQ(xdotool("mousemove_relative -- 20 10"), 0);
-    EXPECT_TRUE(wait_until([&] { return invoke("main", "window.outer_position")["ok"] != start; }, std::chrono::seconds(5)))
+    EXPECT_TRUE(
+        wait_until([&] { return invoke("main", "window.outer_position")["ok"] != start; }, std::chrono::seconds(5)))
         << "the window did not follow a held button";
     ASSERT_EQ(xdotool("mouseup 1"), 0);
     invoke("main", "window.set_position", Json { { "x", start["x"] }, { "y", start["y"] }, { "unit", "physical" } });
@@ -301,8 +315,10 @@ TEST(RealWindowsRecovery, BothWindowsComeBackWhenTheWebProcessDies)
     // The IPC object is injected afresh and answers in both windows.
     for (std::string label : { "main", "overlay" }) {
         Json last;
-        EXPECT_TRUE(wait_until([&] { return (last = invoke(label, "app.version")) == Json({ { "ok", "0.2.4" } }); }))
-            << label << " did not come back: " << last.dump();
+        EXPECT_TRUE(wait_until([&] {
+            return (last = invoke(label, "app.version")) == Json({ { "ok", "0.2.4" } });
+        })) << label
+            << " did not come back: " << last.dump();
     }
     auto after = app.web_processes();
     EXPECT_FALSE(after.empty());

@@ -28,8 +28,9 @@ ToolRun run_tool(std::vector<std::string> const& argv, std::string const& input 
     int in_fd = -1, out_fd = -1;
     GError* error = nullptr;
     ToolRun run;
-    if (!g_spawn_async_with_pipes(nullptr, args.data(), envp, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD),
-            nullptr, nullptr, &pid, &in_fd, &out_fd, nullptr, &error)) {
+    if (!g_spawn_async_with_pipes(nullptr, args.data(), envp,
+            GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr, nullptr, &pid, &in_fd, &out_fd,
+            nullptr, &error)) {
         ADD_FAILURE() << argv[0] << ": " << error->message;
         g_clear_error(&error);
         return run;
@@ -93,8 +94,8 @@ TEST_F(SessionKeyringTest, RefreshTokenRoundTripsThroughTheKeyring)
 TEST_F(SessionKeyringTest, AnEntryChangedByAnotherProgramIsReadFresh)
 {
     ASSERT_TRUE(call("session_save", { { "refreshToken", "ours" } }));
-    auto stored = run_tool({ "secret-tool", "store", "--label=changed elsewhere", "service", "com.vocabrie.cantora", "account",
-                             "refresh-token" },
+    auto stored = run_tool({ "secret-tool", "store", "--label=changed elsewhere", "service", "com.vocabrie.cantora",
+                               "account", "refresh-token" },
         "theirs");
     ASSERT_EQ(stored.status, 0);
     EXPECT_EQ(call("session_load").value(), "theirs");
@@ -121,8 +122,8 @@ GVariant* secrets_call(char const* path, char const* interface, char const* meth
 {
     GError* error = nullptr;
     GDBusConnection* bus = session_bus();
-    GVariant* reply = g_dbus_connection_call_sync(bus, kSecrets, path, interface, method, args, nullptr, G_DBUS_CALL_FLAGS_NONE,
-        5000, nullptr, &error);
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, kSecrets, path, interface, method, args, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
     if (!reply) {
         ADD_FAILURE() << method << ": " << error->message;
         g_clear_error(&error);
@@ -166,8 +167,9 @@ void unlock_login()
     static constexpr char password[] = "pass";
     GVariant* secret = g_variant_new("(o@ay@ays)", session, g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, "", 0, 1),
         g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, password, sizeof password - 1, 1), "text/plain");
-    GVariant* unlocked = secrets_call("/org/freedesktop/secrets", "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface",
-        "UnlockWithMasterPassword", g_variant_new("(o@(oayays))", kLogin, secret));
+    GVariant* unlocked
+        = secrets_call("/org/freedesktop/secrets", "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface",
+            "UnlockWithMasterPassword", g_variant_new("(o@(oayays))", kLogin, secret));
     if (unlocked)
         g_variant_unref(unlocked);
     GVariant* closed = secrets_call(session, "org.freedesktop.Secret.Session", "Close", nullptr);
@@ -181,7 +183,8 @@ void unlock_login()
 // The Secret Service sessions the daemon holds open, of every client.
 std::size_t open_sessions()
 {
-    GVariant* reply = secrets_call("/org/freedesktop/secrets/session", "org.freedesktop.DBus.Introspectable", "Introspect", nullptr);
+    GVariant* reply = secrets_call(
+        "/org/freedesktop/secrets/session", "org.freedesktop.DBus.Introspectable", "Introspect", nullptr);
     if (!reply)
         return 0;
     char const* xml = nullptr;
@@ -203,7 +206,8 @@ void hold_prompter_name(bool hold)
     GError* error = nullptr;
     GVariant* reply = g_dbus_connection_call_sync(session_bus(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
         "org.freedesktop.DBus", hold ? "RequestName" : "ReleaseName",
-        hold ? g_variant_new("(su)", "org.gnome.keyring.SystemPrompter", 0x4u) : g_variant_new("(s)", "org.gnome.keyring.SystemPrompter"),
+        hold ? g_variant_new("(su)", "org.gnome.keyring.SystemPrompter", 0x4u)
+             : g_variant_new("(s)", "org.gnome.keyring.SystemPrompter"),
         nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
     if (!reply) {
         ADD_FAILURE() << "prompter name: " << error->message;

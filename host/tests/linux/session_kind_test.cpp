@@ -22,14 +22,16 @@ TEST(SessionKind, TheSessionTypeDecidesAndAWaylandDisplayOtherwise)
     };
     for (auto const& c : cases)
         EXPECT_EQ(session_kind(c.session_type, c.wayland_display), c.expected)
-            << (c.session_type ? c.session_type : "(unset)") << " / " << (c.wayland_display ? c.wayland_display : "(unset)");
+            << (c.session_type ? c.session_type : "(unset)") << " / "
+            << (c.wayland_display ? c.wayland_display : "(unset)");
 }
 
 TEST(SessionKind, OnlyAWaylandSessionGetsTheShortcutNotice)
 {
     EXPECT_EQ(shortcut_session_notice(SessionKind::X11, "Ctrl+Alt+L"), "");
     auto notice = shortcut_session_notice(SessionKind::Wayland, "Ctrl+Alt+L");
-    EXPECT_TRUE(notice.starts_with("this is a Wayland session: the shortcut Ctrl+Alt+L works only while a Cantora window has the focus"))
+    EXPECT_TRUE(notice.starts_with(
+        "this is a Wayland session: the shortcut Ctrl+Alt+L works only while a Cantora window has the focus"))
         << notice;
     EXPECT_EQ(notice.find('\n'), std::string::npos) << "one line";
 }

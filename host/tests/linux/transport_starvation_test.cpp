@@ -1,14 +1,14 @@
 // Hung HTTP requests must not hold up the transport or the now-playing reading: the real router, the
 // real executor and its pools, and a real server on 127.0.0.1 that takes connections and never answers.
-#include "base/config.h"
 #include "app/facilities.h"
-#include "platform/linux/glib_executor.h"
 #include "app/ipc_router.h"
+#include "base/config.h"
 #include "fakes/fake_media_sessions.h"
 #include "fakes/locked_event_sink.h"
 #include "now_playing/commands.h"
 #include "now_playing/demo_clock.h"
 #include "now_playing/player_command.h"
+#include "platform/linux/glib_executor.h"
 #include "silent_server.h"
 #include <atomic>
 #include <chrono>
@@ -76,7 +76,8 @@ TEST_F(StarvationFixture, TransportAndNowPlayingAnswerWhileRequestsHang)
     constexpr int hung = 8;
     std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/never";
     for (int rid = 1; rid <= hung; ++rid) {
-        Json message = { { "name", "http.fetch" }, { "args", { { "rid", rid }, { "method", "GET" }, { "url", url } } } };
+        Json message
+            = { { "name", "http.fetch" }, { "args", { { "rid", rid }, { "method", "GET" }, { "url", url } } } };
         router.handle_message("main", message.dump(), [&](std::string const&) { ++http_answers; });
     }
     ASSERT_TRUE(run_until([&] { return server.connections() >= 4; }, std::chrono::seconds(10)))
@@ -87,7 +88,8 @@ TEST_F(StarvationFixture, TransportAndNowPlayingAnswerWhileRequestsHang)
         [&](std::string const& text) { demo_reply = Json::parse(text); });
     router.handle_message("main", R"({"name":"player_command","args":{"source":"spotify","action":"next"}})",
         [&](std::string const& text) { spotify_reply = Json::parse(text); });
-    router.handle_message("main", R"({"name":"now_playing"})", [&](std::string const& text) { reading = Json::parse(text); });
+    router.handle_message(
+        "main", R"({"name":"now_playing"})", [&](std::string const& text) { reading = Json::parse(text); });
 
     // Far below any time a hung request could end in; the silent server never ends them by itself.
     EXPECT_TRUE(run_until([&] { return demo_reply && spotify_reply && reading; }, std::chrono::seconds(10)));

@@ -35,7 +35,8 @@ public:
         gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
         if (address)
             m_connection = g_dbus_connection_new_for_address_sync(address,
-                GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                GDBusConnectionFlags(
+                    G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
                 nullptr, nullptr, &error);
         g_free(address);
         g_clear_error(&error);
@@ -47,13 +48,15 @@ public:
     }
     bool connected() const { return m_connection; }
 
-    GVariant* call(std::string const& path, char const* interface, char const* method, GVariant* args, char const* reply_type)
+    GVariant* call(
+        std::string const& path, char const* interface, char const* method, GVariant* args, char const* reply_type)
     {
         struct Pending {
             GVariant* reply { nullptr };
             bool done { false };
         } pending;
-        g_dbus_connection_call(m_connection, m_peer.c_str(), path.c_str(), interface, method, args,
+        g_dbus_connection_call(
+            m_connection, m_peer.c_str(), path.c_str(), interface, method, args,
             reply_type ? G_VARIANT_TYPE(reply_type) : nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
             [](GObject* source, GAsyncResult* result, gpointer data) {
                 auto* p = static_cast<Pending*>(data);
@@ -130,12 +133,14 @@ public:
 
     std::string string_property(std::string const& path, char const* interface, char const* name)
     {
-        GVariant* reply = call(path, "org.freedesktop.DBus.Properties", "Get", g_variant_new("(ss)", interface, name), "(v)");
+        GVariant* reply
+            = call(path, "org.freedesktop.DBus.Properties", "Get", g_variant_new("(ss)", interface, name), "(v)");
         if (!reply)
             return "<none>";
         GVariant* value = nullptr;
         g_variant_get(reply, "(v)", &value);
-        std::string out = g_variant_is_of_type(value, G_VARIANT_TYPE_STRING) ? g_variant_get_string(value, nullptr) : "<not a string>";
+        std::string out = g_variant_is_of_type(value, G_VARIANT_TYPE_STRING) ? g_variant_get_string(value, nullptr)
+                                                                             : "<not a string>";
         g_variant_unref(value);
         g_variant_unref(reply);
         return out;
@@ -180,12 +185,17 @@ struct TrayDbusmenuTest : ::testing::Test {
         g_object_unref(own);
         ASSERT_TRUE(client->connected());
         std::optional<std::string> found;
-        ASSERT_TRUE(spin_until([&] { return (found = client->find_object("com.canonical.dbusmenu")).has_value(); })) << "menu never exported";
+        ASSERT_TRUE(spin_until([&] { return (found = client->find_object("com.canonical.dbusmenu")).has_value(); }))
+            << "menu never exported";
         menu_path = *found;
     }
 
     std::vector<MenuEntry> entries() { return client->layout(menu_path); }
-    MenuEntry entry(std::size_t index) { auto all = entries(); return index < all.size() ? all[index] : MenuEntry {}; }
+    MenuEntry entry(std::size_t index)
+    {
+        auto all = entries();
+        return index < all.size() ? all[index] : MenuEntry {};
+    }
     // Waits until the exported menu shows `state` on the entry at `index`.
     bool mark_becomes(std::size_t index, int state)
     {
@@ -226,7 +236,8 @@ TEST_F(TrayDbusmenuTest, StatusNotifierItemCarriesTheIdTitleAndEmbeddedIcon)
 {
     std::optional<std::string> item;
     ASSERT_TRUE(spin_until([&] { return (item = client->find_object("org.kde.StatusNotifierItem")).has_value(); }));
-    auto property = [&](char const* name) { return client->string_property(*item, "org.kde.StatusNotifierItem", name); };
+    auto property
+        = [&](char const* name) { return client->string_property(*item, "org.kde.StatusNotifierItem", name); };
     EXPECT_EQ(property("Id"), "cantora");
     EXPECT_EQ(property("Title"), "Cantora");
     EXPECT_EQ(property("Status"), "Active");
@@ -279,8 +290,8 @@ TEST_F(TrayDbusmenuTest, ClickingItemsOverDbusPerformsTheActionsAndMarksFollowTh
 
 TEST_F(TrayDbusmenuTest, SetLabelsRelabelsTheExportedMenu)
 {
-    Json labels = { { "show", "Show Main Window" }, { "overlay", "Desktop_Lyrics & <b>" }, { "lock", "Lock Desktop Lyrics" },
-        { "quit", std::string(2000, 'q') } };
+    Json labels = { { "show", "Show Main Window" }, { "overlay", "Desktop_Lyrics & <b>" },
+        { "lock", "Lock Desktop Lyrics" }, { "quit", std::string(2000, 'q') } };
     ASSERT_TRUE(table.find("tray_set_labels")->handler({ { "labels", labels } }));
     ASSERT_TRUE(spin_until([&] { return entry(0).label == "Show Main Window"; }));
     auto menu = entries();

@@ -31,16 +31,18 @@ public:
         GError* error = nullptr;
         gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
         m_connection = g_dbus_connection_new_for_address_sync(address,
-            GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            GDBusConnectionFlags(
+                G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
             nullptr, nullptr, &error);
         g_free(address);
         g_clear_error(&error);
         m_info = g_dbus_node_info_new_for_xml(kWatcherXml, nullptr);
         static GDBusInterfaceVTable const vtable = {
-            [](GDBusConnection*, char const*, char const*, char const*, char const*, GVariant*, GDBusMethodInvocation* invocation, gpointer) {
-                g_dbus_method_invocation_return_value(invocation, nullptr);
-            },
-            [](GDBusConnection*, char const*, char const*, char const*, char const* property, GError**, gpointer) -> GVariant* {
+            [](GDBusConnection*, char const*, char const*, char const*, char const*, GVariant*,
+                GDBusMethodInvocation* invocation,
+                gpointer) { g_dbus_method_invocation_return_value(invocation, nullptr); },
+            [](GDBusConnection*, char const*, char const*, char const*, char const* property, GError**,
+                gpointer) -> GVariant* {
                 if (std::string_view(property) == "IsStatusNotifierHostRegistered")
                     return g_variant_new_boolean(TRUE);
                 if (std::string_view(property) == "ProtocolVersion")
@@ -50,10 +52,10 @@ public:
             nullptr,
             {},
         };
-        m_object = g_dbus_connection_register_object(m_connection, "/StatusNotifierWatcher", m_info->interfaces[0], &vtable, nullptr,
-            nullptr, nullptr);
-        m_name = g_bus_own_name_on_connection(m_connection, "org.kde.StatusNotifierWatcher", G_BUS_NAME_OWNER_FLAGS_NONE, nullptr,
-            nullptr, nullptr, nullptr);
+        m_object = g_dbus_connection_register_object(
+            m_connection, "/StatusNotifierWatcher", m_info->interfaces[0], &vtable, nullptr, nullptr, nullptr);
+        m_name = g_bus_own_name_on_connection(m_connection, "org.kde.StatusNotifierWatcher",
+            G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr, nullptr, nullptr);
     }
     ~FakeWatcher()
     {
@@ -89,9 +91,9 @@ private:
 bool watcher_running()
 {
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-        "NameHasOwner", g_variant_new("(s)", "org.kde.StatusNotifierWatcher"), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000,
-        nullptr, nullptr);
+    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+        "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", "org.kde.StatusNotifierWatcher"),
+        G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
     gboolean owned = FALSE;
     if (reply) {
         g_variant_get(reply, "(b)", &owned);
@@ -112,9 +114,9 @@ struct TrayHostTest : ::testing::Test {
             GTEST_SKIP() << "this session has a StatusNotifier watcher of its own";
         auto icon = overlay::tray_icon_png();
         std::vector<unsigned char> png(icon.begin(), icon.end());
-        ASSERT_TRUE(tray.create("cantora-test", "Cantora", png, { { .id = "quit", .label = "Quit" } }, [](std::string const&) {}));
+        ASSERT_TRUE(tray.create(
+            "cantora-test", "Cantora", png, { { .id = "quit", .label = "Quit" } }, [](std::string const&) {}));
     }
-
 };
 
 } // namespace

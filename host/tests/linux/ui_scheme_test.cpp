@@ -35,7 +35,10 @@ TEST(UiScheme, MimeTypesFollowTheExtension)
 
 TEST(DesktopEntry, ListsEverySchemeAndQuotesTheExecutable)
 {
-    auto text = desktop_entry_text("Cantora", "/opt/my apps/can\"tora", { "cantora", "com.googleusercontent.apps.1-a" });
+    auto text
+        = desktop_entry_text("Cantora", "/opt/my apps/can\"tora", { "cantora", "com.googleusercontent.apps.1-a" });
     EXPECT_NE(text.find("Exec=\"/opt/my apps/can\\\"tora\" %u\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("MimeType=x-scheme-handler/cantora;x-scheme-handler/com.googleusercontent.apps.1-a;\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("MimeType=x-scheme-handler/cantora;x-scheme-handler/com.googleusercontent.apps.1-a;\n"),
+        std::string::npos)
+        << text;
 }

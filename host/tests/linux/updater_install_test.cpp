@@ -31,7 +31,8 @@ std::string read_file(fs::path const& path)
     return text.str();
 }
 
-void write_file(fs::path const& path, std::string const& text, fs::perms perms = fs::perms::owner_read | fs::perms::owner_write)
+void write_file(
+    fs::path const& path, std::string const& text, fs::perms perms = fs::perms::owner_read | fs::perms::owner_write)
 {
     std::ofstream(path, std::ios::binary) << text;
     fs::permissions(path, perms);
@@ -81,23 +82,29 @@ struct UpdaterEndToEnd : ::testing::Test {
         write_file(root / "stage" / platform::linux_backend::kInstallationMarker, "0.2.5\n");
         auto r = root.string();
         ASSERT_EQ(run("tar -czf '" + r + "/release.tar.gz' -C '" + r + "/stage' cantora .cantora-installation"), 0);
-        ASSERT_EQ(run("minisign -G -W -p '" + r + "/key.pub' -s '" + r + "/key.sec' </dev/null"), 0) << "minisign is installed";
-        ASSERT_EQ(run("minisign -S -s '" + r + "/key.sec' -m '" + r + "/release.tar.gz' -x '" + r + "/release.minisig' -t 'cantora 0.2.5' </dev/null"), 0);
+        ASSERT_EQ(run("minisign -G -W -p '" + r + "/key.pub' -s '" + r + "/key.sec' </dev/null"), 0)
+            << "minisign is installed";
+        ASSERT_EQ(run("minisign -S -s '" + r + "/key.sec' -m '" + r + "/release.tar.gz' -x '" + r
+                      + "/release.minisig' -t 'cantora 0.2.5' </dev/null"),
+            0);
         archive = read_file(root / "release.tar.gz");
         signature = base64_file(root / "release.minisig");
         public_key = base64_file(root / "key.pub");
         served_archive = archive;
 
-        ASSERT_EQ(run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 1 -subj /CN=127.0.0.1 "
-                      "-addext subjectAltName=IP:127.0.0.1 -keyout '"
-                      + r + "/tls.key' -out '" + r + "/tls.pem'"),
+        ASSERT_EQ(
+            run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 1 -subj /CN=127.0.0.1 "
+                "-addext subjectAltName=IP:127.0.0.1 -keyout '"
+                + r + "/tls.key' -out '" + r + "/tls.pem'"),
             0);
         server = std::make_unique<httplib::SSLServer>((root / "tls.pem").c_str(), (root / "tls.key").c_str());
         ASSERT_TRUE(server->is_valid());
         server->Get("/api/v1/cantora/latest.json", [this](httplib::Request const& req, httplib::Response& res) {
             accepts.push_back(req.get_header_value("Accept"));
             Json manifest { { "version", "0.2.5" }, { "pub_date", "2026-12-21T13:00:00Z" },
-                { "platforms", { { "linux-x86_64-archive", { { "url", base() + "/releases/release.tar.gz" }, { "signature", signature } } } } } };
+                { "platforms",
+                    { { "linux-x86_64-archive",
+                        { { "url", base() + "/releases/release.tar.gz" }, { "signature", signature } } } } } };
             res.set_content(manifest.dump(), "application/json");
         });
         server->Get("/releases/release.tar.gz", [this](httplib::Request const&, httplib::Response& res) {
@@ -140,7 +147,8 @@ struct UpdaterEndToEnd : ::testing::Test {
     FacilityResult call(std::string const& name, Json const& args)
     {
         std::optional<FacilityResult> answer;
-        table.find(name)->operator()(CallOrigin { "main" }, args, [&answer](FacilityResult result) { answer = std::move(result); });
+        table.find(name)->operator()(
+            CallOrigin { "main" }, args, [&answer](FacilityResult result) { answer = std::move(result); });
         executor.drain();
         EXPECT_TRUE(answer.has_value()) << name;
         return answer ? *answer : FacilityResult(std::unexpected(std::string("no answer")));
@@ -229,7 +237,8 @@ TEST_F(UpdaterEndToEnd, RefusalsLeaveTheOldProgramInPlace)
         SCOPED_TRACE(c.name);
         served_archive = c.served;
         table = FacilityTable();
-        auto config = config_with(c.trust_certificate ? (root / "tls.pem").string() : "", c.right_key ? public_key : other_key);
+        auto config
+            = config_with(c.trust_certificate ? (root / "tls.pem").string() : "", c.right_key ? public_key : other_key);
         wire(config);
         auto offer = call("updater.check", Json::object());
         if (std::string_view(c.failing) == "updater.check") {

@@ -25,7 +25,8 @@ WebDriverClient::~WebDriverClient()
         (void)end_session();
 }
 
-std::expected<Json, std::string> WebDriverClient::request(std::string const& method, std::string const& path, Json const* body)
+std::expected<Json, std::string> WebDriverClient::request(
+    std::string const& method, std::string const& path, Json const* body)
 {
     CURL* curl = curl_easy_init();
     if (!curl)
@@ -63,9 +64,11 @@ bool WebDriverClient::ready()
     return status && status->value("ready", false);
 }
 
-std::expected<void, std::string> WebDriverClient::start_session(std::string const& binary, std::vector<std::string> const& args)
+std::expected<void, std::string> WebDriverClient::start_session(
+    std::string const& binary, std::vector<std::string> const& args)
 {
-    Json body = { { "capabilities", { { "alwaysMatch", { { "webkitgtk:browserOptions", { { "binary", binary }, { "args", args } } } } } } } };
+    Json body = { { "capabilities",
+        { { "alwaysMatch", { { "webkitgtk:browserOptions", { { "binary", binary }, { "args", args } } } } } } } };
     auto value = request("POST", "/session", &body);
     if (!value)
         return std::unexpected(value.error());
@@ -77,7 +80,8 @@ std::expected<void, std::string> WebDriverClient::start_session(std::string cons
 
 std::expected<void, std::string> WebDriverClient::attach_session(std::string const& target_address)
 {
-    Json body = { { "capabilities", { { "alwaysMatch", { { "webkitgtk:browserOptions", { { "targetAddress", target_address } } } } } } } };
+    Json body = { { "capabilities",
+        { { "alwaysMatch", { { "webkitgtk:browserOptions", { { "targetAddress", target_address } } } } } } } };
     auto value = request("POST", "/session", &body);
     if (!value)
         return std::unexpected(value.error());
@@ -135,7 +139,8 @@ std::expected<std::string, std::string> WebDriverClient::screenshot_png()
     return net::base64_decode(value->get<std::string>());
 }
 
-std::expected<std::string, std::string> WebDriverClient::find_element(std::string const& strategy, std::string const& selector)
+std::expected<std::string, std::string> WebDriverClient::find_element(
+    std::string const& strategy, std::string const& selector)
 {
     Json body = { { "using", strategy }, { "value", selector } };
     auto value = request("POST", "/session/" + m_session + "/element", &body);

@@ -21,7 +21,9 @@ std::string text_property(Display* display, Window window, char const* name)
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, atom, 0, 1024, False, AnyPropertyType, &type, &format, &count, &after, &data) != Success)
+    if (XGetWindowProperty(
+            display, window, atom, 0, 1024, False, AnyPropertyType, &type, &format, &count, &after, &data)
+        != Success)
         return {};
     std::string out = data && format == 8 ? std::string(reinterpret_cast<char*>(data), count) : std::string();
     if (data)
@@ -39,7 +41,8 @@ std::vector<std::string> atom_list(Display* display, Window window, char const* 
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, property, 0, 1024, False, XA_ATOM, &type, &format, &count, &after, &data) == Success
+    if (XGetWindowProperty(display, window, property, 0, 1024, False, XA_ATOM, &type, &format, &count, &after, &data)
+            == Success
         && data && format == 32) {
         auto* atoms = reinterpret_cast<Atom*>(data);
         for (unsigned long i = 0; i < count; ++i) {
@@ -102,7 +105,9 @@ std::optional<X11Window> find_window_by_role(std::string const& role)
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     if (desktop != None
-        && XGetWindowProperty(display.get(), found, desktop, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success
+        && XGetWindowProperty(
+               display.get(), found, desktop, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data)
+            == Success
         && data && format == 32 && count == 1)
         out.desktop = long(*reinterpret_cast<unsigned long*>(data) & 0xFFFFFFFFul);
     if (data)

@@ -13,9 +13,9 @@ struct X11Window {
     int y { 0 };
     int width { 0 };
     int height { 0 };
-    bool viewable { false }; // mapped, and every ancestor mapped
+    bool viewable { false };               // mapped, and every ancestor mapped
     std::vector<std::string> net_wm_state; // atom names of _NET_WM_STATE
-    long desktop { -2 }; // _NET_WM_DESKTOP; 0xFFFFFFFF is every desktop, -2 none set
+    long desktop { -2 };                   // _NET_WM_DESKTOP; 0xFFFFFFFF is every desktop, -2 none set
 };
 
 // On every workspace: _NET_WM_STATE_STICKY, or _NET_WM_DESKTOP 0xFFFFFFFF (openbox says it that way).

@@ -1,11 +1,11 @@
 #include "platform/linux/appindicator_tray.h"
+#include <cerrno>
+#include <csignal>
 #include <gdk/gdkx.h>
 #include <gio/gio.h>
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
-#include <cerrno>
-#include <csignal>
 #include <unistd.h>
 
 namespace cantora::platform::linux_backend {
@@ -60,7 +60,8 @@ std::expected<std::string, std::string> write_icon(std::string const& icon_id, s
         return std::unexpected("tray icon: " + (error ? error.message() : std::string("unreadable image")));
     std::string runtime = g_get_user_runtime_dir();
     remove_folders_of_dead_runs(runtime);
-    std::string dir = runtime + "/" + std::string(kFolderPrefix) + std::to_string(getpid()) + std::string(kFolderSuffix);
+    std::string dir
+        = runtime + "/" + std::string(kFolderPrefix) + std::to_string(getpid()) + std::string(kFolderSuffix);
     if (g_mkdir_with_parents(dir.c_str(), 0700) != 0)
         return std::unexpected("tray icon: cannot create " + dir);
     std::string path = dir + "/" + icon_id + "-tray.png";
@@ -144,7 +145,7 @@ std::expected<void, std::string> AppIndicatorTray::create(std::string const& ico
             gtk_menu_shell_append(GTK_MENU_SHELL(m_menu), gtk_separator_menu_item_new());
         auto text = menu_text(entry.label);
         GtkWidget* widget = entry.checkable ? gtk_check_menu_item_new_with_mnemonic(text.c_str())
-                                           : gtk_menu_item_new_with_mnemonic(text.c_str());
+                                            : gtk_menu_item_new_with_mnemonic(text.c_str());
         if (!widget)
             return std::unexpected("cannot create the tray item " + entry.id);
         if (entry.checkable)
@@ -157,8 +158,8 @@ std::expected<void, std::string> AppIndicatorTray::create(std::string const& ico
     gtk_widget_show_all(m_menu);
 
     std::string icon_name = icon_id + "-tray";
-    m_indicator = app_indicator_new_with_path(icon_id.c_str(), icon_name.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
-        icon_dir->c_str());
+    m_indicator = app_indicator_new_with_path(
+        icon_id.c_str(), icon_name.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS, icon_dir->c_str());
     if (!m_indicator)
         return std::unexpected("cannot create the tray icon");
     // StatusNotifier hosts show the title as the icon's tooltip.
@@ -200,22 +201,24 @@ bool AppIndicatorTray::has_host()
 void AppIndicatorTray::watch_status_notifier()
 {
     m_cancel.reset(g_cancellable_new());
-    m_watch = g_bus_watch_name(G_BUS_TYPE_SESSION, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+    m_watch = g_bus_watch_name(
+        G_BUS_TYPE_SESSION, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
         +[](GDBusConnection* bus, char const*, char const*, gpointer data) {
             auto* tray = static_cast<AppIndicatorTray*>(data);
             if (!tray->m_bus) {
                 tray->m_bus = ref_object(bus);
                 // A panel that starts its host after the watcher says so with this signal.
-                tray->m_host_signal = g_dbus_connection_signal_subscribe(bus, kWatcherName, kWatcherName, nullptr, kWatcherPath,
-                    nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-                    +[](GDBusConnection*, char const*, char const*, char const*, char const*, GVariant*, gpointer data) {
-                        static_cast<AppIndicatorTray*>(data)->read_host_flag();
-                    },
+                tray->m_host_signal = g_dbus_connection_signal_subscribe(
+                    bus, kWatcherName, kWatcherName, nullptr, kWatcherPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+                    +[](GDBusConnection*, char const*, char const*, char const*, char const*, GVariant*,
+                         gpointer data) { static_cast<AppIndicatorTray*>(data)->read_host_flag(); },
                     tray, nullptr);
             }
             tray->read_host_flag();
         },
-        +[](GDBusConnection*, char const*, gpointer data) { static_cast<AppIndicatorTray*>(data)->m_watcher_has_host = false; },
+        +[](GDBusConnection*, char const*, gpointer data) {
+            static_cast<AppIndicatorTray*>(data)->m_watcher_has_host = false;
+        },
         this, nullptr);
 }
 
@@ -223,12 +226,14 @@ void AppIndicatorTray::read_host_flag()
 {
     if (!m_bus)
         return;
-    g_dbus_connection_call(m_bus.get(), kWatcherName, kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
-        g_variant_new("(ss)", kWatcherName, "IsStatusNotifierHostRegistered"), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START,
-        2000, m_cancel.get(),
+    g_dbus_connection_call(
+        m_bus.get(), kWatcherName, kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
+        g_variant_new("(ss)", kWatcherName, "IsStatusNotifierHostRegistered"), G_VARIANT_TYPE("(v)"),
+        G_DBUS_CALL_FLAGS_NO_AUTO_START, 2000, m_cancel.get(),
         +[](GObject* source, GAsyncResult* result, gpointer data) {
             ErrorPtr error;
-            auto reply = VariantPtr::adopt(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, error.out()));
+            auto reply
+                = VariantPtr::adopt(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, error.out()));
             if (error.matches(G_IO_ERROR, G_IO_ERROR_CANCELLED))
                 return; // the tray is gone
             auto* tray = static_cast<AppIndicatorTray*>(data);
@@ -237,7 +242,8 @@ void AppIndicatorTray::read_host_flag()
                 GVariant* value = nullptr;
                 g_variant_get(reply.get(), "(v)", &value);
                 auto boxed = VariantPtr::adopt(value);
-                registered = g_variant_is_of_type(boxed.get(), G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(boxed.get());
+                registered
+                    = g_variant_is_of_type(boxed.get(), G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(boxed.get());
             }
             tray->m_watcher_has_host = registered;
         },

@@ -22,7 +22,8 @@ public:
     ~AppIndicatorTray() override;
 
     std::expected<void, std::string> create(std::string const& icon_id, std::string const& tooltip,
-        std::vector<unsigned char> const& icon_png, std::vector<TrayMenuItem> const& items, MenuHandler on_item) override;
+        std::vector<unsigned char> const& icon_png, std::vector<TrayMenuItem> const& items,
+        MenuHandler on_item) override;
     std::expected<void, std::string> set_label(std::string const& item_id, std::string const& label) override;
     std::expected<void, std::string> set_checked(std::string const& item_id, bool checked) override;
     bool has_host() override;

@@ -64,12 +64,14 @@ std::expected<void, std::string> ArchiveInstaller::install(std::string_view arch
         return std::unexpected("cannot create a folder next to " + folder.string());
     Scratch unpacked { unpack_template };
 
-    char const* argv[] = { "tar", "-xzf", archive_template.c_str(), "-C", unpack_template.c_str(), "--no-same-owner", nullptr };
+    char const* argv[]
+        = { "tar", "-xzf", archive_template.c_str(), "-C", unpack_template.c_str(), "--no-same-owner", nullptr };
     int status = 0;
     gchar* errors = nullptr;
     GError* spawn_error = nullptr;
-    if (!g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL), nullptr, nullptr,
-            nullptr, &errors, &status, &spawn_error)) {
+    if (!g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr,
+            GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL), nullptr, nullptr, nullptr, &errors, &status,
+            &spawn_error)) {
         std::string text = spawn_error ? spawn_error->message : "tar did not start";
         g_clear_error(&spawn_error);
         return std::unexpected("cannot unpack the archive: " + text);
@@ -81,7 +83,8 @@ std::expected<void, std::string> ArchiveInstaller::install(std::string_view arch
 
     fs::path fresh = unpack_template;
     fs::path fresh_program = fresh / executable.filename();
-    if (!fs::exists(fresh / kInstallationMarker) || !fs::is_regular_file(fresh_program) || access(fresh_program.c_str(), X_OK) != 0)
+    if (!fs::exists(fresh / kInstallationMarker) || !fs::is_regular_file(fresh_program)
+        || access(fresh_program.c_str(), X_OK) != 0)
         return std::unexpected("the archive does not hold an installation of Cantora");
 
     fs::permissions(fresh, fs::status(folder).permissions(), error);

@@ -35,7 +35,8 @@ std::expected<void, std::string> GioOpener::open_url(std::string const& url)
         // Without a desktop's handler database, xdg-open still knows the browser.
         g_clear_error(&error);
         char const* argv[] = { "xdg-open", url.c_str(), nullptr };
-        if (!g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &error))
+        if (!g_spawn_async(
+                nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &error))
             return std::unexpected("could not open " + url + ": " + take_error(error));
     }
     return {};
@@ -51,9 +52,9 @@ std::expected<void, std::string> GioOpener::reveal_item(std::string const& path)
     g_free(uri);
     if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
         char const* items[] = { item_uri.c_str(), nullptr };
-        GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-            "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", items, ""), nullptr,
-            G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+        GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.FileManager1",
+            "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1", "ShowItems",
+            g_variant_new("(^ass)", items, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
         g_object_unref(bus);
         if (reply) {
             g_variant_unref(reply);
@@ -70,13 +71,15 @@ std::expected<void, std::string> GioOpener::reveal_item(std::string const& path)
     if (!g_app_info_launch_default_for_uri(target.c_str(), nullptr, &error)) {
         g_clear_error(&error);
         char const* argv[] = { "xdg-open", target.c_str(), nullptr };
-        if (!g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &error))
+        if (!g_spawn_async(
+                nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &error))
             return std::unexpected("could not open " + target + ": " + take_error(error));
     }
     return {};
 }
 
-std::string desktop_entry_text(std::string const& product_name, std::string const& executable, std::vector<std::string> const& schemes)
+std::string desktop_entry_text(
+    std::string const& product_name, std::string const& executable, std::vector<std::string> const& schemes)
 {
     std::string mime;
     for (auto const& scheme : schemes)
@@ -85,7 +88,8 @@ std::string desktop_entry_text(std::string const& product_name, std::string cons
         + " %u\nTerminal=false\nNoDisplay=true\nMimeType=" + mime + "\n";
 }
 
-DesktopSchemeRegistrar::DesktopSchemeRegistrar(std::string application_id, std::string product_name, std::string executable)
+DesktopSchemeRegistrar::DesktopSchemeRegistrar(
+    std::string application_id, std::string product_name, std::string executable)
     : m_application_id(std::move(application_id))
     , m_product_name(std::move(product_name))
     , m_executable(std::move(executable))

@@ -26,6 +26,7 @@ private:
 };
 
 // The desktop entry text for those schemes (pure; the file's content).
-std::string desktop_entry_text(std::string const& product_name, std::string const& executable, std::vector<std::string> const& schemes);
+std::string desktop_entry_text(
+    std::string const& product_name, std::string const& executable, std::vector<std::string> const& schemes);
 
 } // namespace cantora::platform::linux_backend

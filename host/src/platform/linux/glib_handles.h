@@ -34,11 +34,9 @@ struct VariantIterFree {
 
 // A reference to a GObject (or subclass) that this handle owns. Adopt a full reference with `ObjectPtr<T>(p)`;
 // take an extra one from a borrowed pointer with `ref_object(p)`.
-template <typename T>
-using ObjectPtr = std::unique_ptr<T, glib_detail::ObjectUnref>;
+template <typename T> using ObjectPtr = std::unique_ptr<T, glib_detail::ObjectUnref>;
 
-template <typename T>
-ObjectPtr<T> ref_object(T* borrowed)
+template <typename T> ObjectPtr<T> ref_object(T* borrowed)
 {
     return ObjectPtr<T>(borrowed ? static_cast<T*>(g_object_ref(borrowed)) : nullptr);
 }
@@ -48,7 +46,10 @@ ObjectPtr<T> ref_object(T* borrowed)
 class VariantPtr {
 public:
     VariantPtr() = default;
-    explicit VariantPtr(GVariant* v) noexcept : v_(v ? g_variant_ref_sink(v) : nullptr) {}
+    explicit VariantPtr(GVariant* v) noexcept
+        : v_(v ? g_variant_ref_sink(v) : nullptr)
+    {
+    }
     // Adopts a value that is already a full (non-floating) reference, e.g. a D-Bus call's result.
     static VariantPtr adopt(GVariant* full) noexcept
     {
@@ -91,7 +92,10 @@ private:
 class OwnedString {
 public:
     OwnedString() = default;
-    explicit OwnedString(gchar* s) noexcept : s_(s) {}
+    explicit OwnedString(gchar* s) noexcept
+        : s_(s)
+    {
+    }
     gchar const* get() const noexcept { return s_.get(); }
     gchar* release() noexcept { return s_.release(); }
     explicit operator bool() const noexcept { return static_cast<bool>(s_); }
@@ -108,7 +112,8 @@ using StrvPtr = std::unique_ptr<gchar*, glib_detail::StrvFree>;
 class SignalGuard {
 public:
     SignalGuard() = default;
-    SignalGuard(gpointer instance, gulong id) : id_(id)
+    SignalGuard(gpointer instance, gulong id)
+        : id_(id)
     {
         if (instance) {
             instance_ = G_OBJECT(instance);
@@ -138,7 +143,8 @@ public:
     void reset()
     {
         if (instance_) {
-            if (id_ != 0 && g_signal_handler_is_connected(instance_, id_)) g_signal_handler_disconnect(instance_, id_);
+            if (id_ != 0 && g_signal_handler_is_connected(instance_, id_))
+                g_signal_handler_disconnect(instance_, id_);
             g_object_remove_weak_pointer(instance_, reinterpret_cast<gpointer*>(&instance_));
         }
         instance_ = nullptr;
@@ -153,24 +159,18 @@ private:
 // Connects a C++ callable that the closure owns: it is destroyed when the handler is disconnected or the instance
 // is finalised, so no raw `this` outlives its object unnoticed. The callable receives the signal's arguments
 // after the instance (e.g. `[](GtkWidget*) {}` for "destroy" receives the widget).
-template <typename Signature>
-struct SignalThunk;
+template <typename Signature> struct SignalThunk;
 
-template <typename R, typename... Args>
-struct SignalThunk<R(Args...)> {
-    template <typename F>
-    static R call(Args... args, gpointer data)
-    {
-        return (*static_cast<F*>(data))(args...);
-    }
+template <typename R, typename... Args> struct SignalThunk<R(Args...)> {
+    template <typename F> static R call(Args... args, gpointer data) { return (*static_cast<F*>(data))(args...); }
 };
 
-template <typename Signature, typename F>
-gulong connect_owned(gpointer instance, char const* signal, F&& fn)
+template <typename Signature, typename F> gulong connect_owned(gpointer instance, char const* signal, F&& fn)
 {
     using Fn = std::decay_t<F>;
     auto* owned = new Fn(std::forward<F>(fn));
-    return g_signal_connect_data(instance, signal, G_CALLBACK((&SignalThunk<Signature>::template call<Fn>)), owned,
+    return g_signal_connect_data(
+        instance, signal, G_CALLBACK((&SignalThunk<Signature>::template call<Fn>)), owned,
         [](gpointer data, GClosure*) { delete static_cast<Fn*>(data); }, GConnectFlags(0));
 }
 

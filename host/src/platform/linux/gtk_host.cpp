@@ -15,9 +15,9 @@
 #include "platform/linux/web_process_dialog.h"
 #include "shared_facts.h"
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <csignal>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <map>
@@ -32,7 +32,10 @@ namespace {
 // The windows by label, and the event delivery into them. Registry: event-loop thread; events: any thread.
 class GtkWindows final : public WindowRegistry, public EventSink {
 public:
-    explicit GtkWindows(Executor& executor) : m_executor(executor) {}
+    explicit GtkWindows(Executor& executor)
+        : m_executor(executor)
+    {
+    }
 
     void add(std::unique_ptr<GtkWebWindow> window)
     {
@@ -136,16 +139,17 @@ struct Shell {
 void allow_automation(Shell& shell, WebKitWebContext* context)
 {
     webkit_web_context_set_automation_allowed(context, TRUE);
-    connect_owned<void(WebKitWebContext*, WebKitAutomationSession*)>(context, "automation-started",
-        [&shell](WebKitWebContext*, WebKitAutomationSession* session) {
+    connect_owned<void(WebKitWebContext*, WebKitAutomationSession*)>(
+        context, "automation-started", [&shell](WebKitWebContext*, WebKitAutomationSession* session) {
             auto* info = webkit_application_info_new();
             webkit_application_info_set_name(info, shell.config.product_name.c_str());
-            webkit_application_info_set_version(info, shared::version_major, shared::version_minor, shared::version_patch);
+            webkit_application_info_set_version(
+                info, shared::version_major, shared::version_minor, shared::version_patch);
             webkit_automation_session_set_application_info(session, info);
             webkit_application_info_unref(info);
             // The driver asks for a browsing context: it gets the main window, which already exists.
-            connect_owned<WebKitWebView*(WebKitAutomationSession*)>(session, "create-web-view",
-                [&shell](WebKitAutomationSession*) -> WebKitWebView* {
+            connect_owned<WebKitWebView*(WebKitAutomationSession*)>(
+                session, "create-web-view", [&shell](WebKitAutomationSession*) -> WebKitWebView* {
                     auto* main = shell.windows.get("main");
                     return main ? main->web_view() : nullptr;
                 });
@@ -156,8 +160,8 @@ ObjectPtr<WebKitWebContext> make_web_context(Shell& shell)
 {
     std::string data = std::string(g_get_user_data_dir()) + "/" + shell.config.identifier + "/webview";
     std::string cache = std::string(g_get_user_cache_dir()) + "/" + shell.config.identifier + "/webview";
-    ObjectPtr<WebKitWebsiteDataManager> manager(
-        webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+    ObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
+        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
     limit_network_process_memory();
     std::unique_ptr<WebKitMemoryPressureSettings, decltype(&webkit_memory_pressure_settings_free)> memory(
         web_process_memory_settings(), webkit_memory_pressure_settings_free);
@@ -174,7 +178,8 @@ ObjectPtr<WebKitWebContext> make_web_context(Shell& shell)
 void on_web_process_terminated(Shell& shell)
 {
     switch (shell.web_process.on_terminated(WebProcessPolicy::Clock::now())) {
-    case WebProcessAction::AlreadyDone: return;
+    case WebProcessAction::AlreadyDone:
+        return;
     case WebProcessAction::Reload:
         std::fprintf(stderr, "reloading both windows\n");
         shell.executor.post_to_main([&shell] { shell.windows.reload_all(); });
@@ -199,11 +204,13 @@ void on_web_process_terminated(Shell& shell)
 WebWindowHooks window_hooks(Shell& shell)
 {
     WebWindowHooks hooks;
-    hooks.on_message = [&shell](std::string const& label, std::string const& message, std::function<void(std::string const&)> reply) {
+    hooks.on_message = [&shell](std::string const& label, std::string const& message,
+                           std::function<void(std::string const&)> reply) {
         shell.app.on_message(label, message, std::move(reply));
     };
     hooks.on_close_request = [&shell](std::string const& label) { shell.app.on_close_request(label); };
-    hooks.on_moved = [&shell](std::string const& label, PhysicalPoint position) { shell.app.on_moved(label, position); };
+    hooks.on_moved
+        = [&shell](std::string const& label, PhysicalPoint position) { shell.app.on_moved(label, position); };
     hooks.on_external_link = [&shell](std::string const& url) { shell.app.on_external_link(url); };
     hooks.on_web_process_terminated = [&shell](std::string const&) { on_web_process_terminated(shell); };
     hooks.on_map_changed = [&shell](std::string const& label) { shell.app.on_map_changed(label); };
@@ -215,7 +222,8 @@ void create_windows(Shell& shell)
     shell.web_context = make_web_context(shell);
     GtkWebWindow* first = nullptr;
     for (auto const& config : shell.config.windows) {
-        auto window = std::make_unique<GtkWebWindow>(config, shell.web_context.get(), first, shell.options.automation, window_hooks(shell));
+        auto window = std::make_unique<GtkWebWindow>(
+            config, shell.web_context.get(), first, shell.options.automation, window_hooks(shell));
         auto* raw = window.get();
         gtk_application_add_window(shell.gtk_app.get(), GTK_WINDOW(raw->gtk_window()));
         shell.windows.add(std::move(window));
@@ -255,16 +263,20 @@ int run_gtk_host(AppConfig const& config, std::vector<std::string> args, HostOpt
         g_application_hold(app); // windows hide, they never close: only an exit request ends the loop
         // A session that ends sends SIGTERM: quit as the tray's quit item does, so the tray cleans up after itself.
         for (int signal : { SIGTERM, SIGINT, SIGHUP })
-            g_unix_signal_add(signal, +[](gpointer data) -> gboolean {
-                auto* shell = static_cast<Shell*>(data);
-                if (shell->app.context().request_exit)
-                    shell->app.context().request_exit(0);
-                return G_SOURCE_CONTINUE;
-            }, &shell);
+            g_unix_signal_add(
+                signal,
+                +[](gpointer data) -> gboolean {
+                    auto* shell = static_cast<Shell*>(data);
+                    if (shell->app.context().request_exit)
+                        shell->app.context().request_exit(0);
+                    return G_SOURCE_CONTINUE;
+                },
+                &shell);
     });
-    connect_owned<int(GApplication*, GApplicationCommandLine*)>(shell.gtk_app.get(), "command-line",
-        [&shell](GApplication*, GApplicationCommandLine* command_line) {
-            if (auto started = shell.app.on_start(arguments_of(command_line), [&shell] { create_windows(shell); }); !started) {
+    connect_owned<int(GApplication*, GApplicationCommandLine*)>(
+        shell.gtk_app.get(), "command-line", [&shell](GApplication*, GApplicationCommandLine* command_line) {
+            if (auto started = shell.app.on_start(arguments_of(command_line), [&shell] { create_windows(shell); });
+                !started) {
                 std::fprintf(stderr, "Failed to setup app: %s\n", started.error().c_str());
                 std::abort();
             }

@@ -61,8 +61,9 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data)
 void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data)
 {
     auto* window = static_cast<GtkWebWindow*>(data);
-    char const* why = reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed"
-        : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit" : "was ended";
+    char const* why = reason == WEBKIT_WEB_PROCESS_CRASHED   ? "crashed"
+        : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit"
+                                                             : "was ended";
     std::fprintf(stderr, "the web process of window `%s` %s\n", window->label().c_str(), why);
     if (window->hooks().on_web_process_terminated)
         window->hooks().on_web_process_terminated(window->label());
@@ -107,7 +108,8 @@ void pin_size(GtkWidget* window, GtkWidget* content, int width, int height)
     GdkGeometry hints {};
     hints.min_width = hints.max_width = width;
     hints.min_height = hints.max_height = height;
-    gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+    gtk_window_set_geometry_hints(
+        GTK_WINDOW(window), nullptr, &hints, GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
     gtk_window_resize(GTK_WINDOW(window), width, height);
 }
 
@@ -125,7 +127,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     auto* request = webkit_navigation_action_get_request(action);
     char const* uri = webkit_uri_request_get_uri(request);
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && (is_app_uri(uri) || (uri && std::string_view(uri) == "about:blank")))
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION
+        && (is_app_uri(uri) || (uri && std::string_view(uri) == "about:blank")))
         return FALSE;
     // Everything else leaves the web view: links go to the system's handler, never into this window.
     webkit_policy_decision_ignore(decision);
@@ -149,7 +152,8 @@ GdkRectangle outer_frame(GtkWidget* window)
 
 } // namespace
 
-GtkWebWindow::GtkWebWindow(WindowConfig const& config, WebKitWebContext* context, GtkWebWindow* related, bool automation, WebWindowHooks hooks)
+GtkWebWindow::GtkWebWindow(
+    WindowConfig const& config, WebKitWebContext* context, GtkWebWindow* related, bool automation, WebWindowHooks hooks)
     : m_label(config.label)
     , m_resizable(config.resizable)
     , m_focusable(config.focusable)
@@ -203,11 +207,11 @@ GtkWebWindow::GtkWebWindow(WindowConfig const& config, WebKitWebContext* context
 
     if (related) {
         // A related view shares the process and inherits automation control from the first view.
-        m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related->web_view(), "user-content-manager", m_content,
-            "settings", settings, nullptr));
+        m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related->web_view(),
+            "user-content-manager", m_content, "settings", settings, nullptr));
     } else {
-        m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", m_content,
-            "settings", settings, "is-controlled-by-automation", automation, nullptr));
+        m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+            m_content, "settings", settings, "is-controlled-by-automation", automation, nullptr));
     }
     g_object_unref(settings);
     if (config.transparent) {
@@ -301,7 +305,8 @@ std::expected<bool, std::string> GtkWebWindow::is_visible()
 std::expected<void, std::string> GtkWebWindow::show()
 {
     gtk_widget_show(m_window);
-    if (GdkWindow* gdk = gtk_widget_get_window(m_window); gdk && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_ICONIFIED))
+    if (GdkWindow* gdk = gtk_widget_get_window(m_window);
+        gdk && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_ICONIFIED))
         gtk_window_deiconify(GTK_WINDOW(m_window));
     return {};
 }

@@ -15,7 +15,9 @@ namespace cantora::platform::linux_backend {
 
 struct WebWindowHooks {
     // An invoke from the document; `reply` must be called once, on the event-loop thread.
-    std::function<void(std::string const& label, std::string const& message, std::function<void(std::string const&)> reply)> on_message;
+    std::function<void(
+        std::string const& label, std::string const& message, std::function<void(std::string const&)> reply)>
+        on_message;
     std::function<void(std::string const& label)> on_close_request;
     std::function<void(std::string const& label, PhysicalPoint position)> on_moved;
     // A link the document wants opened outside (new-window requests, navigations away from the app).
@@ -29,7 +31,8 @@ struct WebWindowHooks {
 class GtkWebWindow final : public WebWindow {
 public:
     // `related` shares its web process with the new view (null for the first window).
-    GtkWebWindow(WindowConfig const& config, WebKitWebContext* context, GtkWebWindow* related, bool automation, WebWindowHooks hooks);
+    GtkWebWindow(WindowConfig const& config, WebKitWebContext* context, GtkWebWindow* related, bool automation,
+        WebWindowHooks hooks);
     ~GtkWebWindow() override;
     GtkWebWindow(GtkWebWindow const&) = delete;
     GtkWebWindow& operator=(GtkWebWindow const&) = delete;

@@ -1,10 +1,10 @@
 #include "platform/linux/keybinder_shortcut.h"
 #include "platform/linux/session_kind.h"
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
-#include <algorithm>
 #include <keybinder.h>
 
 namespace cantora::platform::linux_backend {
@@ -20,7 +20,10 @@ struct KeybinderShortcut::Binding {
 
 namespace {
 
-bool has(Modifier set, Modifier m) { return (unsigned(set) & unsigned(m)) != 0; }
+bool has(Modifier set, Modifier m)
+{
+    return (unsigned(set) & unsigned(m)) != 0;
+}
 
 std::string accelerator_for(Shortcut const& shortcut)
 {
@@ -83,7 +86,8 @@ std::vector<unsigned> keycodes_for(std::string const& key)
     GdkKeymapKey* keys = nullptr;
     gint count = 0;
     if (keyval != GDK_KEY_VoidSymbol
-        && gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys, &count)) {
+        && gdk_keymap_get_entries_for_keyval(
+            gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys, &count)) {
         for (gint i = 0; i < count; ++i)
             out.push_back(keys[i].keycode);
         g_free(keys);
@@ -126,7 +130,8 @@ std::expected<void, std::string> KeybinderShortcut::register_shortcut(Shortcut c
         return std::unexpected(shortcut.text() + " is taken by another program");
     gdk_window_add_filter(gdk_get_default_root_window(), on_root_event, binding.get());
     m_bindings.push_back(std::move(binding));
-    auto notice = shortcut_session_notice(session_kind(std::getenv("XDG_SESSION_TYPE"), std::getenv("WAYLAND_DISPLAY")), shortcut.text());
+    auto notice = shortcut_session_notice(
+        session_kind(std::getenv("XDG_SESSION_TYPE"), std::getenv("WAYLAND_DISPLAY")), shortcut.text());
     if (!notice.empty())
         std::fprintf(stderr, "%s\n", notice.c_str());
     return {};

@@ -22,7 +22,8 @@ SecretSchema const* credential_schema()
     return &schema;
 }
 
-constexpr char const* kLockedRead = "the keyring is locked: unlock it to stay signed in (the refresh token was not read)";
+constexpr char const* kLockedRead
+    = "the keyring is locked: unlock it to stay signed in (the refresh token was not read)";
 constexpr char const* kLockedClear = "the keyring is locked: the refresh token could not be deleted";
 
 struct HashTableUnref {
@@ -60,18 +61,19 @@ std::unique_ptr<GHashTable, HashTableUnref> attributes_for(std::string const& se
 }
 
 // The entry's items; with SECRET_SEARCH_UNLOCK the desktop's unlock prompt runs first where one is needed.
-std::expected<ItemList, Failure> search(SecretService* handle, std::string const& service, std::string const& account, SecretSearchFlags flags)
+std::expected<ItemList, Failure> search(
+    SecretService* handle, std::string const& service, std::string const& account, SecretSearchFlags flags)
 {
     auto attributes = attributes_for(service, account);
     ErrorPtr error;
-    ItemList items(secret_service_search_sync(handle, credential_schema(), attributes.get(), flags, nullptr, error.out()));
+    ItemList items(
+        secret_service_search_sync(handle, credential_schema(), attributes.get(), flags, nullptr, error.out()));
     if (error)
         return std::unexpected(failure_of(error, "the keyring could not be searched"));
     return items;
 }
 
-template<typename T>
-std::expected<T, Failure> fail(std::string text)
+template <typename T> std::expected<T, Failure> fail(std::string text)
 {
     return std::unexpected(Failure { std::move(text), false });
 }
@@ -84,7 +86,8 @@ std::expected<SecretService*, std::string> LibsecretCredentialStore::service()
         return m_service.get();
     ErrorPtr error;
     // Our own proxy rather than libsecret's process-wide one, so that forgetting it really reconnects.
-    m_service.reset(secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, nullptr, error.out()));
+    m_service.reset(
+        secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, nullptr, error.out()));
     if (!m_service)
         return std::unexpected("the Secret Service is not available: " + failure_of(error, "no answer").text);
     return m_service.get();
@@ -95,8 +98,7 @@ void LibsecretCredentialStore::forget_service()
     m_service.reset();
 }
 
-template<typename T, typename Op>
-std::expected<T, std::string> LibsecretCredentialStore::call(Op const& op)
+template <typename T, typename Op> std::expected<T, std::string> LibsecretCredentialStore::call(Op const& op)
 {
     std::lock_guard lock(m_mutex);
     for (int attempt = 0;; ++attempt) {
@@ -116,11 +118,13 @@ std::expected<T, std::string> LibsecretCredentialStore::call(Op const& op)
     }
 }
 
-std::expected<std::optional<std::string>, std::string> LibsecretCredentialStore::load(std::string const& service, std::string const& account)
+std::expected<std::optional<std::string>, std::string> LibsecretCredentialStore::load(
+    std::string const& service, std::string const& account)
 {
     using Value = std::optional<std::string>;
     return call<Value>([&](SecretService* handle) -> std::expected<Value, Failure> {
-        auto items = search(handle, service, account, SecretSearchFlags(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS));
+        auto items
+            = search(handle, service, account, SecretSearchFlags(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS));
         if (!items)
             return std::unexpected(items.error());
         if (!items->get())
@@ -143,16 +147,18 @@ std::expected<std::optional<std::string>, std::string> LibsecretCredentialStore:
     });
 }
 
-std::expected<void, std::string> LibsecretCredentialStore::save(std::string const& service, std::string const& account, std::string const& secret)
+std::expected<void, std::string> LibsecretCredentialStore::save(
+    std::string const& service, std::string const& account, std::string const& secret)
 {
     return call<void>([&](SecretService* handle) -> std::expected<void, Failure> {
         auto attributes = attributes_for(service, account);
-        std::unique_ptr<SecretValue, SecretValueUnref> value(secret_value_new(secret.data(), gssize(secret.size()), "text/plain"));
+        std::unique_ptr<SecretValue, SecretValueUnref> value(
+            secret_value_new(secret.data(), gssize(secret.size()), "text/plain"));
         std::string label = service + " (" + account + ")";
         ErrorPtr error;
         // Storing under the same attributes replaces the item's secret; a locked collection is unlocked first.
-        if (!secret_service_store_sync(handle, credential_schema(), attributes.get(), SECRET_COLLECTION_DEFAULT, label.c_str(),
-                value.get(), nullptr, error.out()))
+        if (!secret_service_store_sync(handle, credential_schema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
+                label.c_str(), value.get(), nullptr, error.out()))
             return std::unexpected(failure_of(error, "the refresh token could not be stored"));
         return {};
     });

@@ -18,15 +18,16 @@ public:
     LibsecretCredentialStore(LibsecretCredentialStore const&) = delete;
     LibsecretCredentialStore& operator=(LibsecretCredentialStore const&) = delete;
 
-    std::expected<std::optional<std::string>, std::string> load(std::string const& service, std::string const& account) override;
-    std::expected<void, std::string> save(std::string const& service, std::string const& account, std::string const& secret) override;
+    std::expected<std::optional<std::string>, std::string> load(
+        std::string const& service, std::string const& account) override;
+    std::expected<void, std::string> save(
+        std::string const& service, std::string const& account, std::string const& secret) override;
     std::expected<void, std::string> clear(std::string const& service, std::string const& account) override;
 
 private:
     // Runs `op` on the open service under the mutex; once more on a fresh connection when `op` reports
     // the old one gone (the daemon restarted).
-    template<typename T, typename Op>
-    std::expected<T, std::string> call(Op const& op);
+    template <typename T, typename Op> std::expected<T, std::string> call(Op const& op);
     std::expected<SecretService*, std::string> service();
     void forget_service();
 

@@ -16,8 +16,8 @@ constexpr int kBusTimeoutMs = 1000;
 // Walks the names one listing found. Owned by the thread that asked for the listing.
 class MprisCursor final : public MediaSessionCursor {
 public:
-    MprisCursor(ObjectPtr<GDBusConnection> connection, std::shared_ptr<MprisPlayers> players,
-        std::vector<std::string> names)
+    MprisCursor(
+        ObjectPtr<GDBusConnection> connection, std::shared_ptr<MprisPlayers> players, std::vector<std::string> names)
         : m_connection(std::move(connection))
         , m_players(std::move(players))
         , m_names(std::move(names))
@@ -50,8 +50,8 @@ std::string message_or(ErrorPtr const& error, char const* fallback)
     return message.empty() ? fallback : message;
 }
 
-VariantPtr call_bus(GDBusConnection* bus, char const* method, GVariant* parameters, char const* reply_type,
-    ErrorPtr& error)
+VariantPtr call_bus(
+    GDBusConnection* bus, char const* method, GVariant* parameters, char const* reply_type, ErrorPtr& error)
 {
     return VariantPtr::adopt(g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
         "org.freedesktop.DBus", method, parameters, G_VARIANT_TYPE(reply_type), G_DBUS_CALL_FLAGS_NONE, kBusTimeoutMs,

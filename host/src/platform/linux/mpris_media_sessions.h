@@ -24,7 +24,8 @@ public:
     MprisMediaSessions();
     // A bus at the given D-Bus address (tests run a bus of their own), and how long a player that did not
     // answer is skipped.
-    explicit MprisMediaSessions(std::string bus_address, std::chrono::milliseconds unresponsive_for = kMprisUnresponsiveFor);
+    explicit MprisMediaSessions(
+        std::string bus_address, std::chrono::milliseconds unresponsive_for = kMprisUnresponsiveFor);
     ~MprisMediaSessions() override;
     MprisMediaSessions(MprisMediaSessions const&) = delete;
     MprisMediaSessions& operator=(MprisMediaSessions const&) = delete;

@@ -52,8 +52,9 @@ GVariant* lookup(GVariant* dict, char const* key)
 // Players are outside input: every text is cut before it is copied out of the message.
 std::string string_of(GVariant* value)
 {
-    if (value && (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING)
-                     || g_variant_is_of_type(value, G_VARIANT_TYPE_OBJECT_PATH)))
+    if (value
+        && (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING)
+            || g_variant_is_of_type(value, G_VARIANT_TYPE_OBJECT_PATH)))
         return std::string(cut_text(g_variant_get_string(value, nullptr)));
     return {};
 }

@@ -2,9 +2,9 @@
 #include "platform/linux/mpris_metadata.h"
 #include "platform/linux/mpris_players.h"
 #include "platform/media_text.h"
-#include <gio/gio.h>
 #include <algorithm>
 #include <ctime>
+#include <gio/gio.h>
 
 namespace cantora::platform::linux_backend {
 
@@ -121,8 +121,8 @@ std::expected<std::shared_ptr<MprisPlayerProperties>, MprisSession::CallFailure>
             return m_properties;
     }
     Ticks before = wall_clock_ticks_1601();
-    auto result = call(kPropertiesInterface, "GetAll", g_variant_new("(s)", kPlayerInterface), "(a{sv})",
-        kMprisReadTimeout);
+    auto result
+        = call(kPropertiesInterface, "GetAll", g_variant_new("(s)", kPlayerInterface), "(a{sv})", kMprisReadTimeout);
     Ticks after = wall_clock_ticks_1601();
     if (result.end != CallEnd::Answered)
         return std::unexpected(CallFailure { result.end, result.message });
@@ -170,8 +170,8 @@ std::expected<PlaybackStatus, std::string> MprisSession::playback_status()
 
 std::expected<std::int64_t, std::string> MprisSession::read_position_us()
 {
-    auto result = call(kPropertiesInterface, "Get", g_variant_new("(ss)", kPlayerInterface, "Position"), "(v)",
-        kMprisReadTimeout);
+    auto result = call(
+        kPropertiesInterface, "Get", g_variant_new("(ss)", kPlayerInterface, "Position"), "(v)", kMprisReadTimeout);
     if (result.end != CallEnd::Answered)
         return std::unexpected(result.message);
     VariantPtr value = VariantPtr::adopt(g_variant_get_child_value(result.reply.get(), 0));

@@ -62,8 +62,8 @@ private:
     std::expected<std::shared_ptr<MprisPlayerProperties>, CallFailure> player_properties();
     std::expected<std::shared_ptr<MprisPlayerProperties>, std::string> readable_properties();
     // The player's properties when it accepts `capabilities`; false when it is gone or declines.
-    std::expected<bool, std::string> capable(std::shared_ptr<MprisPlayerProperties>& properties,
-        std::initializer_list<char const*> capabilities);
+    std::expected<bool, std::string> capable(
+        std::shared_ptr<MprisPlayerProperties>& properties, std::initializer_list<char const*> capabilities);
     std::expected<bool, std::string> transport(char const* method, GVariant* parameters);
     // Next or Previous, when the player allows control and that `capability`.
     std::expected<bool, std::string> skip(char const* capability, char const* method);
@@ -74,8 +74,8 @@ private:
     std::shared_ptr<MprisPlayers> m_players;
     std::mutex m_mutex;
     std::shared_ptr<MprisPlayerProperties> m_properties; // fetched once per object
-    Ticks m_properties_read_at { 0 };                     // when the player sampled them (midpoint of the call)
-    bool m_unresponsive { false };                        // a call timed out: later calls fail at once
+    Ticks m_properties_read_at { 0 };                    // when the player sampled them (midpoint of the call)
+    bool m_unresponsive { false };                       // a call timed out: later calls fail at once
 };
 
 } // namespace cantora::platform::linux_backend

@@ -32,7 +32,8 @@ bool is(char const* text, std::string_view expected)
 std::optional<bool> playing_in(GVariant* body)
 {
     VariantPtr changed = VariantPtr::adopt(g_variant_get_child_value(body, 1));
-    VariantPtr status = VariantPtr::adopt(g_variant_lookup_value(changed.get(), "PlaybackStatus", G_VARIANT_TYPE_STRING));
+    VariantPtr status
+        = VariantPtr::adopt(g_variant_lookup_value(changed.get(), "PlaybackStatus", G_VARIANT_TYPE_STRING));
     if (!status)
         return std::nullopt;
     return std::string_view(g_variant_get_string(status.get(), nullptr)) == "Playing";
@@ -105,9 +106,9 @@ unsigned watch_mpris_signals(GDBusConnection* connection, std::shared_ptr<MprisS
         [](gpointer data) { delete static_cast<std::shared_ptr<MprisSignalTarget>*>(data); });
     for (auto const* rule : kMatchRules) {
         ErrorPtr error;
-        VariantPtr reply = VariantPtr::adopt(g_dbus_connection_call_sync(connection, kBusName, "/org/freedesktop/DBus",
-            kBusName, "AddMatch", g_variant_new("(s)", rule), nullptr, G_DBUS_CALL_FLAGS_NONE, kBusTimeoutMs, nullptr,
-            error.out()));
+        VariantPtr reply = VariantPtr::adopt(
+            g_dbus_connection_call_sync(connection, kBusName, "/org/freedesktop/DBus", kBusName, "AddMatch",
+                g_variant_new("(s)", rule), nullptr, G_DBUS_CALL_FLAGS_NONE, kBusTimeoutMs, nullptr, error.out()));
         if (!reply)
             std::fprintf(stderr, "media sessions: the bus refused a signal match (%s); readings still follow players\n",
                 error.message().c_str());

@@ -43,13 +43,17 @@ void fail_request(WebKitURISchemeRequest* request, int status, char const* reaso
 void serve(WebKitURISchemeRequest* request, gpointer data)
 {
     auto const& state = *static_cast<SchemeState*>(data);
-    auto path = resource_path_for(webkit_uri_scheme_request_get_path(request) ? webkit_uri_scheme_request_get_path(request) : "/");
-    GBytes* bytes = path.empty() ? nullptr : g_resources_lookup_data((std::string(kResourceRoot) + path).c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+    auto path = resource_path_for(
+        webkit_uri_scheme_request_get_path(request) ? webkit_uri_scheme_request_get_path(request) : "/");
+    GBytes* bytes = path.empty()
+        ? nullptr
+        : g_resources_lookup_data((std::string(kResourceRoot) + path).c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
     if (!bytes) {
         if (path == "/index.html") {
             // No document was embedded at build time: say so instead of an empty window.
             static constexpr char notice[] = "<!doctype html><meta charset=utf-8><title>Cantora</title>"
-                                             "<p>The interface was not built. Run <code>cd ui &amp;&amp; npx vite build</code> and rebuild the host.</p>";
+                                             "<p>The interface was not built. Run <code>cd ui &amp;&amp; npx vite "
+                                             "build</code> and rebuild the host.</p>";
             bytes = g_bytes_new_static(notice, sizeof notice - 1);
         } else {
             return fail_request(request, 404, "Not Found", state);
@@ -82,13 +86,26 @@ std::string mime_type_for(std::string_view path)
         std::string_view type;
     };
     static constexpr Entry table[] = {
-        { ".html", "text/html; charset=utf-8" }, { ".js", "text/javascript; charset=utf-8" },
-        { ".mjs", "text/javascript; charset=utf-8" }, { ".css", "text/css; charset=utf-8" },
-        { ".json", "application/json" }, { ".svg", "image/svg+xml" }, { ".png", "image/png" },
-        { ".jpg", "image/jpeg" }, { ".jpeg", "image/jpeg" }, { ".webp", "image/webp" }, { ".gif", "image/gif" },
-        { ".ico", "image/x-icon" }, { ".woff2", "font/woff2" }, { ".woff", "font/woff" }, { ".ttf", "font/ttf" },
-        { ".otf", "font/otf" }, { ".wasm", "application/wasm" }, { ".txt", "text/plain; charset=utf-8" },
-        { ".lrc", "text/plain; charset=utf-8" }, { ".map", "application/json" },
+        { ".html", "text/html; charset=utf-8" },
+        { ".js", "text/javascript; charset=utf-8" },
+        { ".mjs", "text/javascript; charset=utf-8" },
+        { ".css", "text/css; charset=utf-8" },
+        { ".json", "application/json" },
+        { ".svg", "image/svg+xml" },
+        { ".png", "image/png" },
+        { ".jpg", "image/jpeg" },
+        { ".jpeg", "image/jpeg" },
+        { ".webp", "image/webp" },
+        { ".gif", "image/gif" },
+        { ".ico", "image/x-icon" },
+        { ".woff2", "font/woff2" },
+        { ".woff", "font/woff" },
+        { ".ttf", "font/ttf" },
+        { ".otf", "font/otf" },
+        { ".wasm", "application/wasm" },
+        { ".txt", "text/plain; charset=utf-8" },
+        { ".lrc", "text/plain; charset=utf-8" },
+        { ".map", "application/json" },
     };
     for (auto const& entry : table)
         if (path.ends_with(entry.extension))
@@ -106,7 +123,8 @@ std::string resource_path_for(std::string_view request_path)
     std::size_t at = 0;
     while ((at = path.find('/', at)) != std::string::npos) {
         auto next = path.find('/', at + 1);
-        auto segment = std::string_view(path).substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+        auto segment
+            = std::string_view(path).substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
         if (segment == ".." || segment == "." || segment.empty())
             return {};
         at = at + 1;
@@ -118,7 +136,8 @@ void register_ui_scheme(WebKitWebContext* context, std::string csp)
 {
     ensure_resources();
     auto* state = new SchemeState { std::move(csp) };
-    webkit_web_context_register_uri_scheme(context, kUiScheme, serve, state, [](gpointer data) { delete static_cast<SchemeState*>(data); });
+    webkit_web_context_register_uri_scheme(
+        context, kUiScheme, serve, state, [](gpointer data) { delete static_cast<SchemeState*>(data); });
     auto* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, kUiScheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kUiScheme);

@@ -55,11 +55,10 @@ struct Egl {
         };
         find(get_platform_display, "eglGetPlatformDisplay"); // EGL 1.5; optional
         return find(get_display, "eglGetDisplay") && find(initialize, "eglInitialize")
-            && find(terminate, "eglTerminate") && find(bind_api, "eglBindAPI")
-            && find(choose_config, "eglChooseConfig") && find(create_context, "eglCreateContext")
-            && find(destroy_context, "eglDestroyContext") && find(create_pbuffer, "eglCreatePbufferSurface")
-            && find(destroy_surface, "eglDestroySurface") && find(make_current, "eglMakeCurrent")
-            && find(get_proc_address, "eglGetProcAddress");
+            && find(terminate, "eglTerminate") && find(bind_api, "eglBindAPI") && find(choose_config, "eglChooseConfig")
+            && find(create_context, "eglCreateContext") && find(destroy_context, "eglDestroyContext")
+            && find(create_pbuffer, "eglCreatePbufferSurface") && find(destroy_surface, "eglDestroySurface")
+            && find(make_current, "eglMakeCurrent") && find(get_proc_address, "eglGetProcAddress");
     }
     ~Egl()
     {
@@ -88,8 +87,8 @@ std::optional<std::string> read_renderer(Egl& egl, EGLDisplay display)
 {
     if (!egl.bind_api(EGL_OPENGL_ES_API))
         return std::nullopt;
-    EGLint const config_attributes[] = { EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
-        EGL_NONE };
+    EGLint const config_attributes[]
+        = { EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_NONE };
     EGLConfig config {};
     EGLint count = 0;
     if (!egl.choose_config(display, config_attributes, &config, 1, &count) || count < 1)
@@ -183,7 +182,9 @@ bool compositing_enabled(bool automation)
         bool wanted = compositing_wanted(setting, probe);
         if (!wanted && setting == CompositingSetting::Auto)
             std::fprintf(stderr, "rendering: no GPU renderer (%s); painting without GL compositing\n",
-                probe.driver ? probe.driver->c_str() : probe.renderer ? probe.renderer->c_str() : "no GL");
+                probe.driver         ? probe.driver->c_str()
+                    : probe.renderer ? probe.renderer->c_str()
+                                     : "no GL");
         return wanted;
     }();
     return enabled;

@@ -51,7 +51,8 @@ void forget(gpointer data)
 {
     auto* state = static_cast<ClickThrough*>(data);
     if (state->watching_root)
-        gdk_window_remove_filter(gdk_screen_get_root_window(gtk_widget_get_screen(state->window)), on_root_event, state);
+        gdk_window_remove_filter(
+            gdk_screen_get_root_window(gtk_widget_get_screen(state->window)), on_root_event, state);
     delete state;
 }
 
