@@ -44,7 +44,10 @@ class Cantora:
 
     def _start_app(self):
         port = free_port()
-        self.driver_process = spawn(["WebKitWebDriver", f"--port={port}"], os.path.join(self.work, "webdriver.log"))
+        # The app the driver starts inherits this: paint as a user's run on this machine would, not as a
+        # screenshot-taking test run (which keeps GL compositing).
+        env = dict(os.environ, CANTORA_COMPOSITING="detect")
+        self.driver_process = spawn(["WebKitWebDriver", f"--port={port}"], os.path.join(self.work, "webdriver.log"), env)
         self.driver = WebDriver(port)
         if not wait_until(self.driver.ready, 20):
             raise RuntimeError("WebKitWebDriver did not answer")

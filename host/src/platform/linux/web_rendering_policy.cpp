@@ -173,8 +173,11 @@ GlProbe probe_gl()
 bool compositing_enabled(bool automation)
 {
     static bool const enabled = [automation] {
-        auto setting = parse_compositing_setting(std::getenv("CANTORA_COMPOSITING"));
-        if (automation && setting == CompositingSetting::Auto)
+        char const* value = std::getenv("CANTORA_COMPOSITING");
+        auto setting = parse_compositing_setting(value);
+        // WebDriver screenshots need compositing, so driven runs keep it; "detect" asks for a user's choice
+        // there too (the benchmark drives the app but reads the screen itself).
+        if (automation && setting == CompositingSetting::Auto && lower(value ? value : "") != "detect")
             return true;
         GlProbe probe;
         if (setting == CompositingSetting::Auto)
