@@ -53,7 +53,8 @@ protected:
             openbox = spawn_group({ "openbox", "--sm-disable" }, environment_with({}));
             ASSERT_TRUE(wait_until(window_manager_running, std::chrono::seconds(10))) << "openbox did not start";
         }
-        auto started = DrivenApp::start(Profile::session_user);
+        // Fresh local storage: an overlay position another test saved would otherwise be restored at load.
+        auto started = DrivenApp::start(Profile::new_user);
         ASSERT_TRUE(started) << started.error();
         app = std::move(*started);
     }
