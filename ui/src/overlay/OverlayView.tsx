@@ -6,7 +6,7 @@ import { IconBacking, IconClose, IconLock, IconTranslate, IconTwoLines, IconWind
 import { displayTime, songFontFamily, type ShownLyrics, type TimedLine } from '../lyrics';
 import { clockRunning, currentPosition, usePlayerStore, watchClock } from '../player';
 import { useSettings, useT } from '../settings';
-import { isTokenPiece, segmentParts, useShownLyrics } from '../study';
+import { FillPart, isTokenPiece, segmentParts, useShownLyrics } from '../study';
 import { OverlayLinesStore } from './lines';
 import { startOverlayLoop, type OverlayLoop } from './overlayLoop';
 import { overlayColours, overlayRows } from './overlayLayout';
@@ -215,18 +215,7 @@ function Parts({ line }: { line: TimedLine }) {
         }
         return (
           <span key={s} className="tok">
-            {segmentParts(seg).map((part, p) =>
-              part.ruby ? (
-                <ruby key={p} className="fill" data-seg={s} data-ps={part.ps} data-pl={part.pl}>
-                  {part.text}
-                  <rt>{part.ruby}</rt>
-                </ruby>
-              ) : (
-                <span key={p} className="fill" data-seg={s} data-ps={part.ps} data-pl={part.pl}>
-                  {part.text}
-                </span>
-              ),
-            )}
+            {segmentParts(seg).map((part, p) => <FillPart key={p} part={part} seg={s} />)}
           </span>
         );
       })}

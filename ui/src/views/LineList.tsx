@@ -3,7 +3,7 @@ import type { TimedLine, TimedSegment } from '../lyrics';
 import { useSettings } from '../settings';
 import { startLineLoop, type LineLoop } from './lineLoop';
 import { songFontFamily } from '../lyrics';
-import { coveringSpans, isTokenPiece, segmentParts, tipPointer } from '../study';
+import { coveringSpans, FillPart, isTokenPiece, segmentParts, tipPointer } from '../study';
 
 export interface LineListProps {
   lines: readonly TimedLine[];
@@ -129,18 +129,7 @@ function Segment({ seg, s, line, lineIndex }: { seg: TimedSegment; s: number; li
   const className = ['tok', marks.phrase ? 'mark-f' : '', marks.grammar ? 'mark-g' : ''].filter(Boolean).join(' ');
   return (
     <span className={className} data-line={lineIndex} data-si={s} data-ti={seg.ti} data-spans={marks.spans.join(',')}>
-      {parts.map((part, p) =>
-        part.ruby ? (
-          <ruby key={p} className="fill" data-seg={s} data-ps={part.ps} data-pl={part.pl}>
-            {part.text}
-            <rt>{part.ruby}</rt>
-          </ruby>
-        ) : (
-          <span key={p} className="fill" data-seg={s} data-ps={part.ps} data-pl={part.pl}>
-            {part.text}
-          </span>
-        ),
-      )}
+      {parts.map((part, p) => <FillPart key={p} part={part} seg={s} />)}
     </span>
   );
 }
