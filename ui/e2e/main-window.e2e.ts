@@ -36,7 +36,7 @@ async function startDemo(page: Page) {
 }
 
 test.describe('main window in the browser preview', () => {
-  test('the demo song sings along: lines fill, sit at 42 %, seek on click, pause on Space, shift with [', async ({ page }, info) => {
+  test('the demo song sings along: lines fill, sit at 42 %, seek on click, pause on Space, shift with [ also after a click on a button', async ({ page }, info) => {
     await startDemo(page);
     await expect(page.getByTestId('origin')).toHaveText('Original demo lyrics');
     await expect(page.getByTestId('now-playing')).toContainText('焼きたての朝');
@@ -74,6 +74,13 @@ test.describe('main window in the browser preview', () => {
     await page.keyboard.press(']');
     await expect(page.getByTestId('offset-value')).toHaveText('+0.25s');
     await page.getByTestId('offset-value').click();
+    await expect(page.getByTestId('offset-value')).toHaveText('+0.00s');
+    // The clicked button keeps the focus, and the keys it does not use are still shortcuts.
+    await expect(page.getByTestId('offset-value')).toBeFocused();
+    await page.keyboard.press(']');
+    await expect(page.getByTestId('offset-value')).toHaveText('+0.25s');
+    await page.keyboard.press('Space');
+    await expect(play).toHaveAttribute('data-playing', 'true');
     await expect(page.getByTestId('offset-value')).toHaveText('+0.00s');
 
     // Ending the demo brings back the preview message.

@@ -49,28 +49,36 @@ describe('shortcutFor', () => {
     return holder.querySelector('[data-target]') ?? (holder.firstElementChild as HTMLElement);
   }
 
+  // What a focused control keeps; every other shortcut key still works on it.
+  const SHORTCUT_KEYS = [' ', 'ArrowLeft', 'ArrowRight', '[', ']'];
   it.each([
-    ['a button', '<button>Play</button>'],
-    ['a checkbox', '<input type="checkbox">'],
-    ['a range slider', '<input type="range">'],
-    ['a select', '<select><option>a</option></select>'],
-    ['a colour input', '<input type="color">'],
-    ['an element with the slider role', '<div role="slider" tabindex="0"></div>'],
-    ['an element with the button role', '<div role="button" tabindex="0"></div>'],
-    ['a link', '<a href="#x">x</a>'],
-    ['plain text inside an open panel', '<div role="dialog"><p data-target>hi</p></div>'],
-  ])('leaves Space, arrows and brackets to %s, but Escape still closes the panel', (_name, html) => {
+    ['a button', '<button>+0.25</button>', [' ']],
+    ['an element with the button role', '<div role="button" tabindex="0"></div>', [' ']],
+    ['a checkbox', '<input type="checkbox">', [' ']],
+    ['a colour input', '<input type="color">', [' ']],
+    ['a link', '<a href="#x">x</a>', []],
+    ['a range slider', '<input type="range">', ['ArrowLeft', 'ArrowRight']],
+    ['an element with the slider role', '<div role="slider" tabindex="0"></div>', ['ArrowLeft', 'ArrowRight']],
+    ['a select', '<select><option>a</option></select>', [' ', 'ArrowLeft', 'ArrowRight']],
+    ['a radio button', '<input type="radio">', [' ', 'ArrowLeft', 'ArrowRight']],
+    ['plain text inside an open panel', '<div role="dialog"><p data-target>hi</p></div>', [' ']],
+    ['a button inside an open panel', '<div role="dialog"><button data-target>x</button></div>', [' ']],
+    ['the icon inside a button', '<button><svg data-target></svg></button>', [' ']],
+    ['a lyric line', '<div role="button" tabindex="0" data-global-keys><span data-target>word</span></div>', []],
+  ])('on %s keeps only the keys it uses, and Escape still closes the panel', (_name, html, kept) => {
     const target = control(html);
-    for (const k of [' ', 'ArrowLeft', 'ArrowRight', '[', ']']) expect(shortcutFor(key(k, { target }), playing)).toBeNull();
+    for (const k of SHORTCUT_KEYS) {
+      const action = shortcutFor(key(k, { target }), playing);
+      if (kept.includes(k)) expect(action, k).toBeNull();
+      else expect(action, k).toEqual(shortcutFor(key(k), playing));
+    }
     expect(shortcutFor(key('Escape', { target }), playing)).toEqual({ kind: 'closePanel' });
   });
 
-  it('applies the shortcuts on plain content outside the panels and on controls that leave them to the window', () => {
+  it('applies the shortcuts on plain content outside the panels', () => {
     const text = control('<main><p data-target>line</p></main>');
     expect(shortcutFor(key(' ', { target: text }), playing)).toEqual({ kind: 'playPause' });
-    const line = control('<div role="button" tabindex="0" data-global-keys><span data-target>word</span></div>');
-    expect(shortcutFor(key(' ', { target: line }), playing)).toEqual({ kind: 'playPause' });
-    expect(shortcutFor(key('ArrowRight', { target: line }), playing)).toEqual({ kind: 'seek', position: 105 });
+    expect(shortcutFor(key('ArrowRight', { target: text }), playing)).toEqual({ kind: 'seek', position: 105 });
   });
 });
 

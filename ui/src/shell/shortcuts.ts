@@ -45,20 +45,47 @@ export function isTextTarget(target: EventTarget | null): boolean {
   return editable !== null && editable !== undefined && editable !== 'false';
 }
 
-// Controls that use Space, Enter or the arrows themselves, and the open panels (dialogs).
-const KEY_OWNERS =
-  'button, select, input, textarea, a[href], summary, [role="button"], [role="slider"], [role="checkbox"], ' +
-  '[role="switch"], [role="radio"], [role="tab"], [role="option"], [role="listbox"], [role="menuitem"], ' +
-  '[role="spinbutton"], [role="combobox"], [role="dialog"]';
+const ARROWS = ['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown'];
+const ACTIVATE = [' ', 'Spacebar', 'Enter'];
+const SCROLL = [' ', 'Spacebar', 'ArrowUp', 'ArrowDown', 'PageUp', 'PageDown', 'Home', 'End'];
 
 /**
- * True when the target is a control or inside an open panel, which take their own keys (all but Escape).
- * A control marked `data-global-keys` (a lyric line: Enter seeks to it) leaves the others to the shortcuts.
+ * The keys a focused control uses itself, nearest match first: a button keeps Space and Enter, a slider or a
+ * select its arrows, an open panel (a dialog) the keys that scroll it. Every other key stays a shortcut.
+ * A lyric line (`data-global-keys`) keeps only Enter, which seeks to it.
  */
-export function isKeyOwner(target: EventTarget | null): boolean {
-  if (!target || typeof (target as Element).closest !== 'function') return false;
-  const owner = (target as Element).closest(KEY_OWNERS);
-  return owner !== null && !owner.hasAttribute('data-global-keys');
+const CONTROL_KEYS: ReadonlyArray<readonly [selector: string, keys: readonly string[]]> = [
+  ['[data-global-keys]', ['Enter']],
+  ['input[type="range"], [role="slider"], [role="spinbutton"], [role="scrollbar"]', [...ARROWS, 'Home', 'End', 'PageUp', 'PageDown']],
+  [
+    'select, [role="listbox"], [role="combobox"], [role="option"], [role="menu"], [role="menuitem"], [role="tab"], ' +
+      '[role="radio"], input[type="radio"]',
+    [...ARROWS, ...ACTIVATE, 'Home', 'End'],
+  ],
+  ['input[type="checkbox"], [role="checkbox"], [role="switch"]', [' ', 'Spacebar']],
+  ['button, summary, input, [role="button"]', ACTIVATE],
+  ['a[href]', ['Enter']],
+  ['[role="dialog"]', SCROLL],
+];
+
+/** The keys the focused target keeps for itself (empty for plain content outside any control). */
+export function keysKeptBy(target: EventTarget | null): ReadonlySet<string> {
+  if (!target || typeof (target as Element).closest !== 'function') return new Set();
+  const el = target as Element;
+  let best: { depth: number; keys: readonly string[] } | null = null;
+  for (const [selector, keys] of CONTROL_KEYS) {
+    const owner = el.closest(selector);
+    if (!owner) continue;
+    const depth = depthBetween(el, owner);
+    if (best === null || depth < best.depth) best = { depth, keys };
+  }
+  return new Set(best?.keys ?? []);
+}
+
+function depthBetween(from: Element, ancestor: Element): number {
+  let depth = 0;
+  for (let node: Element | null = from; node && node !== ancestor; node = node.parentElement) depth += 1;
+  return depth;
 }
 
 /** Clamps a seek target to [0, duration − 0.5]; a duration of 0 means the player gave none, so no upper limit. */
@@ -72,7 +99,7 @@ export function shortcutFor(key: ShortcutKey, ctx: ShortcutContext): ShortcutAct
   if (key.metaKey || key.ctrlKey || key.altKey) return null;
   if (isTextTarget(key.target)) return null;
   if (key.key === 'Escape' || key.key === 'Esc') return { kind: 'closePanel' };
-  if (isKeyOwner(key.target)) return null;
+  if (keysKeptBy(key.target).has(key.key)) return null;
   switch (key.key) {
     case ' ':
     case 'Spacebar':
