@@ -94,6 +94,12 @@ test.describe('lyric analysis and word tips against the development service', ()
     await expect(save).toHaveAttribute('aria-pressed', 'true');
     // The deck the service made is listed now and preselected.
     await expect(deck.locator('option:checked')).toHaveText(/\(1\)$/);
+    // A second word goes to the same deck, and the list counts it; the default deck is no longer offered.
+    await first.locator('.tok[data-ti="2"]').click();
+    await expect(tip.locator('.tip-surface')).toHaveText('鳴って');
+    await tip.getByRole('button', { name: /^Word\s*鳴る$/ }).click();
+    await expect(deck.locator('option:checked')).toHaveText(/\(2\)$/);
+    await expect(deck.locator('option', { hasText: '(new deck)' })).toHaveCount(0);
 
     // With the memory of saved cards gone, saving again meets the card the deck already holds.
     await page.evaluate(() => localStorage.removeItem('cantora.collected.v1'));

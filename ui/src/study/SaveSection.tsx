@@ -36,7 +36,14 @@ export function SaveSection({ tip, notify }: { tip: Tip; notify: Notify }) {
 
   if (!track) return null;
   const choices = cardChoices(tip.tok, tip.spans, tip.line);
-  if (choices.length === 0) return <div className="tip-hint">{t('tip.closeHint')}</div>;
+  if (choices.length === 0) {
+    return (
+      <>
+        <div className="tip-hint">{t('tip.noMeaning')}</div>
+        <div className="tip-hint">{t('tip.closeHint')}</div>
+      </>
+    );
+  }
 
   const song = songKeyOf(track);
   const hasLyricDeck = (decks ?? []).some((d) => d.lyrics && d.language === lang);

@@ -78,6 +78,21 @@ describe('the word tip', () => {
     expect(screen.getByText('Once it has lyric cards, this deck can’t be published to the Library.')).toBeTruthy();
   });
 
+  it('lists no default deck once a lyric deck for the song language exists, and preselects that deck', () => {
+    const lyricDeck: Deck = { id: 'l1', title: 'Lyric Words・Japanese', cardCount: 4, lyrics: true, language: 'ja' };
+    const koreanDeck: Deck = { id: 'l2', title: 'Lyric Words・Korean', cardCount: 2, lyrics: true, language: 'ko' };
+    act(() => CardStore.setState({ decks: [plainDeck, koreanDeck, lyricDeck] }));
+    open(6, true);
+    const select = screen.getByTestId('tip-deck') as HTMLSelectElement;
+    expect(Array.from(select.options, (o) => o.textContent)).toEqual([
+      'Everyday Japanese (1,234)',
+      'Lyric Words・Korean (2)',
+      'Lyric Words・Japanese (4)',
+      '+ New deck…',
+    ]);
+    expect(select.value).toBe('l1');
+  });
+
   it('saves to the default deck with the saved notice, then shows the saved look; a duplicate gets its notice', async () => {
     open(6, true);
     await act(async () => fireEvent.click(screen.getByRole('button', { name: /^Word\s*夢$/ })));
@@ -110,9 +125,15 @@ describe('the word tip', () => {
     expect(field.value).toBe('');
   });
 
-  it('shows only the close hint for a token without choices, and the mapped message when a save fails', async () => {
+  it('says a token without choices cannot be saved, pinned or not, and shows the mapped message when a save fails', async () => {
+    const noMeaning = 'This word has no meaning in the analysis, so it can’t be saved as a card';
+    open(1, false);
+    expect(screen.getByTestId('tip').textContent).toContain(noMeaning);
+    expect(screen.getByTestId('tip').textContent).not.toContain('Click to pin it');
     open(1, true);
+    expect(screen.getByTestId('tip').textContent).toContain(noMeaning);
     expect(screen.getByTestId('tip').textContent).toContain('Press Esc or click elsewhere to close');
+    expect(screen.queryByTestId('tip-deck')).toBeNull();
     act(() => TipStore.getState().close());
     answer = async () => Promise.reject(new ApiError(409, 'full'));
     open(6, true);

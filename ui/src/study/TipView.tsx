@@ -3,6 +3,7 @@ import { useLyricsStore } from '../lyrics';
 import { useSettings, useT } from '../settings';
 import { useTip, TipStore } from './instances';
 import type { Notify } from './notify';
+import { cardChoices } from './cards';
 import { SaveSection } from './SaveSection';
 import { placeTip, TIP_WIDTH, type Tip } from './tipStore';
 import './study.css';
@@ -76,7 +77,11 @@ function TipPanel({ tip, notify }: { tip: Tip; notify: Notify }) {
           {span.n && <div className="tip-note">{span.n}</div>}
         </div>
       ))}
-      {tip.pinned ? <SaveSection tip={tip} notify={notify} /> : <div className="tip-hint">{t('tip.pinHint')}</div>}
+      {tip.pinned ? (
+        <SaveSection tip={tip} notify={notify} />
+      ) : (
+        <div className="tip-hint">{t(cardChoices(tok, spans, tip.line).length > 0 ? 'tip.pinHint' : 'tip.noMeaning')}</div>
+      )}
     </div>
   );
 }

@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { CardAnswer, CardRequest, Deck } from '../account';
 import { buildTimedLines, mergeAnalysis, parseLrc } from '../lyrics';
 import { DEMO_LRC } from '../player';
@@ -91,16 +91,41 @@ describe('CardStore', () => {
     expect(deckLoads()).toBe(1);
   });
 
-  it('reloads the deck list after a save to a deck the loaded list does not hold as a lyric deck', async () => {
-    const { store, deckLoads } = harness({ answer: { deckId: 'd9', deckTitle: 'x', created: false, duplicate: false } });
-    await store.getState().loadDecks();
+  it.each([
+    ['a card added to a listed deck', { deckId: 'd1', created: false, duplicate: false }, true, 2],
+    ['a duplicate in a listed deck', { deckId: 'd1', created: false, duplicate: true }, true, 1],
+    ['a duplicate in a deck the list does not hold as a lyric deck', { deckId: 'd9', created: false, duplicate: true }, true, 2],
+    ['a card added before the list was ever loaded', { deckId: 'd1', created: false, duplicate: false }, false, 0],
+  ] as const)('after %s the deck list is reloaded only when it changed (loads: %j)', async (_name, answer, loaded, loads) => {
+    const { store, deckLoads } = harness({ answer: { ...answer, deckTitle: 'x' } });
+    if (loaded) await store.getState().loadDecks();
     await add(store, 'd1');
-    expect(deckLoads()).toBe(2);
-    const known = harness();
-    await known.store.getState().loadDecks();
-    await add(known.store, 'd1');
-    expect(known.deckLoads()).toBe(1);
-    expect(known.store.getState().targets).toEqual({});
+    await Promise.resolve();
+    expect(deckLoads()).toBe(loads);
+    expect(store.getState().decks === null).toBe(!loaded);
+  });
+
+  it('shows the counts of the latest deck list after saves, whatever order the list answers arrive in', async () => {
+    const answers: ((decks: Deck[]) => void)[] = [];
+    const store = createCardStore({
+      accessToken: async () => 'token',
+      decks: () => new Promise<Deck[]>((resolve) => answers.push(resolve)),
+      addCard: async () => ({ deckId: 'd1', deckTitle: 'x', created: false, duplicate: false }),
+      gloss: () => 'en',
+      storage: () => null,
+    });
+    const first = store.getState().loadDecks();
+    await Promise.resolve();
+    answers[0]([{ ...lyricDeck, cardCount: 3 }]);
+    await first;
+    await add(store, 'd1');
+    await add(store, 'd1');
+    await vi.waitFor(() => expect(answers).toHaveLength(3));
+    answers[2]([{ ...lyricDeck, cardCount: 5 }]);
+    answers[1]([{ ...lyricDeck, cardCount: 4 }]);
+    await vi.waitFor(() => expect(store.getState().decks?.[0].cardCount).toBe(5));
+    await new Promise((r) => setTimeout(r, 0));
+    expect(store.getState().decks?.[0].cardCount).toBe(5);
   });
 
   it('keeps the most recent 2000 saved keys across restarts, and reads unreadable records as empty', async () => {

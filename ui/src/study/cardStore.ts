@@ -64,6 +64,8 @@ const isTargets = (v: unknown): v is Record<string, string> =>
 /** The deck list, the deck chosen per song language and the cards already saved. */
 export function createCardStore(deps: CardDeps): CardStore {
   const storage = deps.storage();
+  // Only the latest deck request may set the list: an earlier answer holds older counts.
+  let deckRequests = 0;
   return createStore<CardState>((set, get) => ({
     saved: new Set(read(storage, COLLECTED_KEY, isKeyList, [])),
     pending: new Set(),
@@ -71,9 +73,10 @@ export function createCardStore(deps: CardDeps): CardStore {
     targets: read(storage, CARD_TARGET_KEY, isTargets, {}),
 
     async loadDecks() {
+      const request = ++deckRequests;
       try {
         const decks = await deps.decks(await deps.accessToken());
-        set({ decks });
+        if (request === deckRequests) set({ decks });
       } catch {
         // The list stays as it was; the selection falls back to the default deck.
       }
@@ -105,10 +108,10 @@ export function createCardStore(deps: CardDeps): CardStore {
         saved.add(cardKey(songKey, choice, answer.deckId)).add(key);
         set({ saved });
         if (selection !== answer.deckId) get().setTarget(lang, answer.deckId);
+        // The list's card counts change with every card added; a deck created or unknown to it is new to it.
         const decks = get().decks;
-        if (answer.created || (decks !== null && !decks.some((d) => d.lyrics && d.id === answer.deckId))) {
-          void get().loadDecks();
-        }
+        const unknown = decks !== null && !decks.some((d) => d.lyrics && d.id === answer.deckId);
+        if (answer.created || unknown || (decks !== null && !answer.duplicate)) void get().loadDecks();
         write(storage, COLLECTED_KEY, [...saved].slice(-COLLECTED_LIMIT));
         return answer;
       } finally {

@@ -196,6 +196,7 @@ export const en = {
   'tip.lemma': 'Base form: {lemma}',
   'tip.pinHint': 'Click to pin it, then save it to a deck',
   'tip.closeHint': 'Press Esc or click elsewhere to close',
+  'tip.noMeaning': 'This word has no meaning in the analysis, so it can’t be saved as a card',
   'tip.saveTo': 'Save to',
   'tip.defaultDeck': '{title} (new deck)',
   'tip.deckOption': '{title} ({n})',

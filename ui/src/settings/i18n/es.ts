@@ -198,6 +198,7 @@ export const es: Catalogue = {
   'tip.lemma': 'Forma base: {lemma}',
   'tip.pinHint': 'Haz clic para fijarla y luego guárdala en un mazo',
   'tip.closeHint': 'Pulsa Esc o haz clic fuera para cerrar',
+  'tip.noMeaning': 'Esta palabra no tiene significado en el análisis, así que no se puede guardar como tarjeta',
   'tip.saveTo': 'Guardar en',
   'tip.defaultDeck': '{title} (mazo nuevo)',
   'tip.deckOption': '{title} ({n})',

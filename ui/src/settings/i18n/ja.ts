@@ -198,6 +198,7 @@ export const ja: Catalogue = {
   'tip.lemma': '基本形：{lemma}',
   'tip.pinHint': 'クリックで固定すると、デッキに保存できます',
   'tip.closeHint': 'Esc キーを押すか、ほかの場所をクリックすると閉じます',
+  'tip.noMeaning': 'この単語は解析に意味がないため、カードに保存できません',
   'tip.saveTo': '保存先',
   'tip.defaultDeck': '{title}（新しいデッキ）',
   'tip.deckOption': '{title}（{n}）',

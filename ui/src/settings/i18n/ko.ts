@@ -198,6 +198,7 @@ export const ko: Catalogue = {
   'tip.lemma': '기본형: {lemma}',
   'tip.pinHint': '클릭해서 고정한 뒤 덱에 저장하세요',
   'tip.closeHint': 'Esc 키를 누르거나 다른 곳을 클릭하면 닫힙니다',
+  'tip.noMeaning': '이 단어는 분석에 뜻이 없어서 카드로 저장할 수 없습니다',
   'tip.saveTo': '저장할 덱',
   'tip.defaultDeck': '{title}(새 덱)',
   'tip.deckOption': '{title}({n})',

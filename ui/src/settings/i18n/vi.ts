@@ -198,6 +198,7 @@ export const vi: Catalogue = {
   'tip.lemma': 'Dạng gốc: {lemma}',
   'tip.pinHint': 'Nhấn để ghim, rồi lưu vào bộ thẻ',
   'tip.closeHint': 'Nhấn Esc hoặc nhấn ra ngoài để đóng',
+  'tip.noMeaning': 'Từ này không có nghĩa trong bản phân tích nên không thể lưu thành thẻ',
   'tip.saveTo': 'Lưu vào',
   'tip.defaultDeck': '{title} (bộ thẻ mới)',
   'tip.deckOption': '{title} ({n})',

@@ -198,6 +198,7 @@ export const zhCN: Catalogue = {
   'tip.lemma': '原形：{lemma}',
   'tip.pinHint': '点击固定，然后保存到卡组',
   'tip.closeHint': '按 Esc 或点击其他位置关闭',
+  'tip.noMeaning': '这个词在分析里没有释义，无法存成卡片',
   'tip.saveTo': '保存到',
   'tip.defaultDeck': '{title}（新卡组）',
   'tip.deckOption': '{title}（{n}）',

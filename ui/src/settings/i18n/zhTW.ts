@@ -198,6 +198,7 @@ export const zhTW: Catalogue = {
   'tip.lemma': '原形：{lemma}',
   'tip.pinHint': '按一下固定，再存進牌組',
   'tip.closeHint': '按 Esc 或點其他地方即可關閉',
+  'tip.noMeaning': '這個詞在分析裡沒有釋義，無法存成卡片',
   'tip.saveTo': '存到',
   'tip.defaultDeck': '{title}（新牌組）',
   'tip.deckOption': '{title}（{n}）',
