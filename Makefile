@@ -1,5 +1,5 @@
 # Thin entry points; the work is in scripts/.
-.PHONY: run test build setup preview bench player package clean
+.PHONY: run test build setup preview bench player package deb clean
 
 run:
 	@scripts/run
@@ -26,6 +26,10 @@ player:
 # The Linux installation archive, its minisign signature and its release manifest (CANTORA_SIGNING_KEY).
 package: setup
 	@scripts/package
+
+# The Debian package of the release build: build/deb/cantora_<version>_amd64.deb.
+deb: setup
+	@scripts/deb
 
 clean:
 	rm -rf build ui/dist

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Draws the Cantora icon with ImageMagick and writes every size the manifest and the tray use, plus the
+# Draws the Cantora icon with ImageMagick (and rsvg-convert for the theme sizes) and writes every size the manifest and the tray use, plus the
 # tray icon's bytes for the host (host/src/overlay/tray_icon_png.cpp). Run again after changing the drawing.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -54,3 +54,9 @@ out=../../host/src/overlay/tray_icon_png.cpp
   echo
   echo '} // namespace cantora::overlay'
 } > "$out"
+
+# The icon theme's sizes for the Debian package, from the scalable twin of the drawing (scalable.svg).
+mkdir -p hicolor
+for size in 16 22 24 32 48 64 128 256 512; do
+  rsvg-convert -w "$size" -h "$size" scalable.svg | convert - -depth 8 -define png:color-type=6 -strip "hicolor/${size}x${size}.png"
+done

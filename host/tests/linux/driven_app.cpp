@@ -114,6 +114,12 @@ void end_group(pid_t leader)
     }
 }
 
+std::string app_executable()
+{
+    char const* installed = std::getenv("CANTORA_APP_EXECUTABLE");
+    return installed && *installed ? installed : CANTORA_EXECUTABLE;
+}
+
 std::expected<std::unique_ptr<DrivenApp>, std::string> DrivenApp::start(Profile profile, Launch launch)
 {
     if (!std::getenv("DISPLAY"))
@@ -148,7 +154,7 @@ std::expected<void, std::string> DrivenApp::launch()
             { "XDG_CONFIG_HOME", m_home + "/config" } };
     if (!m_inspector.empty()) {
         folders["WEBKIT_INSPECTOR_SERVER"] = m_inspector;
-        m_app = spawn_group({ CANTORA_EXECUTABLE, "--automation" }, environment_with(folders));
+        m_app = spawn_group({ app_executable(), "--automation" }, environment_with(folders));
         if (m_app < 0)
             return std::unexpected(std::string("the app could not be started"));
         return attach();
@@ -160,7 +166,7 @@ std::expected<void, std::string> DrivenApp::launch()
     m_client = std::make_unique<testing::WebDriverClient>(port);
     if (!wait_until([&] { return m_client->ready(); }))
         return std::unexpected(std::string("WebKitWebDriver did not answer"));
-    if (auto started = m_client->start_session(CANTORA_EXECUTABLE, { "--automation" }); !started)
+    if (auto started = m_client->start_session(app_executable(), { "--automation" }); !started)
         return std::unexpected(started.error());
 
     return find_windows();

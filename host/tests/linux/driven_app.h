@@ -16,6 +16,9 @@ namespace cantora::app_tests {
 // Polls `condition` every 50 ms until it holds or `limit` has passed.
 bool wait_until(std::function<bool()> const& condition, std::chrono::seconds limit = std::chrono::seconds(30));
 
+// The executable the tests start: $CANTORA_APP_EXECUTABLE (an installed program), else the one built here.
+std::string app_executable();
+
 // $CANTORA_ARTIFACTS_DIR, else the test's temporary folder.
 std::string artifacts_dir();
 
