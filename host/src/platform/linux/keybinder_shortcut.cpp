@@ -130,10 +130,6 @@ std::expected<void, std::string> KeybinderShortcut::register_shortcut(Shortcut c
         return std::unexpected(shortcut.text() + " is taken by another program");
     gdk_window_add_filter(gdk_get_default_root_window(), on_root_event, binding.get());
     m_bindings.push_back(std::move(binding));
-    auto notice = shortcut_session_notice(
-        session_kind(std::getenv("XDG_SESSION_TYPE"), std::getenv("WAYLAND_DISPLAY")), shortcut.text());
-    if (!notice.empty())
-        std::fprintf(stderr, "%s\n", notice.c_str());
     return {};
 }
 
