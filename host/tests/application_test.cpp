@@ -31,11 +31,10 @@ template <std::size_t N> std::set<std::string> names(std::array<std::string_view
 // One Application over its own set of fakes.
 struct Rig {
     AppConfig const& config;
-    fakes::FakeWindow main { "main" };
-    fakes::FakeWindow overlay { "overlay" };
-    fakes::FakeWindows windows;
+    fakes::FakeWebEngine engine;
+    fakes::FakeWindow& main = engine.prepare<fakes::FakeWindow>("main");
+    fakes::FakeWindow& overlay = engine.prepare<fakes::FakeWindow>("overlay");
     fakes::FakeMonitors monitors;
-    fakes::RecordingEvents events;
     fakes::FakeTray tray;
     fakes::FakeShortcuts shortcut;
     fakes::FakeCredentialStore credentials;
@@ -56,12 +55,11 @@ struct Rig {
 
     PlatformServices services()
     {
-        windows.windows = { &main, &overlay };
         monitors.monitors.push_back({ "primary", { 0, 0 }, { 1920, 1080 }, 1.0 });
         PlatformServices out;
-        out.events = &events;
+        out.facts = { "linux", "linux-x86_64" };
         out.executor = &executor;
-        out.windows = &windows;
+        out.web_engine = &engine;
         out.monitors = &monitors;
         out.media_sessions = &sessions;
         out.credentials = &credentials;
@@ -75,10 +73,7 @@ struct Rig {
         return out;
     }
 
-    std::expected<void, std::string> start(std::vector<std::string> args = { "cantora" })
-    {
-        return app.on_start(args, [this] { ++windows_opened; });
-    }
+    std::expected<void, std::string> start(std::vector<std::string> args = { "cantora" }) { return app.on_start(args); }
 
     // An invoke through the IPC router, answered after the executor ran what it queued.
     Json invoke(std::string const& label, Json const& message)
@@ -90,16 +85,23 @@ struct Rig {
         return replies.empty() ? Json() : replies.front();
     }
 
-    std::vector<fakes::EmittedEvent> emitted(std::string_view name) const
+    // The events of this name each window's document received, after the executor ran what it queued.
+    std::vector<fakes::EmittedEvent> emitted(std::string_view name)
     {
+        executor.drain();
         std::vector<fakes::EmittedEvent> out;
-        for (auto const& event : events.events)
-            if (event.name == name)
-                out.push_back(event);
+        for (auto* window : { &main, &overlay })
+            for (auto const& [event, payload] : window->dispatched)
+                if (event == name)
+                    out.push_back({ window->label(), event, payload });
         return out;
     }
-
-    int windows_opened { 0 };
+    void forget_events()
+    {
+        executor.drain();
+        main.dispatched.clear();
+        overlay.dispatched.clear();
+    }
 };
 
 struct ApplicationTest : ::testing::Test {
@@ -112,7 +114,12 @@ TEST_F(ApplicationTest, FirstStartOpensWindowsAndRunsSetupOnce)
     EXPECT_FALSE(rig.app.started());
     ASSERT_TRUE(rig.start({ "cantora", "cantora://signin?code=1" }));
     EXPECT_TRUE(rig.app.started());
-    EXPECT_EQ(rig.windows_opened, 1);
+    std::vector<std::string> table;
+    for (auto const& window : config.windows)
+        table.push_back(window.label);
+    EXPECT_EQ(rig.engine.created, table) << "every window of the table, in its order";
+    EXPECT_TRUE(rig.main.visible) << "the main window shows at start";
+    EXPECT_FALSE(rig.overlay.visible) << "the overlay starts hidden";
     EXPECT_EQ(rig.schemes.registered, std::vector<std::vector<std::string>> { config.deep_link_schemes });
     EXPECT_FALSE(rig.tray.items.empty());
     EXPECT_EQ(rig.shortcut.registered.size(), 1u);
@@ -137,15 +144,16 @@ TEST_F(ApplicationTest, SecondStartHandsOverItsDeepLinkAndBringsMainForward)
     for (auto const& c : cases) {
         Rig rig(config);
         ASSERT_TRUE(rig.start());
-        rig.events.events.clear();
+        rig.forget_events();
+        rig.main.log.clear();
         ASSERT_TRUE(rig.start(c.args));
-        EXPECT_EQ(rig.windows_opened, 1) << "windows open only on the first start";
+        EXPECT_EQ(rig.engine.created.size(), config.windows.size()) << "windows open only on the first start";
         EXPECT_EQ(rig.schemes.registered.size(), 1u);
         auto links = rig.emitted(shared::ipc::deep_link_event);
         if (c.carries_link) {
-            ASSERT_EQ(links.size(), 1u);
-            EXPECT_EQ(links[0].target, "*");
-            EXPECT_EQ(links[0].payload, Json::array({ c.args[1] }));
+            ASSERT_EQ(links.size(), 2u) << "every window hears the link";
+            for (auto const& link : links)
+                EXPECT_EQ(link.payload, Json::array({ c.args[1] }));
         } else {
             EXPECT_TRUE(links.empty());
         }
@@ -170,15 +178,17 @@ TEST_F(ApplicationTest, ClosingTheOverlayHidesItThroughTheOverlayControl)
         Json({ { "ok", nullptr } }));
     ASSERT_TRUE(rig.overlay.visible);
     EXPECT_TRUE(rig.tray.find(std::string(overlay::item_overlay))->checked);
-    rig.events.events.clear();
+    rig.forget_events();
 
     rig.app.on_close_request("overlay");
     EXPECT_FALSE(rig.overlay.visible);
     EXPECT_FALSE(rig.tray.find(std::string(overlay::item_overlay))->checked);
     auto published = rig.emitted(shared::ipc::overlay_event);
-    ASSERT_EQ(published.size(), 1u);
-    EXPECT_EQ(keys_of(published[0].payload), names(shared::ipc::overlay_fields));
-    EXPECT_EQ(published[0].payload.at("visible"), false);
+    ASSERT_EQ(published.size(), 2u) << "both windows hear the new status";
+    for (auto const& status : published) {
+        EXPECT_EQ(keys_of(status.payload), names(shared::ipc::overlay_fields));
+        EXPECT_EQ(status.payload.at("visible"), false);
+    }
 
     // Any other window only hides: closing never ends the program.
     rig.main.visible = true;
@@ -243,11 +253,13 @@ TEST_F(ApplicationTest, EveryApplicationHasItsOwnDemoClock)
 TEST_F(ApplicationTest, ThePollerReadsThroughTheApplicationsDemoClock)
 {
     Rig rig(config);
+    ASSERT_TRUE(rig.start());
+    rig.forget_events();
     rig.app.demo_clock().set_on(true);
     rig.app.context().wake.request();
     EXPECT_EQ(rig.app.poll_once(), now_playing::WaitEnd::Woken);
     auto readings = rig.emitted(shared::ipc::now_playing_event);
-    ASSERT_EQ(readings.size(), 1u);
+    ASSERT_EQ(readings.size(), 2u);
     EXPECT_EQ(keys_of(readings[0].payload), names(shared::ipc::now_playing_fields));
     EXPECT_EQ(keys_of(readings[0].payload.at("report")), names(shared::ipc::report_fields));
     EXPECT_EQ(readings[0].payload.at("report").at("track").at("trackId"), shared::demo_song::track_id);
@@ -256,12 +268,28 @@ TEST_F(ApplicationTest, ThePollerReadsThroughTheApplicationsDemoClock)
 TEST_F(ApplicationTest, MovedWindowsHearTheirPosition)
 {
     Rig rig(config);
+    ASSERT_TRUE(rig.start());
+    rig.forget_events();
     rig.app.on_moved("overlay", { 120, -4 });
     auto moved = rig.emitted(shared::ipc::moved_event);
     ASSERT_EQ(moved.size(), 1u);
     EXPECT_EQ(moved[0].target, "overlay");
     EXPECT_EQ(keys_of(moved[0].payload), names(shared::ipc::moved_fields));
     EXPECT_EQ(moved[0].payload, Json({ { "x", 120 }, { "y", -4 } }));
+}
+
+TEST_F(ApplicationTest, AnEndedWebProcessReloadsBothDocumentsOnce)
+{
+    Rig rig(config);
+    ASSERT_TRUE(rig.start());
+    // Both views share the process: their two reports of one end bring each document back once.
+    rig.engine.listener->on_web_process_ended("main");
+    rig.engine.listener->on_web_process_ended("overlay");
+    rig.executor.drain();
+    EXPECT_EQ(rig.main.reloads, 1);
+    EXPECT_EQ(rig.overlay.reloads, 1);
+    EXPECT_TRUE(rig.engine.answers.empty());
+    EXPECT_TRUE(rig.exits.empty());
 }
 
 TEST_F(ApplicationTest, OnlyTheOpenersSchemesLeaveForTheSystem)

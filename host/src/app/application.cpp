@@ -12,65 +12,61 @@
 
 namespace cantora {
 
-namespace {
-
-void fill_context(
-    HostContext& context, AppConfig const& config, DeepLinkState& deep_link, PlatformServices const& services)
-{
-    context.config = &config;
-    context.deep_link = &deep_link;
-    context.events = services.events;
-    context.executor = services.executor;
-    context.windows = services.windows;
-    context.monitors = services.monitors;
-    context.media_sessions = services.media_sessions;
-    context.credentials = services.credentials;
-    context.tray = services.tray;
-    context.shortcut = services.shortcut;
-    context.opener = services.opener;
-    context.schemes = services.schemes;
-    context.clock = services.clock;
-    context.device = services.device;
-    context.installer = services.installer;
-    context.request_exit = services.request_exit;
-    context.request_restart = services.request_restart;
-}
-
-} // namespace
-
 Application::Application(AppConfig const& config, PlatformServices services, PollerStart poller)
     : m_config(config)
-    , m_services(std::move(services))
     , m_poller_start(poller)
     , m_deep_link(config.deep_link_schemes)
+    , m_windows(*services.executor)
     , m_overlay(m_context)
-    , m_router(config, m_commands, m_facilities, *m_services.executor)
+    , m_router(config, m_commands, m_facilities, *services.executor)
     , m_main_close(std::cerr)
 {
-    fill_context(m_context, m_config, m_deep_link, m_services);
+    static_cast<PlatformServices&>(m_context) = std::move(services);
+    m_context.config = &m_config;
+    m_context.deep_link = &m_deep_link;
+    m_context.events = &m_windows;
+    m_context.windows = &m_windows;
     register_facilities(m_facilities, m_context);
     commands::register_commands(m_commands, m_context, m_demo, m_overlay);
 }
 
-std::expected<void, std::string> Application::on_start(
-    std::vector<std::string> const& args, std::function<void()> const& open_windows)
+std::expected<void, std::string> Application::on_start(std::vector<std::string> const& args)
 {
     if (!m_started) {
         m_started = true;
         m_deep_link.accept_args(args);
-        if (open_windows)
-            open_windows();
+        open_windows();
         return run_setup_step();
     }
     // A second start: its arguments may carry a deep link; then the main window comes forward.
     if (auto link = m_deep_link.accept_args(args); link && m_context.events)
         m_context.events->emit_all(std::string(shared::ipc::deep_link_event), Json::array({ *link }));
-    if (m_context.windows)
-        show_main_window(*m_context.windows);
+    show_main_window(m_windows);
     return {};
 }
 
-void Application::on_message(std::string const& label, std::string_view message, ReplyFn reply) const
+// Every window of the table, in its order; each starts loading its document at once. A window the engine
+// cannot build is left out (the rest still work), with one line on standard error.
+void Application::open_windows()
+{
+    if (!m_context.web_engine)
+        return;
+    for (auto const& config : m_config.windows) {
+        auto window = m_context.web_engine->create_window(config, *this);
+        if (!window) {
+            std::fprintf(stderr, "window `%s` unavailable: %s\n", config.label.c_str(), window.error().c_str());
+            continue;
+        }
+        auto& added = m_windows.add(std::move(*window));
+        if (config.visible) {
+            (void)added.show();
+            if (config.focus)
+                (void)added.set_focus();
+        }
+    }
+}
+
+void Application::on_message(std::string const& label, std::string_view message, ReplyFn reply)
 {
     m_router.handle_message(label, message, std::move(reply));
 }
@@ -84,8 +80,8 @@ void Application::on_close_request(std::string const& label)
         m_overlay.set_visible(false);
         return;
     }
-    if (auto* window = m_context.windows ? m_context.windows->find(label) : nullptr)
-        m_main_close.request(*window, m_services.tray);
+    if (auto* window = m_windows.find(label))
+        m_main_close.request(*window, m_context.tray);
 }
 
 void Application::on_map_changed(std::string const& label)
@@ -99,6 +95,32 @@ void Application::on_moved(std::string const& label, platform::PhysicalPoint pos
     if (m_context.events)
         m_context.events->emit_to(
             label, std::string(shared::ipc::moved_event), Json { { "x", position.x }, { "y", position.y } });
+}
+
+// The windows stay as they are (the overlay keeps its visibility and lock); only the documents reload.
+void Application::on_web_process_ended(std::string const&)
+{
+    switch (m_web_process.on_terminated(WebProcessPolicy::Clock::now())) {
+    case WebProcessAction::AlreadyDone:
+        return;
+    case WebProcessAction::Reload:
+        std::fprintf(stderr, "reloading both windows\n");
+        m_context.executor->post_to_main([this] { m_windows.reload_all(); });
+        return;
+    case WebProcessAction::Ask:
+        if (!m_context.web_engine)
+            return;
+        m_context.web_engine->ask_after_repeated_web_process_end(m_windows.find("main"), [this](bool retry) {
+            if (!retry) {
+                if (m_context.request_exit)
+                    m_context.request_exit(1);
+                return;
+            }
+            m_web_process.on_retry(WebProcessPolicy::Clock::now());
+            m_windows.reload_all();
+        });
+        return;
+    }
 }
 
 void Application::on_external_link(std::string const& url)
@@ -130,10 +152,7 @@ now_playing::WaitEnd Application::poll_once()
 std::expected<void, std::string> Application::create_tray()
 {
     overlay::TrayActions actions;
-    actions.show_main_window = [this] {
-        if (m_context.windows)
-            show_main_window(*m_context.windows);
-    };
+    actions.show_main_window = [this] { show_main_window(m_windows); };
     actions.exit = [this](int status) {
         if (m_context.request_exit)
             m_context.request_exit(status);

@@ -1,9 +1,12 @@
 #pragma once
-// The running host: every subsystem as a member and the policy of its windows. A platform shell builds the
-// platform services, hands them over and forwards window and start events here. Event-loop thread.
+// The running host: every subsystem as a member, the windows and the policy around them. A platform backend
+// builds the platform services, hands them over and forwards start events here; its windows report here.
+// Event-loop thread.
 #include "app/deep_link.h"
 #include "app/ipc_router.h"
 #include "app/main_close.h"
+#include "app/web_process_policy.h"
+#include "app/window_set.h"
 #include "base/config.h"
 #include "base/facility_table.h"
 #include "base/host_context.h"
@@ -19,53 +22,32 @@
 
 namespace cantora {
 
-// What a platform backend provides. Every pointer must outlive the Application; null means "not on this
-// system" (a missing tray, no credential store).
-struct PlatformServices {
-    EventSink* events { nullptr };
-    Executor* executor { nullptr };
-    WindowRegistry* windows { nullptr };
-    platform::Monitors* monitors { nullptr };
-    platform::MediaSessions* media_sessions { nullptr };
-    platform::CredentialStore* credentials { nullptr };
-    platform::Tray* tray { nullptr };
-    platform::GlobalShortcut* shortcut { nullptr };
-    platform::Opener* opener { nullptr };
-    platform::SchemeRegistrar* schemes { nullptr };
-    platform::Clock* clock { nullptr };
-    platform::DeviceIdentity* device { nullptr };
-    platform::Installer* installer { nullptr };
-    // Ends the event loop with this exit status.
-    std::function<void(int status)> request_exit;
-    // Ends the event loop, then runs the installed executable again.
-    std::function<void()> request_restart;
-};
-
 enum class PollerStart {
     Thread, // the endless poller thread, as in the product
     Manual, // tests turn it with poll_once()
 };
 
-class Application {
+class Application final : public platform::WebWindowEvents {
 public:
     Application(AppConfig const& config, PlatformServices services, PollerStart poller = PollerStart::Thread);
     Application(Application const&) = delete;
     Application& operator=(Application const&) = delete;
 
-    // A start of the program with its arguments. The first creates the windows (through `open_windows`) and
+    // A start of the program with its arguments. The first creates the windows of the window table and
     // runs the setup step, whose failure it answers; a later one hands over its deep link and brings the main
     // window forward.
-    std::expected<void, std::string> on_start(
-        std::vector<std::string> const& args, std::function<void()> const& open_windows);
+    std::expected<void, std::string> on_start(std::vector<std::string> const& args);
     bool started() const { return m_started; }
 
     // Window policy.
-    void on_message(std::string const& label, std::string_view message, ReplyFn reply) const;
-    void on_close_request(std::string const& label);
-    void on_moved(std::string const& label, platform::PhysicalPoint position);
-    // The server mapped, unmapped or (de)iconified a window: the overlay's status follows.
-    void on_map_changed(std::string const& label);
-    void on_external_link(std::string const& url);
+    void on_message(std::string const& label, std::string_view message, ReplyFn reply) override;
+    void on_close_request(std::string const& label) override;
+    void on_moved(std::string const& label, platform::PhysicalPoint position) override;
+    // The overlay's status follows what the server shows.
+    void on_map_changed(std::string const& label) override;
+    void on_external_link(std::string const& url) override;
+    // The documents reload, unless their web process keeps ending: then the user chooses.
+    void on_web_process_ended(std::string const& label) override;
 
     // One turn of the now-playing poller (read, stamp, emit, wait).
     now_playing::WaitEnd poll_once();
@@ -78,19 +60,22 @@ public:
     commands::CommandTable const& commands() const { return m_commands; }
     FacilityTable const& facilities() const { return m_facilities; }
     IpcRouter const& router() const { return m_router; }
+    WindowSet& windows() { return m_windows; }
 
 private:
+    void open_windows();
     std::expected<void, std::string> run_setup_step();
     std::expected<void, std::string> create_tray();
     void register_lock_shortcut();
     now_playing::PollerParts poller_parts();
 
     AppConfig const& m_config;
-    PlatformServices m_services;
     PollerStart m_poller_start;
     bool m_started { false };
     DeepLinkState m_deep_link;
     HostContext m_context;
+    WindowSet m_windows;
+    WebProcessPolicy m_web_process;
     now_playing::DemoClock m_demo;
     overlay::OverlayControl m_overlay;
     commands::CommandTable m_commands;

@@ -2,15 +2,7 @@
 // What the subsystems of the host share. Owned by the Application, which lives for the whole event loop.
 // Members are used from the threads their own comments name.
 #include "base/json.h"
-#include "platform/clock.h"
-#include "platform/credential_store.h"
-#include "platform/device_identity.h"
-#include "platform/global_shortcut.h"
-#include "platform/installer.h"
-#include "platform/media_sessions.h"
-#include "platform/opener.h"
-#include "platform/tray.h"
-#include "platform/web_window.h"
+#include "base/platform_services.h"
 #include <atomic>
 #include <functional>
 #include <optional>
@@ -29,18 +21,6 @@ public:
     virtual void emit_to(std::string const& label, std::string const& name, Json const& payload) = 0;
 };
 
-// Runs work on the event-loop thread (post) or on a pool for blocking jobs. Media-session work
-// (spawn_blocking) has a pool of its own; network and keyring calls (spawn_io), which may wait on a
-// server or on the person at an unlock prompt, have another, so they never take the transport's
-// threads. Any thread.
-class Executor {
-public:
-    virtual ~Executor() = default;
-    virtual void post_to_main(std::function<void()> job) = 0;
-    virtual void spawn_blocking(std::function<void()> job) = 0;
-    virtual void spawn_io(std::function<void()> job) = 0;
-};
-
 // Looks windows up by label. Event-loop thread.
 class WindowRegistry {
 public:
@@ -55,27 +35,14 @@ struct PollWake {
     bool take() { return flag.exchange(false, std::memory_order_acq_rel); }
 };
 
-struct HostContext {
+// The platform's services plus what the Application adds: the configuration, the deep-link state, the
+// windows and the event delivery into them, and the poller's wake flag.
+struct HostContext : PlatformServices {
     AppConfig const* config { nullptr };  // read-only, any thread
     DeepLinkState* deep_link { nullptr }; // event-loop thread
-    EventSink* events { nullptr };
-    Executor* executor { nullptr };
-    WindowRegistry* windows { nullptr };
-    platform::Monitors* monitors { nullptr };
-    platform::MediaSessions* media_sessions { nullptr };
-    platform::CredentialStore* credentials { nullptr };
-    platform::Tray* tray { nullptr };
-    platform::GlobalShortcut* shortcut { nullptr };
-    platform::Opener* opener { nullptr };
-    platform::SchemeRegistrar* schemes { nullptr };
-    platform::Clock* clock { nullptr };
-    platform::DeviceIdentity* device { nullptr };
-    platform::Installer* installer { nullptr }; // worker threads
+    EventSink* events { nullptr };        // any thread
+    WindowRegistry* windows { nullptr };  // event-loop thread
     PollWake wake;
-    // Ends the event loop with this exit status (the tray's quit item). Event-loop thread.
-    std::function<void(int status)> request_exit;
-    // Ends the event loop and starts the installed program again. Event-loop thread.
-    std::function<void()> request_restart;
 };
 
 } // namespace cantora

@@ -32,6 +32,8 @@ public:
     // Starts a move of the window with the pointer, as a press on a title bar would.
     virtual std::expected<void, std::string> start_dragging() = 0;
 
+    // Loads the window's document again, in a new web process when the old one ended.
+    virtual void reload() = 0;
     // Runs __CANTORA_IPC__.dispatch(name, payload) in the document.
     virtual void dispatch_event(std::string const& name, Json const& payload) = 0;
 };

@@ -1,13 +1,56 @@
 #pragma once
-// Fakes for the platform services an Application needs beyond the overlay fakes: an opener, a scheme
-// registrar and the computer's names. Test thread.
+// Fakes for the platform services an Application needs beyond the overlay fakes: a web engine, an opener,
+// a scheme registrar and the computer's names. Test thread.
 #include "platform/device_identity.h"
 #include "platform/opener.h"
+#include "platform/web_engine.h"
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace cantora::fakes {
+
+// Hands out the windows a test prepared, by label; a label it has none for fails.
+class FakeWebEngine final : public platform::WebEngine {
+public:
+    template <typename Window> Window& prepare(std::string const& label)
+    {
+        auto window = std::make_unique<Window>(label);
+        auto& out = *window;
+        m_ready[label] = std::move(window);
+        return out;
+    }
+
+    std::expected<std::unique_ptr<platform::WebWindow>, std::string> create_window(
+        WindowConfig const& config, platform::WebWindowEvents& events) override
+    {
+        created.push_back(config.label);
+        listener = &events;
+        auto it = m_ready.find(config.label);
+        if (it == m_ready.end())
+            return std::unexpected("no window " + config.label);
+        auto window = std::move(it->second);
+        m_ready.erase(it);
+        return window;
+    }
+    void ask_after_repeated_web_process_end(
+        platform::WebWindow* parent, std::function<void(bool retry)> answer) override
+    {
+        asked_over.push_back(parent ? parent->label() : "");
+        answers.push_back(std::move(answer));
+    }
+
+    std::vector<std::string> created;
+    platform::WebWindowEvents* listener { nullptr };
+    std::vector<std::string> asked_over;
+    std::vector<std::function<void(bool)>> answers;
+
+private:
+    std::map<std::string, std::unique_ptr<platform::WebWindow>> m_ready;
+};
 
 class FakeOpener final : public platform::Opener {
 public:

@@ -92,7 +92,14 @@ public:
         log.push_back("drag");
         return {};
     }
-    void dispatch_event(std::string const&, Json const&) override { }
+    void reload() override { ++reloads; }
+    void dispatch_event(std::string const& name, Json const& payload) override
+    {
+        dispatched.emplace_back(name, payload);
+    }
+
+    std::vector<std::pair<std::string, Json>> dispatched;
+    int reloads { 0 };
 
     bool visible { false };
     bool ignores_cursor { false };

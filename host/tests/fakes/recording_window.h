@@ -84,6 +84,7 @@ public:
         calls.push_back("start_dragging");
         return {};
     }
+    void reload() override { calls.push_back("reload"); }
     void dispatch_event(std::string const& name, Json const& payload) override
     {
         dispatched.emplace_back(name, payload);

@@ -110,7 +110,7 @@ TEST_P(ViewPaintTest, ChangingTextOverAnotherWindowLeavesNoOldFrames)
     config.focus = false;
     config.focusable = false;
     auto* context = webkit_web_context_new();
-    GtkWebWindow overlay(config, context, nullptr, false, WebWindowHooks {});
+    GtkWebWindow overlay(config, context, nullptr, false, nullptr);
     gtk_window_move(GTK_WINDOW(overlay.gtk_window()), kX, kY);
     gtk_widget_show(overlay.gtk_window());
     if (!paint.transparent) {

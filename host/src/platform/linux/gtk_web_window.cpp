@@ -42,7 +42,11 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
         g_object_unref(p->context);
         delete p;
     });
-    window->hooks().on_message(window->label(), message, [shared](std::string const& reply_json) {
+    if (!window->events()) {
+        webkit_script_message_reply_return_error_message(reply, "the host is not listening");
+        return TRUE;
+    }
+    window->events()->on_message(window->label(), message, [shared](std::string const& reply_json) {
         auto* answer = jsc_value_new_string(shared->context, reply_json.c_str());
         webkit_script_message_reply_return_value(shared->reply, answer);
         g_object_unref(answer);
@@ -53,8 +57,8 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data)
 {
     auto* window = static_cast<GtkWebWindow*>(data);
-    if (window->hooks().on_close_request)
-        window->hooks().on_close_request(window->label());
+    if (window->events())
+        window->events()->on_close_request(window->label());
     return TRUE; // windows are hidden, never destroyed
 }
 
@@ -65,8 +69,8 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
         : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit"
                                                              : "was ended";
     std::fprintf(stderr, "the web process of window `%s` %s\n", window->label().c_str(), why);
-    if (window->hooks().on_web_process_terminated)
-        window->hooks().on_web_process_terminated(window->label());
+    if (window->events())
+        window->events()->on_web_process_ended(window->label());
 }
 
 gboolean on_map_event(GtkWidget*, GdkEvent*, gpointer data)
@@ -84,8 +88,8 @@ gboolean on_unmap_event(GtkWidget*, GdkEvent*, gpointer data)
 gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data)
 {
     auto* window = static_cast<GtkWebWindow*>(data);
-    if ((event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) && window->hooks().on_map_changed)
-        window->hooks().on_map_changed(window->label());
+    if ((event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) && window->events())
+        window->events()->on_map_changed(window->label());
     return FALSE;
 }
 
@@ -132,8 +136,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
         return FALSE;
     // Everything else leaves the web view: links go to the system's handler, never into this window.
     webkit_policy_decision_ignore(decision);
-    if (uri && window->hooks().on_external_link && webkit_navigation_action_is_user_gesture(action))
-        window->hooks().on_external_link(uri);
+    if (uri && window->events() && webkit_navigation_action_is_user_gesture(action))
+        window->events()->on_external_link(uri);
     return TRUE;
 }
 
@@ -152,14 +156,14 @@ GdkRectangle outer_frame(GtkWidget* window)
 
 } // namespace
 
-GtkWebWindow::GtkWebWindow(
-    WindowConfig const& config, WebKitWebContext* context, GtkWebWindow* related, bool automation, WebWindowHooks hooks)
+GtkWebWindow::GtkWebWindow(WindowConfig const& config, WebKitWebContext* context, GtkWebWindow* related,
+    bool automation, WebWindowEvents* events)
     : m_label(config.label)
     , m_resizable(config.resizable)
     , m_focusable(config.focusable)
     , m_keep_above(config.always_on_top)
     , m_sticky(config.visible_on_all_workspaces)
-    , m_hooks(std::move(hooks))
+    , m_events(events)
 {
     m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     g_object_ref_sink(m_window);
@@ -263,8 +267,8 @@ void GtkWebWindow::notify_configured()
         return;
     bool first = !m_last_position;
     m_last_position = *position;
-    if (!first && m_hooks.on_moved)
-        m_hooks.on_moved(m_label, *position);
+    if (!first && m_events)
+        m_events->on_moved(m_label, *position);
 }
 
 void GtkWebWindow::notify_mapped()
@@ -281,14 +285,14 @@ void GtkWebWindow::notify_mapped()
             gtk_window_move(GTK_WINDOW(m_window), m_restore_position->x, m_restore_position->y);
         m_restore_position.reset();
     }
-    if (m_hooks.on_map_changed)
-        m_hooks.on_map_changed(m_label);
+    if (m_events)
+        m_events->on_map_changed(m_label);
 }
 
 void GtkWebWindow::notify_unmapped()
 {
-    if (m_hooks.on_map_changed)
-        m_hooks.on_map_changed(m_label);
+    if (m_events)
+        m_events->on_map_changed(m_label);
 }
 
 std::expected<bool, std::string> GtkWebWindow::is_visible()

@@ -1,6 +1,7 @@
 #pragma once
 // A GtkWindow holding one WebKitWebView, configured from a window entry of the manifest. Event-loop thread.
 #include "base/config.h"
+#include "platform/web_engine.h"
 #include "platform/web_window.h"
 #include <functional>
 #include <optional>
@@ -13,26 +14,12 @@ typedef struct _WebKitUserContentManager WebKitUserContentManager;
 
 namespace cantora::platform::linux_backend {
 
-struct WebWindowHooks {
-    // An invoke from the document; `reply` must be called once, on the event-loop thread.
-    std::function<void(
-        std::string const& label, std::string const& message, std::function<void(std::string const&)> reply)>
-        on_message;
-    std::function<void(std::string const& label)> on_close_request;
-    std::function<void(std::string const& label, PhysicalPoint position)> on_moved;
-    // A link the document wants opened outside (new-window requests, navigations away from the app).
-    std::function<void(std::string const& url)> on_external_link;
-    // The view's web process ended (crashed, killed, out of memory); the document is gone until reload().
-    std::function<void(std::string const& label)> on_web_process_terminated;
-    // The server mapped or unmapped the window, or the window manager (de)iconified it.
-    std::function<void(std::string const& label)> on_map_changed;
-};
-
 class GtkWebWindow final : public WebWindow {
 public:
-    // `related` shares its web process with the new view (null for the first window).
+    // `related` shares its web process with the new view (null for the first window); `events` (null: none)
+    // outlives the window.
     GtkWebWindow(WindowConfig const& config, WebKitWebContext* context, GtkWebWindow* related, bool automation,
-        WebWindowHooks hooks);
+        WebWindowEvents* events);
     ~GtkWebWindow() override;
     GtkWebWindow(GtkWebWindow const&) = delete;
     GtkWebWindow& operator=(GtkWebWindow const&) = delete;
@@ -57,10 +44,10 @@ public:
 
     void load(std::string const& url);
     // Loads the document of the last load() again, in a new web process when the old one ended.
-    void reload();
+    void reload() override;
     GtkWidget* gtk_window() const { return m_window; }
     WebKitWebView* web_view() const { return m_view; }
-    WebWindowHooks const& hooks() const { return m_hooks; }
+    WebWindowEvents* events() const { return m_events; }
     void notify_configured();
     void notify_mapped();
     void notify_unmapped();
@@ -72,7 +59,7 @@ private:
     bool m_keep_above { false };
     bool m_sticky { false };
     std::optional<PhysicalPoint> m_restore_position; // logical root position, read from the server at hide
-    WebWindowHooks m_hooks;
+    WebWindowEvents* m_events { nullptr };
     GtkWidget* m_window { nullptr };
     WebKitWebView* m_view { nullptr };
     WebKitUserContentManager* m_content { nullptr };

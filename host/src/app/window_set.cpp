@@ -1,0 +1,41 @@
+#include "app/window_set.h"
+
+namespace cantora {
+
+platform::WebWindow& WindowSet::add(std::unique_ptr<platform::WebWindow> window)
+{
+    m_windows.push_back(std::move(window));
+    return *m_windows.back();
+}
+
+platform::WebWindow* WindowSet::find(std::string const& label)
+{
+    for (auto const& window : m_windows)
+        if (window->label() == label)
+            return window.get();
+    return nullptr;
+}
+
+void WindowSet::reload_all()
+{
+    for (auto const& window : m_windows)
+        window->reload();
+}
+
+void WindowSet::emit_all(std::string const& name, Json const& payload)
+{
+    m_executor.post_to_main([this, name, payload] {
+        for (auto const& window : m_windows)
+            window->dispatch_event(name, payload);
+    });
+}
+
+void WindowSet::emit_to(std::string const& label, std::string const& name, Json const& payload)
+{
+    m_executor.post_to_main([this, label, name, payload] {
+        if (auto* window = find(label))
+            window->dispatch_event(name, payload);
+    });
+}
+
+} // namespace cantora

@@ -1,0 +1,12 @@
+#pragma once
+// What the backend says about the system it runs on. Read-only, any thread.
+#include <string>
+
+namespace cantora::platform {
+
+struct PlatformFacts {
+    std::string name;          // device_info's and the error reports' platform ("linux")
+    std::string update_target; // the update manifest's platform key ("linux-x86_64")
+};
+
+} // namespace cantora::platform

@@ -1,0 +1,46 @@
+#pragma once
+// The platform's web-view engine: builds the native windows of the window table, each with one web view
+// showing the application's document, and the native dialog around the documents' web process.
+// Event-loop thread.
+#include "base/config.h"
+#include "platform/web_window.h"
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace cantora::platform {
+
+// What a window reports to the host. Event-loop thread.
+class WebWindowEvents {
+public:
+    virtual ~WebWindowEvents() = default;
+    // An invoke from the document; `reply` must be called once, on the event-loop thread.
+    virtual void on_message(
+        std::string const& label, std::string_view message, std::function<void(std::string const&)> reply)
+        = 0;
+    virtual void on_close_request(std::string const& label) = 0;
+    virtual void on_moved(std::string const& label, PhysicalPoint position) = 0;
+    // The server mapped or unmapped the window, or the window manager (de)iconified it.
+    virtual void on_map_changed(std::string const& label) = 0;
+    // A link the document wants opened outside (new-window requests, navigations away from the app).
+    virtual void on_external_link(std::string const& url) = 0;
+    // The view's web process ended (crashed, killed, out of memory); the document is gone until reload().
+    virtual void on_web_process_ended(std::string const& label) = 0;
+};
+
+class WebEngine {
+public:
+    virtual ~WebEngine() = default;
+    // A hidden window for one entry of the window table, loading `config.url` from the application's own
+    // origin, with the IPC script in its document. `events` outlives the window.
+    virtual std::expected<std::unique_ptr<WebWindow>, std::string> create_window(
+        WindowConfig const& config, WebWindowEvents& events)
+        = 0;
+    // Shown when the web process ended again soon after a reload: `answer(true)` to try again,
+    // `answer(false)` to quit; called once. `parent` may be null.
+    virtual void ask_after_repeated_web_process_end(WebWindow* parent, std::function<void(bool retry)> answer) = 0;
+};
+
+} // namespace cantora::platform
