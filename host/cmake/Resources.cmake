@@ -1,10 +1,9 @@
-# Embedded files as one GResource bundle: the built interface document (ui/dist, from `cd ui && npx vite build`)
-# under /com/vocabrie/cantora/ui/ and the IPC script under /com/vocabrie/cantora/ipc.js.
+# The built interface document (ui/dist, from `cd ui && npx vite build`) as one GResource bundle under
+# /com/vocabrie/cantora/ui/.
 find_program(GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
 
 set(_res_dir "${CMAKE_CURRENT_BINARY_DIR}/resources")
 file(MAKE_DIRECTORY "${_res_dir}")
-set(_ipc_script "${CMAKE_CURRENT_SOURCE_DIR}/src/app/ipc.js")
 
 file(GLOB_RECURSE _ui_files CONFIGURE_DEPENDS "${CANTORA_UI_DIST}/*")
 if(NOT _ui_files)
@@ -14,7 +13,6 @@ endif()
 
 set(_xml "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gresources>\n")
 string(APPEND _xml "  <gresource prefix=\"/com/vocabrie/cantora\">\n")
-string(APPEND _xml "    <file alias=\"ipc.js\">${_ipc_script}</file>\n")
 foreach(_file IN LISTS _ui_files)
   file(RELATIVE_PATH _rel "${CANTORA_UI_DIST}" "${_file}")
   string(REPLACE "&" "&amp;" _abs_xml "${_file}")
@@ -28,7 +26,7 @@ add_custom_command(
   OUTPUT "${_res_dir}/cantora_resources.c"
   COMMAND ${GLIB_COMPILE_RESOURCES} --generate-source --manual-register --c-name cantora --target=${_res_dir}/cantora_resources.c
           "${_res_dir}/cantora.gresource.xml"
-  DEPENDS "${_res_dir}/cantora.gresource.xml" ${_ipc_script} ${_ui_files}
-  COMMENT "Embedding the interface document and the IPC script")
+  DEPENDS "${_res_dir}/cantora.gresource.xml" ${_ui_files}
+  COMMENT "Embedding the interface document")
 
 set(CANTORA_RESOURCE_SOURCES "${_res_dir}/cantora_resources.c")

@@ -36,7 +36,7 @@ TEST(DeviceInfo, FallsBackToHostNameThenCantora)
 
 TEST(DeviceInfo, AnswersNameThenPlatform)
 {
-    EXPECT_EQ(device_info_json("DESKTOP-1").dump(), R"({"name":"DESKTOP-1","platform":"linux"})");
+    EXPECT_EQ(device_info_json("DESKTOP-1", "linux").dump(), R"({"name":"DESKTOP-1","platform":"linux"})");
 }
 
 TEST(ShowMain, UnminimizesShowsAndFocusesInOrderIgnoringFailures)

@@ -172,7 +172,7 @@ TEST(ManifestTest, Decisions)
         { "server error", 500, "", Case::Error, nullptr },
     };
     for (auto const& c : cases) {
-        auto result = read_manifest(c.status, c.body, "0.2.4", "archive");
+        auto result = read_manifest(c.status, c.body, "0.2.4", { "linux-x86_64", "archive" });
         switch (c.expect) {
         case Case::None:
             EXPECT_TRUE(result && !*result) << c.name;
@@ -193,7 +193,7 @@ TEST(ManifestTest, HandleFields)
 {
     auto result = read_manifest(200,
         R"({"version":"0.2.5","notes":"Fixes","pub_date":"2026-12-21T13:00:00Z","platforms":{"linux-x86_64":{"url":"https://a/x","signature":"S"}}})",
-        "0.2.4", "archive");
+        "0.2.4", { "linux-x86_64", "archive" });
     ASSERT_TRUE(result && *result);
     auto json = offer_json(**result, 3);
     EXPECT_EQ(json["rid"], 3);
@@ -202,5 +202,9 @@ TEST(ManifestTest, HandleFields)
     EXPECT_EQ(json["date"], "2026-12-21T13:00:00Z");
     EXPECT_EQ(json["body"], "Fixes");
     EXPECT_EQ(json["rawJson"]["platforms"]["linux-x86_64"]["signature"], "S");
-    EXPECT_EQ(platform_keys("archive"), (std::vector<std::string> { "linux-x86_64-archive", "linux-x86_64" }));
+    EXPECT_EQ(platform_keys({ "linux-x86_64", "archive" }),
+        (std::vector<std::string> { "linux-x86_64-archive", "linux-x86_64" }));
+    EXPECT_EQ(platform_keys({ "windows-x86_64", "nsis" }),
+        (std::vector<std::string> { "windows-x86_64-nsis", "windows-x86_64" }))
+        << "the backend names the platform";
 }

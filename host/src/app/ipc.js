@@ -1,12 +1,13 @@
 // window.__CANTORA_IPC__: the document's one door to the host. Injected at document start, before any
-// page script, into the application's own pages only. The host replaces __CANTORA_LABEL__ with the
-// window's label as a JSON string.
+// page script, into the application's own pages only. The host fills in the window's label (a JSON
+// string) and its backend's channel: an expression giving a function that posts one message text and
+// answers a promise of the reply text, or null when the web view offers no channel.
 (function () {
   'use strict';
   if (window.__CANTORA_IPC__) return;
 
   var label = __CANTORA_LABEL__;
-  var channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.cantora;
+  var post = __CANTORA_CHANNEL__;
   var listeners = new Map(); // id -> { event, handler }
 
   function invoke(name, args) {
@@ -16,8 +17,8 @@
     } catch (error) {
       return Promise.reject('invalid args for command `' + name + '`: ' + String(error && error.message || error));
     }
-    if (!channel) return Promise.reject(name + ': the host channel is missing');
-    return channel.postMessage(message).then(function (replyText) {
+    if (!post) return Promise.reject(name + ': the host channel is missing');
+    return post(message).then(function (replyText) {
       var reply = JSON.parse(replyText);
       if (Object.prototype.hasOwnProperty.call(reply, 'err')) throw reply.err;
       return reply.ok;

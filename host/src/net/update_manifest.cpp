@@ -3,9 +3,9 @@
 
 namespace cantora::net {
 
-std::vector<std::string> platform_keys(std::string_view installer_kind)
+std::vector<std::string> platform_keys(UpdateTarget const& target)
 {
-    return { "linux-x86_64-" + std::string(installer_kind), "linux-x86_64" };
+    return { target.platform + "-" + target.installer_kind, target.platform };
 }
 
 namespace {
@@ -72,7 +72,7 @@ bool is_rfc3339(std::string_view t)
 }
 
 std::expected<std::optional<UpdateOffer>, std::string> read_manifest(
-    long status, std::string_view body, std::string_view current_version, std::string_view installer_kind)
+    long status, std::string_view body, std::string_view current_version, UpdateTarget const& target)
 {
     if (status == 204)
         return std::nullopt;
@@ -119,7 +119,7 @@ std::expected<std::optional<UpdateOffer>, std::string> read_manifest(
     };
     bool found = false;
     if (auto platforms = manifest.find("platforms"); platforms != manifest.end() && platforms->is_object()) {
-        for (auto const& key : platform_keys(installer_kind)) {
+        for (auto const& key : platform_keys(target)) {
             auto entry = platforms->find(key);
             if (entry != platforms->end() && entry->is_object() && take(*entry)) {
                 found = true;
@@ -131,7 +131,7 @@ std::expected<std::optional<UpdateOffer>, std::string> read_manifest(
     }
     if (!found)
         return std::unexpected(
-            "the update manifest has no entry for " + platform_keys(installer_kind).front() + " or linux-x86_64");
+            "the update manifest has no entry for " + platform_keys(target).front() + " or " + target.platform);
     offer.raw = std::move(manifest);
     return offer;
 }

@@ -19,15 +19,21 @@ struct UpdateOffer {
     Json raw;
 };
 
-// "linux-x86_64-<kind>", then "linux-x86_64".
-std::vector<std::string> platform_keys(std::string_view installer_kind);
+// Where an update is for: the backend's platform key ("linux-x86_64") and this installation's kind ("archive").
+struct UpdateTarget {
+    std::string platform;
+    std::string installer_kind;
+};
+
+// "<platform>-<kind>", then "<platform>".
+std::vector<std::string> platform_keys(UpdateTarget const& target);
 
 bool is_rfc3339(std::string_view text);
 
 // The answer of the manifest endpoint: nullopt when there is no update (204, a version not above the running
 // one), an offer, or the reason the check failed.
 std::expected<std::optional<UpdateOffer>, std::string> read_manifest(
-    long status, std::string_view body, std::string_view current_version, std::string_view installer_kind);
+    long status, std::string_view body, std::string_view current_version, UpdateTarget const& target);
 
 // The handle the document receives from updater.check.
 Json offer_json(UpdateOffer const& offer, double rid);

@@ -40,9 +40,9 @@ private:
     std::map<double, UpdateOffer> m_offers;
 };
 
-std::string installer_kind(HostContext const& context)
+UpdateTarget update_target(HostContext const& context)
 {
-    return context.installer ? context.installer->kind() : "archive";
+    return { context.facts.update_target, context.installer ? context.installer->kind() : "archive" };
 }
 
 } // namespace
@@ -55,8 +55,8 @@ void register_updater_facility(FacilityTable& table, HostContext& context)
         auto const& config = *context.config;
         if (config.updater_endpoints.empty())
             return respond(std::unexpected(std::string("no update endpoint is configured")));
-        std::string kind = installer_kind(context);
-        context.executor->spawn_blocking([&config, pending, kind, respond] {
+        auto target = update_target(context);
+        context.executor->spawn_blocking([&config, pending, target, respond] {
             HttpsGet get;
             get.url = config.updater_endpoints.front();
             get.headers = { { "Accept", "application/json" } };
@@ -65,7 +65,7 @@ void register_updater_facility(FacilityTable& table, HostContext& context)
             auto response = https_get(get);
             if (!response)
                 return respond(std::unexpected(response.error()));
-            auto offer = read_manifest(response->status, response->body, config.version, kind);
+            auto offer = read_manifest(response->status, response->body, config.version, target);
             if (!offer)
                 return respond(std::unexpected(offer.error()));
             if (!*offer)

@@ -1,6 +1,8 @@
 #include "platform/linux/gtk_web_window.h"
+#include "app/ipc_script.h"
 #include "platform/linux/ui_scheme.h"
 #include "platform/linux/web_rendering_policy.h"
+#include "platform/linux/webkit_channel.h"
 #include "platform/linux/x11_overlay_input.h"
 #include <cstdio>
 #include <cstdlib>
@@ -194,7 +196,7 @@ GtkWebWindow::GtkWebWindow(WindowConfig const& config, WebKitWebContext* context
     }
 
     m_content = webkit_user_content_manager_new();
-    auto script = ipc_script_for(m_label);
+    auto script = ipc_script(embedded::webkit_channel_js, m_label);
     auto* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(m_content, user_script);

@@ -1,5 +1,4 @@
 #include "platform/linux/ui_scheme.h"
-#include "base/json.h"
 #include <gio/gio.h>
 #include <webkit2/webkit2.h>
 
@@ -141,23 +140,6 @@ void register_ui_scheme(WebKitWebContext* context, std::string csp)
     auto* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, kUiScheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kUiScheme);
-}
-
-std::string ipc_script_for(std::string const& label)
-{
-    ensure_resources();
-    GBytes* bytes = g_resources_lookup_data("/com/vocabrie/cantora/ipc.js", G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
-    if (!bytes)
-        return {};
-    gsize size = 0;
-    auto const* data = static_cast<char const*>(g_bytes_get_data(bytes, &size));
-    std::string script(data, size);
-    g_bytes_unref(bytes);
-    std::string const placeholder = "__CANTORA_LABEL__";
-    auto value = Json(label).dump();
-    for (auto at = script.find(placeholder); at != std::string::npos; at = script.find(placeholder, at + value.size()))
-        script.replace(at, placeholder.size(), value);
-    return script;
 }
 
 } // namespace cantora::platform::linux_backend

@@ -18,7 +18,4 @@ std::string resource_path_for(std::string_view request_path);
 
 void register_ui_scheme(WebKitWebContext* context, std::string csp);
 
-// The embedded IPC script with the window's label filled in.
-std::string ipc_script_for(std::string const& label);
-
 } // namespace cantora::platform::linux_backend

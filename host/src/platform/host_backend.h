@@ -1,0 +1,27 @@
+#pragma once
+// The platform backend as the entry point sees it. Each backend defines make_host_backend(), and the
+// build compiles exactly one backend (CMake's CANTORA_PLATFORM). Main thread.
+#include "base/config.h"
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace cantora::platform {
+
+class HostBackend {
+public:
+    virtual ~HostBackend() = default;
+    // Runs `job` to its end on a new thread with `stack_bytes` of stack; false when no such thread starts.
+    virtual bool run_on_large_stack(std::size_t stack_bytes, std::function<void()> const& job) = 0;
+    // Runs the event loop until an exit request; answers the process exit status (or never returns when
+    // the program replaces itself with an installed update).
+    virtual int run(AppConfig const& config, std::vector<std::string> args) = 0;
+};
+
+// Prepares the process for the backend (before any other thread exists) and reads its own flags from
+// the command line.
+std::unique_ptr<HostBackend> make_host_backend(std::vector<std::string> const& args);
+
+} // namespace cantora::platform
