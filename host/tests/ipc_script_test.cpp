@@ -7,7 +7,8 @@ using namespace cantora;
 TEST(IpcScript, FillsInTheChannelAndTheLabelAsJson)
 {
     auto script = ipc_script("window.testChannel", "over\"lay");
-    EXPECT_EQ(script.find("__CANTORA_"), std::string::npos) << "no placeholder is left";
+    EXPECT_EQ(script.find("__CANTORA_LABEL__"), std::string::npos) << "no placeholder is left";
+    EXPECT_EQ(script.find("__CANTORA_CHANNEL__"), std::string::npos) << "no placeholder is left";
     EXPECT_NE(script.find("var label = \"over\\\"lay\";"), std::string::npos) << "the label is a JSON string";
     EXPECT_NE(script.find("var post = (window.testChannel\n);"), std::string::npos);
     EXPECT_NE(script.find("__CANTORA_IPC__"), std::string::npos);
