@@ -29,7 +29,7 @@ struct ManualDemo {
         Json arguments { { "source", "demo" }, { "action", action } };
         if (!position.is_null())
             arguments["position"] = position;
-        return run_player_command(arguments, &sessions, demo, wake);
+        return run_player_command(arguments, &sessions, blocking_pool_of(nullptr), demo, wake);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "fakes/fake_media_sessions.h"
+#include "fakes/test_pool.h"
 #include "now_playing/player_command.h"
 #include <cmath>
 #include <gtest/gtest.h>
@@ -19,10 +20,14 @@ Json args(std::string source, std::string action)
 
 struct Fixture {
     FakeMediaSessions sessions;
+    TestPool pool;
     DemoClock demo;
     PollWake wake;
 
-    commands::CommandResult run(Json const& arguments) { return run_player_command(arguments, &sessions, demo, wake); }
+    commands::CommandResult run(Json const& arguments)
+    {
+        return run_player_command(arguments, &sessions, pool.spawn(), demo, wake);
+    }
 };
 
 } // namespace
@@ -151,7 +156,7 @@ TEST(PlayerCommand, WakesThePollerOnlyAfterThePlayerAnswered)
     Fixture f;
     auto session = f.sessions.add("spotify");
     bool woken_during_call = true;
-    session->on_transport = [&] { woken_during_call = f.wake.flag.load(); };
+    session->on_transport = [&] { woken_during_call = f.wake.pending(); };
     EXPECT_EQ(f.run(args("spotify", "playpause")), Json(nullptr));
     EXPECT_FALSE(woken_during_call);
     EXPECT_TRUE(f.wake.take());
@@ -170,7 +175,7 @@ TEST(PlayerCommand, WithoutABackendEveryRealSourceIsUnsupported)
 {
     DemoClock demo;
     PollWake wake;
-    auto result = run_player_command(args("music", "next"), nullptr, demo, wake);
+    auto result = run_player_command(args("music", "next"), nullptr, blocking_pool_of(nullptr), demo, wake);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "unsupported");
 }

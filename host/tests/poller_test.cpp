@@ -1,6 +1,7 @@
 #include "fakes/fake_clock.h"
 #include "fakes/locked_event_sink.h"
 #include "now_playing/poller.h"
+#include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -10,11 +11,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-NowPlayingReport report_with(bool playing)
+NowPlayingReport report_with(bool playing, double position = 12.5)
 {
     NowPlayingTrack t;
     t.title = "Song";
     t.playing = playing;
+    t.position = position;
     t.track_id = "Song\x1f\x1f";
     return NowPlayingReport { t, {}, true };
 }
@@ -31,29 +33,27 @@ struct PollerFixture : ::testing::Test {
     }
 };
 
+// Far beyond any wait a test means to see end by its limit: it only ends a broken test.
+constexpr auto kNever = std::chrono::milliseconds(std::chrono::hours(1));
+
 } // namespace
 
-TEST_F(PollerFixture, WaitsOneSecondWhilePlayingAndTwoOtherwise)
+TEST(PollLimit, OneSecondWhilePlayingAndTwoOtherwise)
 {
     struct Case {
         NowPlayingReport report;
-        std::size_t sleeps;
+        std::chrono::milliseconds limit;
     };
-    for (auto const& c :
-        { Case { report_with(true), 20 }, Case { report_with(false), 40 }, Case { NowPlayingReport {}, 40 } }) {
-        clock.sleeps.clear();
-        next = c.report;
-        EXPECT_EQ(poll_once(parts()), WaitEnd::LimitReached);
-        EXPECT_EQ(clock.sleeps.size(), c.sleeps);
-        for (auto sleep : clock.sleeps)
-            EXPECT_EQ(sleep, 50ms);
-    }
+    for (auto const& c : { Case { report_with(true), 1000ms }, Case { report_with(false), 2000ms },
+             Case { NowPlayingReport {}, 2000ms } })
+        EXPECT_EQ(poll_limit(c.report), c.limit);
 }
 
 TEST_F(PollerFixture, EmitsReportWithTheTimeTakenAfterTheReading)
 {
     next = report_with(true);
-    poll_once(parts());
+    wake.request(); // so the turn does not wait out its second
+    EXPECT_EQ(poll_once(parts()), WaitEnd::Woken);
     auto emitted = events.events();
     ASSERT_EQ(emitted.size(), 1u);
     EXPECT_EQ(emitted[0].target, "*");
@@ -62,39 +62,92 @@ TEST_F(PollerFixture, EmitsReportWithTheTimeTakenAfterTheReading)
     EXPECT_EQ(emitted[0].payload["report"]["track"]["title"], "Song");
 }
 
-TEST_F(PollerFixture, WakeEndsTheWaitBeforeTheNextSleep)
+TEST_F(PollerFixture, ARequestFromAnotherThreadEndsAWaitUnderWay)
 {
-    next = report_with(false);
-    clock.on_sleep = [this](std::size_t index) {
-        if (index == 2)
-            wake.request();
-    };
-    EXPECT_EQ(poll_once(parts()), WaitEnd::Woken);
-    EXPECT_EQ(clock.sleeps.size(), 3u);
-    EXPECT_FALSE(wake.take()) << "the poller cleared the flag";
+    std::atomic<bool> waiting { false };
+    std::optional<WaitEnd> end;
+    std::thread poller([&] {
+        waiting = true;
+        end = wait_for_next_reading(wake, kNever);
+    });
+    while (!waiting)
+        std::this_thread::yield();
+    wake.request();
+    poller.join();
+    EXPECT_EQ(end, WaitEnd::Woken);
+    EXPECT_FALSE(wake.pending()) << "the poller took the request";
 }
 
-TEST_F(PollerFixture, AWakeSetBeforeTheWaitSkipsItEntirely)
+TEST_F(PollerFixture, ARequestMadeBeforeTheWaitEndsItAtOnce)
 {
     wake.request();
-    EXPECT_EQ(wait_for_next_reading(clock, wake, 2000ms), WaitEnd::Woken);
-    EXPECT_TRUE(clock.sleeps.empty());
+    wake.request(); // requests before one wait count once
+    EXPECT_EQ(wait_for_next_reading(wake, kNever), WaitEnd::Woken);
+    EXPECT_EQ(wait_for_next_reading(wake, 1ms), WaitEnd::LimitReached);
+}
+
+TEST_F(PollerFixture, WithoutARequestTheWaitLastsItsWholeLimit)
+{
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(wait_for_next_reading(wake, 30ms), WaitEnd::LimitReached);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 30ms);
+}
+
+TEST(ReportFilter, LeavesOutAnUnchangedReportUntilItIsDueAgain)
+{
+    auto t0 = std::chrono::steady_clock::time_point {} + 1h;
+    struct Step {
+        char const* what;
+        NowPlayingReport report;
+        std::chrono::milliseconds at;
+        bool sent;
+    };
+    Step const steps[] = {
+        { "the first report", NowPlayingReport {}, 0ms, true },
+        { "nothing playing, unchanged", NowPlayingReport {}, 2000ms, false },
+        { "a paused track", report_with(false), 4000ms, true },
+        { "the same paused track", report_with(false), 6000ms, false },
+        { "still the same, just before it is due", report_with(false), 13999ms, false },
+        { "the same track when due again", report_with(false), 14000ms, true },
+        { "moved while paused", report_with(false, 40.0), 15000ms, true },
+        { "playing", report_with(true, 40.0), 16000ms, true },
+    };
+    ReportFilter filter;
+    for (auto const& step : steps) {
+        bool worth = filter.worth_sending(step.report, t0 + step.at);
+        EXPECT_EQ(worth, step.sent) << step.what;
+        if (worth)
+            filter.sent(step.report, t0 + step.at);
+    }
+}
+
+TEST_F(PollerFixture, AFilteredTurnStillWaitsAndAnUnfilteredOneAlwaysSends)
+{
+    ReportFilter filter;
+    next = report_with(false);
+    for (int turn = 0; turn < 3; ++turn) {
+        wake.request();
+        EXPECT_EQ(poll_once(parts(), &filter), WaitEnd::Woken);
+    }
+    EXPECT_EQ(events.events().size(), 1u) << "equal paused reports after the first";
+    wake.request();
+    poll_once(parts());
+    EXPECT_EQ(events.events().size(), 2u) << "no filter: every turn sends";
 }
 
 TEST(PollerThread, StartsADetachedLoopThatKeepsEmitting)
 {
-    // Sleeps of 1 ms stand in for 50 ms so the loop turns quickly; the thread lives on with the process.
-    struct QuickClock final : platform::Clock {
-        double now_unix_ms() override { return 0; }
-        void sleep_for(std::chrono::milliseconds) override { std::this_thread::sleep_for(1ms); }
-    };
-    static QuickClock clock;
-    static fakes::LockedEventSink events;
-    static PollWake wake;
-    ASSERT_TRUE(start_poller(PollerParts { [] { return NowPlayingReport {}; }, &clock, &wake, &events }));
-    for (int i = 0; i < 5000 && events.events().size() < 3; ++i) {
-        wake.request();
+    // The loop lives on with the process (the host ends by _Exit), so what it uses is never freed.
+    // Each reading differs, so none is left out.
+    auto* clock = new fakes::FakeClock;
+    auto* events = new fakes::LockedEventSink;
+    auto* wake = new PollWake;
+    auto* readings = new std::atomic<int> { 0 };
+    ASSERT_TRUE(start_poller(
+        PollerParts { [readings] { return report_with(false, double(++*readings)); }, clock, wake, events }));
+    for (int i = 0; i < 5000 && events->events().size() < 3; ++i) {
+        wake->request();
         std::this_thread::sleep_for(1ms);
     }
-    EXPECT_GE(events.events().size(), 3u);
+    EXPECT_GE(events->events().size(), 3u);
 }

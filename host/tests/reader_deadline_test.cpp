@@ -1,5 +1,6 @@
 // The reader against many sessions at once: one deadline per reading, and texts cut before they travel.
 #include "fakes/fake_media_sessions.h"
+#include "fakes/test_pool.h"
 #include "now_playing/reader.h"
 #include "platform/media_text.h"
 #include <condition_variable>
@@ -45,6 +46,7 @@ std::size_t code_points(std::string const& text)
 TEST(ReaderDeadline, FiftyPlayersThatNeverAnswerDoNotHoldTheReadingOrTheOthers)
 {
     FakeMediaSessions sessions;
+    TestPool pool;
     auto gate = std::make_shared<Gate>();
     sessions.add("spotify", "Before", cantora::platform::PlaybackStatus::Paused);
     for (int i = 0; i < 50; ++i)
@@ -52,7 +54,7 @@ TEST(ReaderDeadline, FiftyPlayersThatNeverAnswerDoNotHoldTheReadingOrTheOthers)
     sessions.add("iTunes", "After", cantora::platform::PlaybackStatus::Playing);
 
     // Read one after the other, this would never end while the gate is shut.
-    auto tracks = read_candidates(sessions, std::chrono::milliseconds(200));
+    auto tracks = read_candidates(sessions, pool.spawn(), std::chrono::milliseconds(200));
     gate->open();
 
     ASSERT_EQ(tracks.size(), 2u);
@@ -64,10 +66,11 @@ TEST(ReaderDeadline, FiftyPlayersThatNeverAnswerDoNotHoldTheReadingOrTheOthers)
 TEST(ReaderDeadline, TracksKeepTheSessionOrderWhateverOrderTheyAnswerIn)
 {
     FakeMediaSessions sessions;
+    TestPool pool;
     auto gate = std::make_shared<Gate>();
     sessions.add("spotify", "First")->on_read = [gate] { gate->wait(); };
     sessions.add("spotify", "Second")->on_read = [gate] { gate->open(); };
-    auto tracks = read_candidates(sessions);
+    auto tracks = read_candidates(sessions, pool.spawn());
     ASSERT_EQ(tracks.size(), 2u);
     EXPECT_EQ(tracks[0].title, "First");
     EXPECT_EQ(tracks[1].title, "Second");
@@ -76,6 +79,7 @@ TEST(ReaderDeadline, TracksKeepTheSessionOrderWhateverOrderTheyAnswerIn)
 TEST(ReaderDeadline, HugeTextsAreCutToTheLimitOnCodePointBoundaries)
 {
     FakeMediaSessions sessions;
+    TestPool pool;
     std::string huge;
     for (int i = 0; i < 200'000; ++i)
         huge += "歌"; // three bytes each
@@ -83,7 +87,7 @@ TEST(ReaderDeadline, HugeTextsAreCutToTheLimitOnCodePointBoundaries)
     session->properties->artist = std::string(5'000'000, 'a');
     session->properties->album = "x" + huge;
 
-    auto tracks = read_candidates(sessions);
+    auto tracks = read_candidates(sessions, pool.spawn());
     ASSERT_EQ(tracks.size(), 1u);
     auto const& track = tracks[0];
     EXPECT_EQ(code_points(track.title), kMediaTextLimit);

@@ -1,4 +1,5 @@
 #include "fakes/fake_media_sessions.h"
+#include "fakes/test_pool.h"
 #include "now_playing/reader.h"
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@ TEST(Reader, ClassifiesAppIdsInOrder)
 TEST(Reader, ListsSupportedSessionsInSystemOrder)
 {
     FakeMediaSessions sessions;
+    TestPool pool;
     sessions.add("vlc");
     auto first = sessions.add("Spotify.exe");
     auto unreadable = sessions.add("Spotify.exe");
@@ -40,7 +42,7 @@ TEST(Reader, ListsSupportedSessionsInSystemOrder)
     auto music = sessions.add("  iTunes.exe  ");
     auto second = sessions.add("spotify");
 
-    auto listing = list_sessions(sessions);
+    auto listing = list_sessions(sessions, pool.spawn());
     ASSERT_TRUE(listing);
     ASSERT_EQ(listing->size(), 3u);
     EXPECT_EQ((*listing)[0].session, first);
@@ -52,35 +54,38 @@ TEST(Reader, ListsSupportedSessionsInSystemOrder)
 TEST(Reader, WalkFailureEndsTheListingWithWhatItHas)
 {
     FakeMediaSessions sessions;
+    TestPool pool;
     sessions.add("spotify", "One");
     sessions.add("spotify", "Two");
     sessions.add("spotify", "Three");
     sessions.walk_fails_at = 2;
-    auto listing = list_sessions(sessions);
+    auto listing = list_sessions(sessions, pool.spawn());
     ASSERT_TRUE(listing);
     EXPECT_EQ(listing->size(), 2u);
-    EXPECT_EQ(read_candidates(sessions).size(), 2u);
+    EXPECT_EQ(read_candidates(sessions, pool.spawn()).size(), 2u);
 }
 
 TEST(Reader, UnreachableSessionManagerGivesNoCandidates)
 {
     FakeMediaSessions sessions;
+    TestPool pool;
     sessions.add("spotify");
     sessions.list_error = "no session manager";
-    EXPECT_FALSE(list_sessions(sessions));
-    EXPECT_TRUE(read_candidates(sessions).empty());
+    EXPECT_FALSE(list_sessions(sessions, pool.spawn()));
+    EXPECT_TRUE(read_candidates(sessions, pool.spawn()).empty());
 }
 
 TEST(Reader, BuildsTracksWithTrimmedTextsAndTrackIds)
 {
     FakeMediaSessions sessions;
+    TestPool pool;
     sessions.now = 100 * 10'000'000LL;
     auto session = sessions.add("spotify", "  Title\u3000", cantora::platform::PlaybackStatus::Playing);
     session->properties->artist = " Artist ";
     session->properties->album = "";
     session->timeline_value = Timeline { 0, 200 * 10'000'000LL, 10 * 10'000'000LL, 98 * 10'000'000LL };
 
-    auto tracks = read_candidates(sessions);
+    auto tracks = read_candidates(sessions, pool.spawn());
     ASSERT_EQ(tracks.size(), 1u);
     auto const& track = tracks[0];
     EXPECT_EQ(track.source, PlayerSource::Spotify);
@@ -101,8 +106,9 @@ TEST(Reader, OnlyThePlayingStatusCountsAsPlaying)
     for (auto status : { PlaybackStatus::Closed, PlaybackStatus::Opened, PlaybackStatus::Changing,
              PlaybackStatus::Stopped, PlaybackStatus::Paused }) {
         FakeMediaSessions sessions;
+        TestPool pool;
         sessions.add("spotify", "Song", status);
-        auto tracks = read_candidates(sessions);
+        auto tracks = read_candidates(sessions, pool.spawn());
         ASSERT_EQ(tracks.size(), 1u);
         EXPECT_FALSE(tracks[0].playing) << int(status);
     }
@@ -111,6 +117,7 @@ TEST(Reader, OnlyThePlayingStatusCountsAsPlaying)
 TEST(Reader, TitlelessAndFailingSessionsAreLeftOut)
 {
     FakeMediaSessions sessions;
+    TestPool pool;
     sessions.add("spotify", " \u3000\t ");
     sessions.add("spotify", "");
     sessions.add("spotify", "Broken properties")->properties = std::unexpected(std::string("0x80004005"));
@@ -123,7 +130,7 @@ TEST(Reader, TitlelessAndFailingSessionsAreLeftOut)
     ASSERT_TRUE(std::holds_alternative<ReadFailure>(failure));
     EXPECT_EQ(std::get<ReadFailure>(failure).message, "0x80004005");
 
-    auto tracks = read_candidates(sessions);
+    auto tracks = read_candidates(sessions, pool.spawn());
     ASSERT_EQ(tracks.size(), 1u);
     EXPECT_EQ(tracks[0].title, "Kept");
     EXPECT_EQ(tracks[0].source, PlayerSource::Music);

@@ -136,7 +136,8 @@ now_playing::PollerParts Application::poller_parts()
     parts.read = [this] {
         if (!m_context.media_sessions)
             return now_playing::NowPlayingReport { m_demo.apply_to_reading(std::nullopt), {}, true };
-        return now_playing::take_reading(*m_context.media_sessions, m_demo);
+        return now_playing::take_reading(
+            *m_context.media_sessions, m_demo, now_playing::blocking_pool_of(m_context.executor));
     };
     parts.clock = m_context.clock;
     parts.wake = &m_context.wake;

@@ -3,7 +3,7 @@
 // Members are used from the threads their own comments name.
 #include "base/json.h"
 #include "base/platform_services.h"
-#include <atomic>
+#include "base/poll_wake.h"
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,13 +26,6 @@ class WindowRegistry {
 public:
     virtual ~WindowRegistry() = default;
     virtual platform::WebWindow* find(std::string const& label) = 0;
-};
-
-// Set by demo_set and every completed player_command; the poller takes it with exchange.
-struct PollWake {
-    std::atomic<bool> flag { false };
-    void request() { flag.store(true, std::memory_order_release); }
-    bool take() { return flag.exchange(false, std::memory_order_acq_rel); }
 };
 
 // The platform's services plus what the Application adds: the configuration, the deep-link state, the

@@ -9,7 +9,7 @@ void register_commands(commands::CommandTable& table, HostContext& context, Demo
     table.add("now_playing", commands::RunsOn::Worker, [&context, &demo](Json const&) -> commands::CommandResult {
         if (!context.media_sessions)
             return to_json(NowPlayingReport { demo.apply_to_reading(std::nullopt), {}, true });
-        return to_json(take_reading(*context.media_sessions, demo));
+        return to_json(take_reading(*context.media_sessions, demo, blocking_pool_of(context.executor)));
     });
 }
 

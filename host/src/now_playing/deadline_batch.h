@@ -1,21 +1,32 @@
 #pragma once
-// Runs blocking jobs side by side, one thread each, and waits for them until one deadline. Results that
-// come later are dropped; their threads finish on their own, holding only what the jobs own. Called from
-// any thread; each job runs on a thread of its own.
+// Runs blocking jobs side by side on a pool for blocking work and waits for them until one deadline.
+// Results that come later are dropped; late jobs finish on the pool, holding only what they own. Called
+// from any thread (also from a job of that pool: the pool grows while its threads wait).
+#include "base/host_context.h"
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace cantora::now_playing {
 
+// Hands a job to a pool for blocking work (Executor::spawn_blocking, or a WorkerPool in tests).
+using SpawnBlocking = std::function<void(std::function<void()>)>;
+
+// The executor's pool for blocking work; without an executor each job runs at once on the caller.
+inline SpawnBlocking blocking_pool_of(Executor* executor)
+{
+    if (!executor)
+        return [](std::function<void()> job) { job(); };
+    return [executor](std::function<void()> job) { executor->spawn_blocking(std::move(job)); };
+}
+
 template <typename Result>
-std::vector<std::optional<Result>> run_until_deadline(
-    std::vector<std::function<Result()>> jobs, std::chrono::steady_clock::time_point deadline)
+std::vector<std::optional<Result>> run_until_deadline(std::vector<std::function<Result()>> jobs,
+    std::chrono::steady_clock::time_point deadline, SpawnBlocking const& spawn)
 {
     struct Shared {
         std::mutex mutex;
@@ -42,10 +53,10 @@ std::vector<std::optional<Result>> run_until_deadline(
             shared->finished.notify_all();
         };
         try {
-            std::thread(std::move(run)).detach();
+            spawn(std::move(run));
             ++started;
         } catch (...) {
-            break; // no thread: what was started still counts
+            break; // the pool refused it: what was started still counts
         }
     }
     std::unique_lock lock(shared->mutex);

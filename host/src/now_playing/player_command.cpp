@@ -82,9 +82,10 @@ platform::Ticks seek_offset_ticks(std::optional<double> position)
     return platform::Ticks(ticks);
 }
 
-std::expected<void, std::string> command_session(platform::MediaSessions& sessions, PlayerRequest const& request)
+std::expected<void, std::string> command_session(
+    platform::MediaSessions& sessions, SpawnBlocking const& spawn, PlayerRequest const& request)
 {
-    auto listing = list_sessions(sessions);
+    auto listing = list_sessions(sessions, spawn);
     if (!listing)
         return std::unexpected(listing.error());
     SessionEntry const* target = nullptr;
@@ -132,7 +133,7 @@ void command_demo(DemoClock& demo, PlayerRequest const& request)
 }
 
 commands::CommandResult run_player_command(
-    Json const& args, platform::MediaSessions* sessions, DemoClock& demo, PollWake& wake)
+    Json const& args, platform::MediaSessions* sessions, SpawnBlocking const& spawn, DemoClock& demo, PollWake& wake)
 {
     auto request = decode_player_request(args);
     if (!request)
@@ -144,7 +145,7 @@ commands::CommandResult run_player_command(
         return Json(nullptr);
     }
 
-    auto outcome = sessions ? command_session(*sessions, *request)
+    auto outcome = sessions ? command_session(*sessions, spawn, *request)
                             : std::expected<void, std::string>(std::unexpected(std::string("unsupported")));
     // Only now, so the reading that follows sees what the player did.
     wake.request();
@@ -162,8 +163,10 @@ void register_player_command(commands::CommandTable& table, HostContext& context
     };
     table.add(
         std::string(kCommand), commands::RunsOn::Worker,
-        [&context, &demo](
-            Json const& args) { return run_player_command(args, context.media_sessions, demo, context.wake); },
+        [&context, &demo](Json const& args) {
+            return run_player_command(
+                args, context.media_sessions, blocking_pool_of(context.executor), demo, context.wake);
+        },
         demo_inline);
 }
 

@@ -17,37 +17,49 @@ std::chrono::milliseconds poll_limit(NowPlayingReport const& report)
     return std::chrono::milliseconds { playing ? 1000 : 2000 };
 }
 
-WaitEnd wait_for_next_reading(platform::Clock& clock, PollWake& wake, std::chrono::milliseconds limit)
+WaitEnd wait_for_next_reading(PollWake& wake, std::chrono::milliseconds limit)
 {
-    for (auto waited = std::chrono::milliseconds { 0 }; waited < limit; waited += kPollSleep) {
-        if (wake.take())
-            return WaitEnd::Woken;
-        clock.sleep_for(kPollSleep);
-    }
-    return WaitEnd::LimitReached;
+    return wake.wait_for(limit) ? WaitEnd::Woken : WaitEnd::LimitReached;
 }
 
-WaitEnd poll_once(PollerParts const& parts)
+bool ReportFilter::worth_sending(NowPlayingReport const& report, std::chrono::steady_clock::time_point now) const
+{
+    return !m_last || *m_last != report || now - m_last_sent_at >= kUnchangedReportRepeat;
+}
+
+void ReportFilter::sent(NowPlayingReport const& report, std::chrono::steady_clock::time_point now)
+{
+    m_last = report;
+    m_last_sent_at = now;
+}
+
+WaitEnd poll_once(PollerParts const& parts, ReportFilter* filter)
 {
     NowPlayingReport report = parts.read();
     double at = parts.clock->now_unix_ms();
-    try {
-        parts.events->emit_all("now-playing", now_playing_payload(report, at));
-    } catch (...) {
-        // A payload that cannot be built is skipped; the loop goes on.
+    auto now = std::chrono::steady_clock::now();
+    if (!filter || filter->worth_sending(report, now)) {
+        try {
+            parts.events->emit_all("now-playing", now_playing_payload(report, at));
+            if (filter)
+                filter->sent(report, now);
+        } catch (...) {
+            // A payload that cannot be built is skipped; the loop goes on.
+        }
     }
-    return wait_for_next_reading(*parts.clock, *parts.wake, poll_limit(report));
+    return wait_for_next_reading(*parts.wake, poll_limit(report));
 }
 
 std::expected<void, std::string> start_poller(PollerParts parts)
 {
     try {
         std::thread([parts = std::move(parts)] {
+            ReportFilter filter;
             for (;;) {
                 try {
-                    poll_once(parts);
+                    poll_once(parts, &filter);
                 } catch (...) {
-                    parts.clock->sleep_for(kPollSleep);
+                    parts.wake->wait_for(kRetryAfterFailure);
                 }
             }
         }).detach();

@@ -7,11 +7,17 @@
 #include <chrono>
 #include <expected>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace cantora::now_playing {
 
-inline constexpr std::chrono::milliseconds kPollSleep { 50 };
+// How long the poller waits after a turn that failed before it tries again (a wake still cuts it short).
+inline constexpr std::chrono::milliseconds kRetryAfterFailure { 1000 };
+
+// An unchanged report is sent again after this long, so a window that missed the last one (its first
+// now_playing request failed) still catches up.
+inline constexpr std::chrono::seconds kUnchangedReportRepeat { 10 };
 
 // Payload of the "now-playing" event: {report, at} with `at` in wall-clock milliseconds.
 Json now_playing_payload(NowPlayingReport const& report, double at_unix_ms);
@@ -21,8 +27,22 @@ std::chrono::milliseconds poll_limit(NowPlayingReport const& report);
 
 enum class WaitEnd { LimitReached, Woken };
 
-// A sequence of 50 ms sleeps up to `limit`; before each sleep the wake flag is taken and ends the wait.
-WaitEnd wait_for_next_reading(platform::Clock& clock, PollWake& wake, std::chrono::milliseconds limit);
+// Sleeps on the wake flag up to `limit`; a request (pending or arriving) ends the wait and is taken.
+WaitEnd wait_for_next_reading(PollWake& wake, std::chrono::milliseconds limit);
+
+// Which reports are news. The documents apply a report equal to the last one as a no-op (a paused
+// track's clock stands still, no track keeps no clock), and each window asks with now_playing when it
+// starts following, so an unchanged report is left out until kUnchangedReportRepeat has passed.
+// Poller thread.
+class ReportFilter {
+public:
+    bool worth_sending(NowPlayingReport const& report, std::chrono::steady_clock::time_point now) const;
+    void sent(NowPlayingReport const& report, std::chrono::steady_clock::time_point now);
+
+private:
+    std::optional<NowPlayingReport> m_last;
+    std::chrono::steady_clock::time_point m_last_sent_at;
+};
 
 struct PollerParts {
     std::function<NowPlayingReport()> read;
@@ -31,8 +51,8 @@ struct PollerParts {
     EventSink* events { nullptr };
 };
 
-// One turn of the loop: read, stamp, emit, wait. Poller thread.
-WaitEnd poll_once(PollerParts const& parts);
+// One turn of the loop: read, stamp, emit (unless `filter` finds nothing new), wait. Poller thread.
+WaitEnd poll_once(PollerParts const& parts, ReportFilter* filter = nullptr);
 
 // Starts the endless loop on a detached thread; fails only when the thread cannot be created.
 std::expected<void, std::string> start_poller(PollerParts parts);

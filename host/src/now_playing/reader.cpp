@@ -103,7 +103,7 @@ std::optional<PlayerSource> classify_app_id(std::string_view app_id)
 }
 
 std::expected<SessionListing, std::string> list_sessions(
-    platform::MediaSessions& sessions, std::chrono::milliseconds deadline)
+    platform::MediaSessions& sessions, SpawnBlocking const& spawn, std::chrono::milliseconds deadline)
 {
     auto found = walk(sessions);
     if (!found)
@@ -111,7 +111,7 @@ std::expected<SessionListing, std::string> list_sessions(
     std::vector<std::function<std::optional<PlayerSource>()>> jobs;
     for (auto const& session : *found)
         jobs.push_back([session] { return source_of(*session); });
-    auto sources = run_until_deadline(std::move(jobs), deadline_from_now(deadline));
+    auto sources = run_until_deadline(std::move(jobs), deadline_from_now(deadline), spawn);
     SessionListing listing;
     for (std::size_t i = 0; i < found->size(); ++i) {
         if (sources[i] && *sources[i])
@@ -138,7 +138,8 @@ Candidate read_candidate(SessionEntry const& entry, platform::MediaSessions& ses
     return candidate_from(std::move(answer), entry.source, sessions.now_ticks());
 }
 
-std::vector<NowPlayingTrack> read_candidates(platform::MediaSessions& sessions, std::chrono::milliseconds deadline)
+std::vector<NowPlayingTrack> read_candidates(
+    platform::MediaSessions& sessions, SpawnBlocking const& spawn, std::chrono::milliseconds deadline)
 {
     std::vector<NowPlayingTrack> tracks;
     auto found = walk(sessions);
@@ -158,7 +159,7 @@ std::vector<NowPlayingTrack> read_candidates(platform::MediaSessions& sessions, 
             return Read { *source, ask(*session) };
         });
     }
-    auto reads = run_until_deadline(std::move(jobs), deadline_from_now(deadline));
+    auto reads = run_until_deadline(std::move(jobs), deadline_from_now(deadline), spawn);
     auto now = sessions.now_ticks();
     for (auto& read : reads) {
         if (!read || !*read)

@@ -1,8 +1,9 @@
 #pragma once
 // The media-session reader: lists the sessions of the supported players and turns each into a
 // candidate track, in the system's session order. Written against platform::MediaSessions only.
-// Any thread; it blocks while the sessions answer (all of them side by side, under one deadline), so
-// callers run it on the poller thread or a worker meant for blocking work.
+// Any thread; it blocks while the sessions answer (all of them side by side on the pool for blocking
+// work, under one deadline), so callers run it on the poller thread or a worker meant for blocking work.
+#include "now_playing/deadline_batch.h"
 #include "now_playing/report.h"
 #include "platform/media_sessions.h"
 #include <chrono>
@@ -32,8 +33,8 @@ std::optional<PlayerSource> classify_app_id(std::string_view app_id);
 
 // The supported sessions in the system's order. Fails only when the session list cannot be obtained;
 // a failure while walking it ends the listing with what it has.
-std::expected<SessionListing, std::string> list_sessions(
-    platform::MediaSessions& sessions, std::chrono::milliseconds deadline = kReadingDeadline);
+std::expected<SessionListing, std::string> list_sessions(platform::MediaSessions& sessions, SpawnBlocking const& spawn,
+    std::chrono::milliseconds deadline = kReadingDeadline);
 
 struct NoTitle { };
 struct ReadFailure {
@@ -50,7 +51,7 @@ std::string track_id_of(std::string_view title, std::string_view artist, std::st
 // Lists and reads every supported session; only the tracks remain, in session order. An unreachable
 // session manager yields an empty list, never an error; a session that fails to read or misses the
 // deadline is left out. Texts are cut to platform::kMediaTextLimit code points.
-std::vector<NowPlayingTrack> read_candidates(
-    platform::MediaSessions& sessions, std::chrono::milliseconds deadline = kReadingDeadline);
+std::vector<NowPlayingTrack> read_candidates(platform::MediaSessions& sessions, SpawnBlocking const& spawn,
+    std::chrono::milliseconds deadline = kReadingDeadline);
 
 } // namespace cantora::now_playing

@@ -5,10 +5,10 @@
 
 namespace cantora::now_playing {
 
-NowPlayingReport take_reading(platform::MediaSessions& sessions, DemoClock& demo)
+NowPlayingReport take_reading(platform::MediaSessions& sessions, DemoClock& demo, SpawnBlocking const& spawn)
 {
     NowPlayingReport report;
-    report.track = demo.apply_to_reading(choose_track(read_candidates(sessions)));
+    report.track = demo.apply_to_reading(choose_track(read_candidates(sessions, spawn)));
     return report;
 }
 

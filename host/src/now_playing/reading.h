@@ -1,5 +1,6 @@
 #pragma once
 // One reading of the players: candidates, choice, demo step. Any thread; blocks on the media sessions.
+#include "now_playing/deadline_batch.h"
 #include "now_playing/report.h"
 #include "platform/media_sessions.h"
 
@@ -7,6 +8,6 @@ namespace cantora::now_playing {
 
 class DemoClock;
 
-NowPlayingReport take_reading(platform::MediaSessions& sessions, DemoClock& demo);
+NowPlayingReport take_reading(platform::MediaSessions& sessions, DemoClock& demo, SpawnBlocking const& spawn);
 
 } // namespace cantora::now_playing

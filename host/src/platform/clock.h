@@ -1,6 +1,5 @@
 #pragma once
-// Wall clock and sleeping, behind an interface so the poller can be tested with a fake. Any thread.
-#include <chrono>
+// The wall clock, behind an interface so the poller's time stamps can be tested with a fake. Any thread.
 
 namespace cantora::platform {
 
@@ -9,7 +8,6 @@ public:
     virtual ~Clock() = default;
     // Milliseconds since the UNIX epoch, with sub-millisecond digits.
     virtual double now_unix_ms() = 0;
-    virtual void sleep_for(std::chrono::milliseconds duration) = 0;
 };
 
 } // namespace cantora::platform

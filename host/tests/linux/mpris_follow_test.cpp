@@ -1,5 +1,6 @@
 // Following players on a real bus of the test's own: signals wake the poller, a reading asks each player
 // once, a hung player is remembered, and the session order is stable.
+#include "fakes/test_pool.h"
 #include "linux/mpris_test_support.h"
 #include "now_playing/reader.h"
 #include "platform/linux/mpris_media_sessions.h"
@@ -12,6 +13,7 @@
 using namespace cantora;
 using namespace cantora::now_playing;
 using namespace cantora::linux_tests;
+using cantora::fakes::program_pool;
 using cantora::platform::linux_backend::MprisMediaSessions;
 using cantora::platform::linux_backend::MprisSession;
 
@@ -33,7 +35,7 @@ template <typename Probe> bool eventually(Probe probe)
 std::vector<std::string> titles(MprisMediaSessions& sessions)
 {
     std::vector<std::string> out;
-    for (auto const& track : read_candidates(sessions))
+    for (auto const& track : read_candidates(sessions, program_pool()))
         out.push_back(track.title);
     return out;
 }
@@ -41,7 +43,7 @@ std::vector<std::string> titles(MprisMediaSessions& sessions)
 std::vector<std::string> listing_order(MprisMediaSessions& sessions)
 {
     std::vector<std::string> out;
-    auto listing = list_sessions(sessions);
+    auto listing = list_sessions(sessions, program_pool());
     if (listing) {
         for (auto const& entry : *listing)
             out.push_back(dynamic_cast<MprisSession&>(*entry.session).bus_name());
@@ -81,7 +83,7 @@ TEST_F(FollowTest, EveryOutsideChangeWakesThePoller)
         { "track Three|C|D|90", "new metadata" },
     };
     for (auto const& change : changes) {
-        (void)read_candidates(sessions); // readings themselves send no signals
+        (void)read_candidates(sessions, program_pool()); // readings themselves send no signals
         while (wake.take()) { }
         ASSERT_TRUE(player->send(change.line).starts_with("ok")) << change.what;
         EXPECT_TRUE(eventually([&] { return wake.take(); })) << change.what;
@@ -100,7 +102,7 @@ TEST_F(FollowTest, AReadingAsksEachPlayerOneGetAll)
     (void)spotify.take_reads(); // the first sight may also read the desktop entry
     (void)cider.take_reads();
     for (int reading = 0; reading < 3; ++reading) {
-        auto tracks = read_candidates(sessions);
+        auto tracks = read_candidates(sessions, program_pool());
         ASSERT_EQ(tracks.size(), 2u);
         EXPECT_EQ(spotify.take_reads(), std::vector<std::string> { kGetAllPlayer }) << reading;
         EXPECT_EQ(cider.take_reads(), std::vector<std::string> { kGetAllPlayer }) << reading;
@@ -111,12 +113,12 @@ TEST_F(FollowTest, TheRunningPositionComesFromTheGetAll)
 {
     TestPlayer player(bus,
         { "--name", "spotify", "--title", "Running", "--length", "300", "--position", "40", "--status", "Playing" });
-    auto first = read_candidates(sessions);
+    auto first = read_candidates(sessions, program_pool());
     ASSERT_EQ(first.size(), 1u);
     EXPECT_GE(first[0].position, 40.0);
     EXPECT_LT(first[0].position, 300.0);
     EXPECT_TRUE(eventually([&] {
-        auto now = read_candidates(sessions);
+        auto now = read_candidates(sessions, program_pool());
         return now.size() == 1 && now[0].position > first[0].position;
     }));
 }
@@ -193,7 +195,7 @@ TEST_F(FollowTest, SessionsAreOrderedByLastActivityThenByName)
         ASSERT_TRUE(step.player.send(step.line).starts_with("ok"));
         // A reading sees who plays; the order follows from then on.
         EXPECT_TRUE(eventually([&] {
-            (void)read_candidates(sessions);
+            (void)read_candidates(sessions, program_pool());
             return listing_order(sessions) == step.order;
         })) << step.player.bus_name()
             << " " << step.line;
@@ -210,7 +212,7 @@ TEST_F(FollowTest, HugeMetadataIsCutBeforeItIsCopied)
         artists += (i ? ";" : "") + std::string("Artist") + std::to_string(i);
     TestPlayer player(
         bus, { "--name", "spotify", "--track", title + "|" + artists + "|" + std::string(5000, 'x') + "|60" });
-    auto tracks = read_candidates(sessions);
+    auto tracks = read_candidates(sessions, program_pool());
     ASSERT_EQ(tracks.size(), 1u);
     EXPECT_EQ(tracks[0].title.size(), platform::kMediaTextLimit * 3);
     EXPECT_EQ(tracks[0].album, std::string(platform::kMediaTextLimit, 'x'));

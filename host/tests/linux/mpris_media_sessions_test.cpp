@@ -1,4 +1,5 @@
 // The MPRIS backend against the scriptable test player on a real bus of the test's own.
+#include "fakes/test_pool.h"
 #include "linux/mpris_test_support.h"
 #include "now_playing/player_command.h"
 #include "now_playing/reader.h"
@@ -13,6 +14,7 @@
 using namespace cantora;
 using namespace cantora::now_playing;
 using namespace cantora::linux_tests;
+using cantora::fakes::program_pool;
 using cantora::platform::linux_backend::MprisMediaSessions;
 using cantora::platform::linux_backend::MprisSession;
 
@@ -29,7 +31,7 @@ struct MprisTest : ::testing::Test {
 
     std::optional<NowPlayingTrack> track_titled(std::string const& title)
     {
-        for (auto& track : read_candidates(sessions)) {
+        for (auto& track : read_candidates(sessions, program_pool())) {
             if (track.title == title)
                 return track;
         }
@@ -38,7 +40,7 @@ struct MprisTest : ::testing::Test {
 
     NowPlayingTrack only_track()
     {
-        auto tracks = read_candidates(sessions);
+        auto tracks = read_candidates(sessions, program_pool());
         if (tracks.size() != 1)
             throw std::runtime_error("expected one track, got " + std::to_string(tracks.size()));
         return tracks.front();
@@ -49,7 +51,7 @@ struct MprisTest : ::testing::Test {
         Json arguments { { "source", source }, { "action", action } };
         if (!position.is_null())
             arguments["position"] = position;
-        return run_player_command(arguments, &sessions, demo, wake);
+        return run_player_command(arguments, &sessions, program_pool(), demo, wake);
     }
 };
 
@@ -149,7 +151,7 @@ TEST_F(MprisTest, PlayersOfOtherAppsAreIgnoredAndAppleMusicClientsAreMusic)
     TestPlayer entry(bus, { "--name", "electron", "--desktop-entry", "AppleMusic-Desktop", "--title", "From Entry" });
     TestPlayer vlc(bus, { "--name", "vlc", "--title", "From VLC" });
     std::map<std::string, PlayerSource> seen;
-    for (auto const& track : read_candidates(sessions))
+    for (auto const& track : read_candidates(sessions, program_pool()))
         seen[track.title] = track.source;
     EXPECT_EQ(seen,
         (std::map<std::string, PlayerSource> { { "From Spotify", PlayerSource::Spotify },
@@ -160,7 +162,7 @@ TEST_F(MprisTest, GarbageAnswersLeaveOnlyThatPlayerOut)
 {
     TestPlayer garbage(bus, { "--name", "spotify", "--title", "Garbage", "--quirk", "garbage" });
     TestPlayer fine(bus, { "--name", "cider", "--title", "Fine" });
-    auto tracks = read_candidates(sessions);
+    auto tracks = read_candidates(sessions, program_pool());
     ASSERT_EQ(tracks.size(), 1u);
     EXPECT_EQ(tracks[0].title, "Fine");
 
@@ -288,7 +290,7 @@ TEST_F(MprisTest, TheFirstSessionInListingOrderGetsTheCommand)
 {
     TestPlayer one(bus, { "--name", "spotify", "--title", "One", "--status", "Paused" });
     TestPlayer two(bus, { "--name", "spotify.instance2", "--title", "Two", "--status", "Playing" });
-    auto listing = list_sessions(sessions);
+    auto listing = list_sessions(sessions, program_pool());
     ASSERT_TRUE(listing);
     ASSERT_EQ(listing->size(), 2u);
     auto first_name = dynamic_cast<MprisSession&>(*listing->front().session).bus_name();
@@ -303,7 +305,7 @@ TEST_F(MprisTest, TheFirstSessionInListingOrderGetsTheCommand)
 TEST_F(MprisTest, APlayerThatQuitsAfterTheListingIsUnsupported)
 {
     TestPlayer player(bus, { "--name", "spotify", "--status", "Playing" });
-    auto listing = list_sessions(sessions);
+    auto listing = list_sessions(sessions, program_pool());
     ASSERT_TRUE(listing);
     ASSERT_EQ(listing->size(), 1u);
     player.quit();
@@ -325,7 +327,7 @@ TEST_F(MprisTest, APlayerThatQuitsAfterTheListingIsUnsupported)
     auto result = command("spotify", "playpause");
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "unsupported");
-    EXPECT_TRUE(read_candidates(sessions).empty());
+    EXPECT_TRUE(read_candidates(sessions, program_pool()).empty());
 }
 
 TEST_F(MprisTest, AHungPlayerIsSkippedAndTheOthersAreStillRead)
@@ -334,7 +336,7 @@ TEST_F(MprisTest, AHungPlayerIsSkippedAndTheOthersAreStillRead)
     TestPlayer fine(bus, { "--name", "cider", "--title", "Fine" });
     EXPECT_EQ(hung.send("hang 3"), "ok hang 3");
 
-    auto tracks = read_candidates(sessions);
+    auto tracks = read_candidates(sessions, program_pool());
     ASSERT_EQ(tracks.size(), 1u);
     EXPECT_EQ(tracks[0].title, "Fine");
 
@@ -351,10 +353,11 @@ TEST(MprisNoBus, AnUnreachableBusGivesNoCandidates)
 {
     MprisMediaSessions sessions("unix:path=/nonexistent/cantora-test-bus");
     EXPECT_FALSE(sessions.sessions());
-    EXPECT_TRUE(read_candidates(sessions).empty());
+    EXPECT_TRUE(read_candidates(sessions, program_pool()).empty());
     DemoClock demo;
     PollWake wake;
-    auto result = run_player_command(Json { { "source", "spotify" }, { "action", "next" } }, &sessions, demo, wake);
+    auto result = run_player_command(
+        Json { { "source", "spotify" }, { "action", "next" } }, &sessions, program_pool(), demo, wake);
     ASSERT_FALSE(result);
     EXPECT_NE(result.error(), "unsupported");
     EXPECT_TRUE(wake.take());
@@ -368,7 +371,7 @@ TEST(MprisSessionBus, TheDefaultBackendFindsPlayersOnTheSessionBus)
     std::string previous = saved ? saved : "";
     setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
     MprisMediaSessions sessions;
-    auto tracks = read_candidates(sessions);
+    auto tracks = read_candidates(sessions, program_pool());
     if (saved)
         setenv("DBUS_SESSION_BUS_ADDRESS", previous.c_str(), 1);
     else
@@ -386,5 +389,5 @@ TEST(MprisSessionBus, ALostBusFailsListingsInsteadOfEndingTheProcess)
     bus.reset();
     // Listings reconnect and fail while there is no bus; the process lives on.
     EXPECT_TRUE(eventually([&] { return !sessions.sessions(); }));
-    EXPECT_TRUE(read_candidates(sessions).empty());
+    EXPECT_TRUE(read_candidates(sessions, program_pool()).empty());
 }

@@ -1,5 +1,6 @@
 // The real poller loop over the MPRIS backend: what the documents would receive as "now-playing".
 #include "fakes/locked_event_sink.h"
+#include "fakes/test_pool.h"
 #include "linux/mpris_test_support.h"
 #include "now_playing/demo_clock_command.h"
 #include "now_playing/player_command.h"
@@ -14,6 +15,7 @@
 using namespace cantora;
 using namespace cantora::now_playing;
 using namespace cantora::linux_tests;
+using cantora::fakes::program_pool;
 
 namespace {
 
@@ -30,7 +32,8 @@ protected:
 
     void SetUp() override
     {
-        PollerParts parts { [this] { return take_reading(sessions, demo_clock); }, &clock, &wake, &events };
+        PollerParts parts { [this] { return take_reading(sessions, demo_clock, program_pool()); }, &clock, &wake,
+            &events };
         poller = std::thread([this, parts] {
             while (!stop.load())
                 poll_once(parts);
@@ -96,8 +99,8 @@ TEST_F(PollerOverMpris, ReportsTheTestPlayersTrackAndFollowsPlayPause)
 
     wait_for(first + 1, [&](Json const& t) { return titled(t, "Poller Song") && t.at("position") > position; });
 
-    auto answer
-        = run_player_command(Json { { "source", "spotify" }, { "action", "playpause" } }, &sessions, demo_clock, wake);
+    auto answer = run_player_command(
+        Json { { "source", "spotify" }, { "action", "playpause" } }, &sessions, program_pool(), demo_clock, wake);
     EXPECT_EQ(answer, Json(nullptr));
     auto answered_at = count();
     // A reading already under way may still show the old state; the one the wake flag starts shows the new.

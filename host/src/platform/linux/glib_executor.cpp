@@ -2,9 +2,17 @@
 
 namespace cantora::platform::linux_backend {
 
+namespace {
+
+// A reading asks every player side by side and a player may hang until its call times out, so the media
+// pool grows while all its threads wait; the network pool stays at its size.
+constexpr unsigned kMediaThreadsAtMost = 64;
+
+} // namespace
+
 GlibExecutor::GlibExecutor(unsigned media_threads, unsigned io_threads, GMainContext* context)
     : m_context(context)
-    , m_media(media_threads)
+    , m_media(media_threads, kMediaThreadsAtMost)
     , m_io(io_threads)
 {
 }

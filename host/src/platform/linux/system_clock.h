@@ -8,7 +8,6 @@ namespace cantora::platform::linux_backend {
 class SystemClock final : public Clock {
 public:
     double now_unix_ms() override;
-    void sleep_for(std::chrono::milliseconds duration) override;
 };
 
 } // namespace cantora::platform::linux_backend
