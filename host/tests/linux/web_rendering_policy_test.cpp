@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
 
 using namespace cantora::platform::linux_backend;
 
@@ -63,6 +65,39 @@ TEST(WebRenderingPolicy, TheSettingForcesEitherModeAndAutoFollowsTheRenderer)
     for (auto const& c : cases)
         EXPECT_EQ(compositing_wanted(parse_compositing_setting(c.setting), c.probe), c.composite)
             << (c.setting ? c.setting : "(unset)") << " " << c.probe.renderer.value_or("(no GL)");
+}
+
+TEST(WebRenderingPolicy, SoftwareGlGetsFewThreadsAndAUsersOwnCountStays)
+{
+    char const* saved = std::getenv("LP_NUM_THREADS");
+    std::optional<std::string> previous = saved ? std::optional<std::string>(saved) : std::nullopt;
+    struct Case {
+        std::optional<std::string> user;
+        bool software;
+        std::optional<std::string> threads;
+    };
+    Case const cases[] = {
+        { std::nullopt, true, std::string(kSoftwareGlThreads) },
+        { std::nullopt, false, std::nullopt },
+        { "7", true, "7" },
+        { "7", false, "7" },
+        { "0", true, "0" },
+    };
+    for (auto const& c : cases) {
+        if (c.user)
+            setenv("LP_NUM_THREADS", c.user->c_str(), 1);
+        else
+            unsetenv("LP_NUM_THREADS");
+        limit_software_gl_threads();
+        settle_software_gl_threads(c.software);
+        char const* now = std::getenv("LP_NUM_THREADS");
+        EXPECT_EQ(now ? std::optional<std::string>(now) : std::nullopt, c.threads)
+            << c.user.value_or("(unset)") << (c.software ? " on software GL" : " on a GPU");
+    }
+    if (previous)
+        setenv("LP_NUM_THREADS", previous->c_str(), 1);
+    else
+        unsetenv("LP_NUM_THREADS");
 }
 
 TEST(WebRenderingPolicy, TheProbeOnThisDisplayFindsNoGpu)

@@ -10,6 +10,7 @@
 #include "platform/linux/posix_device_identity.h"
 #include "platform/linux/system_clock.h"
 #include "platform/linux/web_memory_policy.h"
+#include "platform/linux/web_rendering_policy.h"
 #include "shared_facts.h"
 #include <cerrno>
 #include <csignal>
@@ -101,6 +102,7 @@ std::vector<std::string> arguments_of(GApplicationCommandLine* command_line)
 int run_gtk_host(AppConfig const& config, std::vector<std::string> args, HostOptions const& options)
 {
     prepare_web_environment();
+    limit_software_gl_threads();
     Shell shell(config, options);
     if (!shell.gtk_app) {
         std::fprintf(stderr, "error while building Cantora\n");

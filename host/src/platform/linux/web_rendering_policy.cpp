@@ -134,17 +134,22 @@ bool is_software_renderer(std::string_view renderer)
     return false;
 }
 
+bool software_gl(GlProbe const& probe)
+{
+    if (probe.forced_software)
+        return true;
+    if (probe.driver)
+        return is_software_renderer(*probe.driver);
+    if (probe.renderer)
+        return is_software_renderer(*probe.renderer);
+    return true; // no usable GL: whatever GL WebKit finds later is Mesa's fallback
+}
+
 bool compositing_wanted(CompositingSetting setting, GlProbe const& probe)
 {
     if (setting != CompositingSetting::Auto)
         return setting == CompositingSetting::On;
-    if (probe.forced_software)
-        return false;
-    if (probe.driver)
-        return !is_software_renderer(*probe.driver);
-    if (probe.renderer)
-        return !is_software_renderer(*probe.renderer);
-    return false;
+    return !software_gl(probe);
 }
 
 GlProbe probe_gl()
@@ -170,24 +175,50 @@ GlProbe probe_gl()
     return probe;
 }
 
+namespace {
+
+bool g_gl_threads_limited = false; // LP_NUM_THREADS is ours, not the user's
+
+} // namespace
+
+void limit_software_gl_threads()
+{
+    g_gl_threads_limited = false;
+    if (std::getenv("LP_NUM_THREADS"))
+        return;
+    setenv("LP_NUM_THREADS", kSoftwareGlThreads, 0);
+    g_gl_threads_limited = true;
+}
+
+void settle_software_gl_threads(bool software)
+{
+    if (g_gl_threads_limited && !software) {
+        unsetenv("LP_NUM_THREADS");
+        g_gl_threads_limited = false;
+    }
+}
+
 bool compositing_enabled(bool automation)
 {
     static bool const enabled = [automation] {
         char const* value = std::getenv("CANTORA_COMPOSITING");
         auto setting = parse_compositing_setting(value);
+        // The renderer decides the thread count, so it is probed whenever the count is ours to choose.
+        std::optional<GlProbe> probe;
+        if (setting == CompositingSetting::Auto || g_gl_threads_limited)
+            probe = probe_gl();
+        if (probe)
+            settle_software_gl_threads(software_gl(*probe));
         // WebDriver screenshots need compositing, so driven runs keep it; "detect" asks for a user's choice
         // there too (the benchmark drives the app but reads the screen itself).
         if (automation && setting == CompositingSetting::Auto && lower(value ? value : "") != "detect")
             return true;
-        GlProbe probe;
-        if (setting == CompositingSetting::Auto)
-            probe = probe_gl();
-        bool wanted = compositing_wanted(setting, probe);
+        bool wanted = compositing_wanted(setting, probe.value_or(GlProbe {}));
         if (!wanted && setting == CompositingSetting::Auto)
             std::fprintf(stderr, "rendering: no GPU renderer (%s); painting without GL compositing\n",
-                probe.driver         ? probe.driver->c_str()
-                    : probe.renderer ? probe.renderer->c_str()
-                                     : "no GL");
+                probe->driver         ? probe->driver->c_str()
+                    : probe->renderer ? probe->renderer->c_str()
+                                      : "no GL");
         return wanted;
     }();
     return enabled;
@@ -195,7 +226,9 @@ bool compositing_enabled(bool automation)
 
 void apply_rendering_policy(WebKitSettings* settings, ViewSurface surface, bool automation)
 {
-    if (surface == ViewSurface::Transparent || compositing_enabled(automation))
+    // Decided with the first view of either kind, before any web process starts.
+    bool composite = compositing_enabled(automation);
+    if (surface == ViewSurface::Transparent || composite)
         return; // WebKit's own choice: compositing on a GPU
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 }

@@ -37,6 +37,22 @@ bool compositing_wanted(CompositingSetting setting, GlProbe const& probe);
 // About 15 ms with the driver name; never fails: no GL is an empty probe.
 GlProbe probe_gl();
 
+// Mesa's software rasterizer (llvmpipe) starts a thread per core in every process that uses it: the web
+// process and the host (its probe starts one). For two small views the threads spend most of their time
+// waiting on each other, so software GL gets this many.
+inline constexpr char const* kSoftwareGlThreads = "2";
+
+// Whether the probe found software GL (or Mesa was told to use it).
+bool software_gl(GlProbe const& probe);
+
+// Before GTK starts and before any thread exists: LP_NUM_THREADS = kSoftwareGlThreads unless the user set
+// it, so the probe's own GL already starts few threads.
+void limit_software_gl_threads();
+
+// Once the renderer is known (the first view's policy): on a GPU the value limit_software_gl_threads set
+// is taken back; a user's own value stays either way.
+void settle_software_gl_threads(bool software);
+
 // The decision for this process, made once (setting and probe); printed on standard error when it
 // turns compositing off. `automation`: a WebDriver-controlled run composites unless the setting says
 // off, because WebKitWebDriver's screenshots time out on a view that paints without compositing.
