@@ -105,6 +105,33 @@ std::expected<std::vector<SqlRow>, std::string> Database::query(std::string_view
 
 int64_t Database::changes() const { return sqlite3_changes64(m_db); }
 
+std::expected<Transaction, std::string> Transaction::begin(Database& db)
+{
+    if (auto begun = db.exec_script("BEGIN IMMEDIATE"); !begun)
+        return std::unexpected(begun.error());
+    return Transaction(db);
+}
+
+Transaction::Transaction(Transaction&& other) noexcept
+    : m_db(other.m_db)
+{
+    other.m_db = nullptr;
+}
+
+Transaction::~Transaction()
+{
+    if (m_db)
+        (void)m_db->exec_script("ROLLBACK");
+}
+
+std::expected<void, std::string> Transaction::commit()
+{
+    auto committed = m_db->exec_script("COMMIT");
+    if (committed)
+        m_db = nullptr;
+    return committed;
+}
+
 std::string text_of(const SqlValue& value, std::string fallback) {
   if (const auto* text = std::get_if<std::string>(&value)) return *text;
   return fallback;

@@ -40,6 +40,26 @@ class Database {
   sqlite3* m_db = nullptr;
 };
 
+// BEGIN IMMEDIATE until commit(); rolled back when dropped uncommitted, so every early return undoes its writes.
+class Transaction {
+public:
+    static std::expected<Transaction, std::string> begin(Database& db);
+    Transaction(Transaction&& other) noexcept;
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    Transaction& operator=(Transaction&&) = delete;
+    ~Transaction();
+
+    std::expected<void, std::string> commit();
+
+private:
+    explicit Transaction(Database& db)
+        : m_db(&db)
+    {
+    }
+    Database* m_db;
+};
+
 // Accessors for result cells; a NULL or mismatched cell gives the fallback.
 std::string text_of(const SqlValue& value, std::string fallback = {});
 int64_t int_of(const SqlValue& value, int64_t fallback = 0);

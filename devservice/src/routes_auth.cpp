@@ -9,8 +9,6 @@ namespace devservice {
 
 namespace {
 
-constexpr int64_t kFailureWindowSeconds = 15 * 60;
-constexpr int64_t kMaxFailures = 5;
 constexpr int64_t kDeviceTtlSeconds = 300;
 
 void sign_in(httplib::Response& res, Service& service, const Account& account) {
@@ -27,16 +25,15 @@ void login(Service& service, const httplib::Request& req, httplib::Response& res
   if (email.empty() || password.empty() || email.size() > 320 || password.size() > 1024)
     return reply_error(res, 400, "invalid_request", "Email and password are required");
 
-  const int64_t now = service.now();
-  if (!service.store().begin_login_attempt(email, now - kFailureWindowSeconds, now, kMaxFailures))
-    return reply_error(res, 429, "too_many_attempts", "Too many attempts, try again later");
+  auto attempt = service.sign_ins().begin(email, req.remote_addr, service.now());
+  if (!attempt) return reply_error(res, 429, "too_many_attempts", "Too many attempts, try again later");
 
   auto account = service.store().account_by_email(email);
   if (account && !account->password_hash)
     return reply_error(res, 401, "social_login", "This account uses social login (Google or Apple)");
   if (!account || !password_matches(*account->password_hash, password))
     return reply_error(res, 401, "invalid_credentials", "Invalid email or password");
-  service.store().clear_login_failures(email);
+  attempt->succeeded();
   sign_in(res, service, *account);
 }
 

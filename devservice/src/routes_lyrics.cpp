@@ -97,18 +97,12 @@ void add_card(Service& service, const httplib::Request& req, httplib::Response& 
     return reply_error(res, 413, "deck_too_large", "This deck holds too much media for the desktop app");
   const std::string kind = string_field(*card, "kind");
   const std::string front = string_field(*card, "front");
-  if (deck->card_count >= deck->capacity) {
-    // A card that is already there is still reported as a duplicate, not as a full deck.
-    auto again = service.store().add_card(deck->id, kind, front, *card, service.now());
-    if (again && !*again)
-      return reply_json(res, 200, {{"deckId", deck->id}, {"deckTitle", deck->title}, {"created", created},
-                                   {"duplicate", true}});
-    return reply_error(res, 409, "deck_full", "This deck is full");
-  }
   auto added = service.store().add_card(deck->id, kind, front, *card, service.now());
   if (!added) return reply_error(res, 500, "internal", added.error());
+  // A card that is already there is reported as a duplicate, also in a full deck.
+  if (*added == CardOutcome::DeckFull) return reply_error(res, 409, "deck_full", "This deck is full");
   reply_json(res, 200, {{"deckId", deck->id}, {"deckTitle", deck->title}, {"created", created},
-                        {"duplicate", !*added}});
+                        {"duplicate", *added == CardOutcome::Duplicate}});
 }
 
 void analyze(Service& service, const httplib::Request& req, httplib::Response& res) {

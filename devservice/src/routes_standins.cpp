@@ -12,8 +12,6 @@ namespace devservice {
 namespace {
 
 constexpr int64_t kGrantTtlSeconds = 300;
-constexpr int64_t kFailureWindowSeconds = 15 * 60;
-constexpr int64_t kMaxFailures = 5;
 constexpr std::string_view kAppleReturn = "cantora://auth/apple";
 
 void redirect(httplib::Response& res, const std::string& location) {
@@ -97,13 +95,13 @@ void device_decide(Service& service, const httplib::Request& req, httplib::Respo
   }
   const std::string email = param(req, "email");
   const std::string password = param(req, "password");
-  const int64_t now = service.now();
-  if (!service.store().begin_login_attempt(email, now - kFailureWindowSeconds, now, kMaxFailures))
+  auto attempt = service.sign_ins().begin(email, req.remote_addr, service.now());
+  if (!attempt)
     return reply_html(res, 429, device_form(service, *session, email, "Too many attempts. Please try again later."));
   auto account = service.store().account_by_email(email);
   if (!account || !account->password_hash || !password_matches(*account->password_hash, password))
     return reply_html(res, 401, device_form(service, *session, email, "Wrong email or password."));
-  service.store().clear_login_failures(email);
+  attempt->succeeded();
   if (!service.store().decide_device(code, "approved", account->id))
     return reply_html(res, 410, code_entry_form("This sign-in request is no longer open."));
   reply_html(res, 200, page("Cantora is signed in",
@@ -263,13 +261,13 @@ void upload_token_page(Service& service, const httplib::Request&, httplib::Respo
 
 void upload_token_issue(Service& service, const httplib::Request& req, httplib::Response& res) {
   const std::string email = param(req, "email");
-  const int64_t now = service.now();
-  if (!service.store().begin_login_attempt(email, now - kFailureWindowSeconds, now, kMaxFailures))
+  auto attempt = service.sign_ins().begin(email, req.remote_addr, service.now());
+  if (!attempt)
     return reply_html(res, 429, upload_form(service, "Too many attempts. Please try again later."));
   auto account = service.store().account_by_email(email);
   if (!account || !account->password_hash || !password_matches(*account->password_hash, param(req, "password")))
     return reply_html(res, 401, upload_form(service, "Wrong email or password."));
-  service.store().clear_login_failures(email);
+  attempt->succeeded();
   // An upload token is a refresh token of its own; using it in Cantora starts a separate session.
   auto result = service.sign_in_result(*account);
   if (result.is_null()) return reply_html(res, 500, upload_form(service, "Could not make a token."));

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "encoding.h"
+#include "guarded_server.h"
 #include "http_helpers.h"
 
 namespace devservice {
@@ -12,14 +13,17 @@ namespace {
 constexpr int64_t kRefreshTtlSeconds = 30LL * 24 * 3600;
 constexpr int64_t kNewAccountBalance = 100;
 constexpr std::size_t kMaxBody = 1 << 20;
-// The app, the browser preview and the test suites together keep a few dozen connections open; a worker per
-// connection, so idle keep-alive connections cannot take every worker (httplib's default is one per core).
-constexpr std::size_t kWorkerThreads = 64;
-// A client that goes silent inside a request, or keeps an idle connection, gives its worker back after this.
-// Shorter read limits dropped honest requests whose body came late on a loaded machine.
-constexpr time_t kReadTimeoutSeconds = 5;
-constexpr time_t kWriteTimeoutSeconds = 5;
-constexpr time_t kKeepAliveSeconds = 5;
+constexpr int64_t kMaxSignInFailures = 5;
+constexpr int64_t kSignInFailureWindowSeconds = 15 * 60;
+// The app, the browser preview and the test suites together keep a few dozen connections open; idle ones wait
+// in the server's header gate, not in a worker. A client that goes silent inside a request body, or never
+// finishes its headers, gives its place back after these limits. Shorter read limits dropped honest requests
+// whose body came late on a loaded machine.
+constexpr GuardLimits kLimits{.workers = 64,
+                              .header_time = std::chrono::seconds(3),
+                              .idle_time = std::chrono::seconds(5),
+                              .read_time = std::chrono::seconds(5),
+                              .write_time = std::chrono::seconds(5)};
 }  // namespace
 
 int64_t system_seconds() {
@@ -31,11 +35,12 @@ Service::Service(Options options, std::unique_ptr<Store> store, SigningKey key, 
                  std::vector<nlohmann::json> lrclib_records, Clock clock)
     : m_options(std::move(options)),
       m_store(std::move(store)),
+      m_sign_ins(*m_store, kMaxSignInFailures, kSignInFailureWindowSeconds),
       m_key(std::move(key)),
       m_dev_account(std::move(dev_account)),
       m_lrclib(std::move(lrclib_records)),
       m_clock(std::move(clock)),
-      m_server(std::make_unique<httplib::Server>()) {
+      m_server(std::make_unique<GuardedServer>(kLimits)) {
   if (auto tagger = MecabTagger::open()) m_japanese = std::move(*tagger);
   else m_analyser_problem = tagger.error();
   add_routes();
@@ -96,10 +101,6 @@ std::expected<Account, std::string> Service::social_account(const std::string& e
 void Service::add_routes() {
   auto& server = *m_server;
   server.set_payload_max_length(kMaxBody);
-  server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
-  server.set_read_timeout(kReadTimeoutSeconds, 0);
-  server.set_write_timeout(kWriteTimeoutSeconds, 0);
-  server.set_keep_alive_timeout(kKeepAliveSeconds);
   // The browser preview calls from another origin; tokens travel in headers, never cookies.
   server.set_default_headers({{"Access-Control-Allow-Origin", "*"},
                               {"Access-Control-Allow-Methods", "GET, POST, OPTIONS"},

@@ -15,6 +15,7 @@
 #include "jwt.h"
 #include "mecab_tagger.h"
 #include "options.h"
+#include "sign_in_limiter.h"
 #include "store.h"
 
 namespace httplib {
@@ -65,6 +66,8 @@ class Service {
   // MeCab for Japanese lines; null when it could not start (analyser_problem() says why).
   const MecabTagger* japanese() const { return m_japanese.get(); }
   const std::string& analyser_problem() const { return m_analyser_problem; }
+  // Every password sign-in (the API and the browser pages) goes through it.
+  SignInLimiter& sign_ins() { return m_sign_ins; }
   // Held from the look-up of a content key to storing its analysis, so one analysis is charged once.
   std::mutex& analysis_mutex() { return m_analysis_mutex; }
 
@@ -73,6 +76,7 @@ class Service {
 
   Options m_options;
   std::unique_ptr<Store> m_store;
+  SignInLimiter m_sign_ins;
   SigningKey m_key;
   DevAccount m_dev_account;
   std::vector<nlohmann::json> m_lrclib;

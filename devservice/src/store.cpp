@@ -11,7 +11,8 @@ CREATE TABLE IF NOT EXISTS settings (name TEXT PRIMARY KEY, value TEXT NOT NULL)
 CREATE TABLE IF NOT EXISTS accounts (
   id TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE COLLATE NOCASE, display_name TEXT NOT NULL DEFAULT '',
   password_hash TEXT, token_balance INTEGER NOT NULL DEFAULT 0);
-CREATE TABLE IF NOT EXISTS login_failures (email TEXT NOT NULL COLLATE NOCASE, at INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS login_failures (
+  email TEXT NOT NULL COLLATE NOCASE, at INTEGER NOT NULL, client TEXT NOT NULL DEFAULT '');
 CREATE TABLE IF NOT EXISTS refresh_tokens (
   jti TEXT PRIMARY KEY, account_id TEXT NOT NULL REFERENCES accounts(id), expires_at INTEGER NOT NULL,
   family TEXT NOT NULL DEFAULT '', used INTEGER NOT NULL DEFAULT 0);
@@ -62,6 +63,12 @@ std::expected<std::unique_ptr<Store>, std::string> Store::open_in_memory() { ret
 
 std::expected<void, std::string> Store::migrate() {
   if (auto ok = m_db.exec_script(kSchema); !ok) return ok;
+  // Data folders from before failures were counted per client: their failures belong to no client.
+  auto client = m_db.query("SELECT name FROM pragma_table_info('login_failures') WHERE name = 'client'");
+  if (!client) return std::unexpected(client.error());
+  if (client->empty())
+    if (auto ok = m_db.exec_script("ALTER TABLE login_failures ADD COLUMN client TEXT NOT NULL DEFAULT '';"); !ok)
+      return ok;
   // Data folders from before token families: each stored token becomes a family of its own.
   auto columns = m_db.query("SELECT name FROM pragma_table_info('refresh_tokens') WHERE name = 'family'");
   if (!columns) return std::unexpected(columns.error());
@@ -120,16 +127,21 @@ std::expected<void, std::string> Store::set_password_hash(const std::string& acc
   return {};
 }
 
-bool Store::begin_login_attempt(const std::string& email, int64_t since, int64_t at, int64_t limit) {
+int64_t Store::login_failures(const std::string& email, const std::string& client, int64_t since) {
   std::lock_guard lock(m_mutex);
-  auto rows = m_db.query("SELECT COUNT(*) FROM login_failures WHERE email = ? AND at >= ?", {email, since});
-  if (!rows || rows->empty() || int_of((*rows)[0][0]) >= limit) return false;
-  return m_db.query("INSERT INTO login_failures (email, at) VALUES (?, ?)", {email, at}).has_value();
+  auto rows = m_db.query("SELECT COUNT(*) FROM login_failures WHERE email = ? AND client = ? AND at >= ?",
+                         {email, client, since});
+  return rows && !rows->empty() ? int_of((*rows)[0][0]) : 0;
 }
 
-void Store::clear_login_failures(const std::string& email) {
+void Store::add_login_failure(const std::string& email, const std::string& client, int64_t at) {
   std::lock_guard lock(m_mutex);
-  (void)m_db.query("DELETE FROM login_failures WHERE email = ?", {email});
+  (void)m_db.query("INSERT INTO login_failures (email, at, client) VALUES (?, ?, ?)", {email, at, client});
+}
+
+void Store::clear_login_failures(const std::string& email, const std::string& client) {
+  std::lock_guard lock(m_mutex);
+  (void)m_db.query("DELETE FROM login_failures WHERE email = ? AND client = ?", {email, client});
 }
 
 std::expected<void, std::string> Store::add_refresh_token(const std::string& jti, const std::string& account_id,
@@ -314,13 +326,25 @@ std::expected<Deck, std::string> Store::create_deck(const std::string& account_i
   return made;
 }
 
-std::expected<bool, std::string> Store::add_card(const std::string& deck_id, const std::string& kind,
-                                                 const std::string& front, const nlohmann::json& body, int64_t at) {
+std::expected<CardOutcome, std::string> Store::add_card(const std::string& deck_id, const std::string& kind,
+                                                        const std::string& front, const nlohmann::json& body,
+                                                        int64_t at) {
   std::lock_guard lock(m_mutex);
-  auto rows = m_db.query("INSERT OR IGNORE INTO cards (deck_id, kind, front, body, created_at) VALUES (?, ?, ?, ?, ?)",
-                         {deck_id, kind, front, body.dump(), at});
-  if (!rows) return std::unexpected(rows.error());
-  return m_db.changes() == 1;
+  auto transaction = Transaction::begin(m_db);
+  if (!transaction) return std::unexpected(transaction.error());
+  auto existing = m_db.query("SELECT 1 FROM cards WHERE deck_id = ? AND kind = ? AND front = ?", {deck_id, kind, front});
+  if (!existing) return std::unexpected(existing.error());
+  if (!existing->empty()) return CardOutcome::Duplicate;
+  auto room = m_db.query("SELECT (SELECT COUNT(*) FROM cards WHERE deck_id = ?) < capacity FROM decks WHERE id = ?",
+                         {deck_id, deck_id});
+  if (!room) return std::unexpected(room.error());
+  if (room->empty()) return std::unexpected("no deck " + deck_id);
+  if (int_of((*room)[0][0]) == 0) return CardOutcome::DeckFull;
+  auto added = m_db.query("INSERT INTO cards (deck_id, kind, front, body, created_at) VALUES (?, ?, ?, ?, ?)",
+                          {deck_id, kind, front, body.dump(), at});
+  if (!added) return std::unexpected(added.error());
+  if (auto committed = transaction->commit(); !committed) return std::unexpected(committed.error());
+  return CardOutcome::Added;
 }
 
 }  // namespace devservice

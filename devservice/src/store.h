@@ -53,6 +53,7 @@ struct Deck {
 };
 
 enum class ChargeOutcome { Charged, Insufficient };
+enum class CardOutcome { Added, Duplicate, DeckFull };
 
 class Store {
  public:
@@ -68,10 +69,10 @@ class Store {
                                                      std::optional<std::string> password_hash, int64_t balance);
   std::expected<void, std::string> set_password_hash(const std::string& account_id, const std::string& hash);
 
-  // Books a sign-in attempt before its password is checked, in one step, so parallel attempts cannot all pass
-  // the count; false (nothing booked) when `limit` attempts were booked since `since`. A success clears them.
-  bool begin_login_attempt(const std::string& email, int64_t since, int64_t at, int64_t limit);
-  void clear_login_failures(const std::string& email);
+  // Failed sign-ins, counted per account and client address (SignInLimiter decides what they mean).
+  int64_t login_failures(const std::string& email, const std::string& client, int64_t since);
+  void add_login_failure(const std::string& email, const std::string& client, int64_t at);
+  void clear_login_failures(const std::string& email, const std::string& client);
 
   // `family` names the sign-in the token descends from: a new sign-in starts one, each refresh passes it on.
   std::expected<void, std::string> add_refresh_token(const std::string& jti, const std::string& account_id,
@@ -103,9 +104,10 @@ class Store {
   std::optional<Deck> deck(const std::string& account_id, const std::string& deck_id);
   std::optional<Deck> lyric_deck_for(const std::string& account_id, const std::string& language);
   std::expected<Deck, std::string> create_deck(const std::string& account_id, const Deck& deck);
-  // Adds a card unless the deck already holds one of that kind and front; true when added.
-  std::expected<bool, std::string> add_card(const std::string& deck_id, const std::string& kind,
-                                            const std::string& front, const nlohmann::json& body, int64_t at);
+  // Adds a card unless the deck already holds one of that kind and front, or holds its capacity of cards;
+  // the check and the insert are one transaction, so concurrent saves cannot overfill a deck.
+  std::expected<CardOutcome, std::string> add_card(const std::string& deck_id, const std::string& kind,
+                                                   const std::string& front, const nlohmann::json& body, int64_t at);
 
  private:
   explicit Store(Database db) : m_db(std::move(db)) {}

@@ -30,3 +30,23 @@ TEST(Store, RefreshTokensOfAnEarlierSchemaBecomeFamiliesOfTheirOwn) {
   EXPECT_EQ((*store)->use_refresh_token("old", 1000), std::nullopt);
   std::filesystem::remove_all(dir);
 }
+
+TEST(Store, SignInFailuresOfAnEarlierSchemaBelongToNoClient)
+{
+    const auto dir = std::filesystem::path(::testing::TempDir()) / ("store-failures-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    {
+        auto db = Database::open(dir / "devservice.sqlite3");
+        ASSERT_TRUE(db) << db.error();
+        ASSERT_TRUE(db->exec_script("CREATE TABLE login_failures (email TEXT NOT NULL COLLATE NOCASE, at INTEGER NOT NULL);"
+                                    "INSERT INTO login_failures VALUES ('a@cantora.test', 1000);"));
+    }
+    auto store = Store::open(dir / "devservice.sqlite3");
+    ASSERT_TRUE(store) << store.error();
+    EXPECT_EQ((*store)->login_failures("a@cantora.test", "127.0.0.1", 0), 0);
+    (*store)->add_login_failure("A@cantora.test", "127.0.0.1", 1000);
+    EXPECT_EQ((*store)->login_failures("a@cantora.test", "127.0.0.1", 0), 1);
+    EXPECT_EQ((*store)->login_failures("a@cantora.test", "127.0.0.2", 0), 0);
+    std::filesystem::remove_all(dir);
+}
