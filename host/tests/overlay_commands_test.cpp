@@ -16,7 +16,7 @@ struct OverlayCommandsTest : ::testing::Test {
 
     void SetUp() override
     {
-        overlay::register_commands(table, control);
+        overlay::register_commands(table, control, host.context.windows);
         ASSERT_TRUE(overlay::setup_tray(control, &host.tray, {}));
     }
     commands::CommandResult call(std::string const& name, Json const& args = Json::object())
@@ -166,9 +166,32 @@ TEST(OverlayCommandsBeforeTray, SetLabelsWithoutTrayStillRetitles)
     fakes::OverlayHost host;
     overlay::OverlayControl control(host.context);
     commands::CommandTable table;
-    overlay::register_commands(table, control);
+    overlay::register_commands(table, control, host.context.windows);
     auto fields = english();
     fields["overlayTitle"] = "Lyrics";
     EXPECT_TRUE(table.find("tray_set_labels")->handler(labels(fields)));
     EXPECT_EQ(host.overlay.title, "Lyrics");
+}
+
+TEST_F(OverlayCommandsTest, TheFileChooserTextsReachTheWindowsAndABrokenSetRejectsTheCall)
+{
+    auto fields = english();
+    fields["fileChooser"] = { { "title", "Import lyrics" }, { "lyricsFiles", "Lyrics files (*.lrc)" },
+        { "allFiles", "All files" } };
+    ASSERT_TRUE(call("tray_set_labels", labels(fields)));
+    EXPECT_EQ(host.overlay.chooser_texts, (platform::FileChooserTexts { "Import lyrics", "Lyrics files (*.lrc)", "All files" }));
+
+    // Without them (an older document) the texts stay as they were.
+    ASSERT_TRUE(call("tray_set_labels", labels(english())));
+    EXPECT_EQ(host.overlay.chooser_texts.title, "Import lyrics");
+
+    for (Json broken : { Json("Import lyrics"), Json { { "title", "Import" }, { "lyricsFiles", 3 }, { "allFiles", "All" } },
+             Json { { "title", "Import" }, { "allFiles", "All" } } }) {
+        fields["fileChooser"] = broken;
+        fields["quit"] = "Quit now";
+        auto answer = call("tray_set_labels", labels(fields));
+        ASSERT_FALSE(answer) << broken.dump();
+        EXPECT_TRUE(answer.error().starts_with("invalid args `labels` for command `tray_set_labels`")) << answer.error();
+        EXPECT_EQ(label("quit"), "Quit Cantora") << "nothing of a rejected call is applied";
+    }
 }

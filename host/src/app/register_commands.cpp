@@ -16,7 +16,7 @@ void register_commands(
     now_playing::register_player_command(table, context, demo); // player_command
     now_playing::register_demo_set(table, context, demo);       // demo_set
     overlay::register_commands(
-        table, overlay); // overlay_status, overlay_set_visible, overlay_set_locked, tray_set_labels
+        table, overlay, context.windows); // overlay_status, overlay_set_visible, overlay_set_locked, tray_set_labels
     session::register_commands(table, context); // session_load, session_save, session_clear
 }
 

@@ -51,11 +51,29 @@ std::expected<Labels, std::string> decode_labels(std::string_view command, Json 
     if (!title)
         return std::unexpected(title.error());
     labels.overlay_title = *title;
+    // Optional, as a whole: {title, lyricsFiles, allFiles}.
+    if (auto chooser = object->find("fileChooser"); chooser != object->end() && !chooser->is_null()) {
+        auto texts = commands::Args(command, *chooser);
+        platform::FileChooserTexts out;
+        for (auto [name, target] : { std::pair { "title", &out.title }, { "lyricsFiles", &out.lyrics_files },
+                 { "allFiles", &out.all_files } }) {
+            auto value = texts.string(name);
+            if (!value)
+                return std::unexpected(commands::invalid_args(command, "labels", "fileChooser: " + value.error()));
+            *target = *value;
+        }
+        labels.file_chooser = std::move(out);
+    }
     return labels;
 }
 
-void apply_labels(OverlayControl& control, Labels const& labels)
+void apply_labels(OverlayControl& control, WindowRegistry* windows, Labels const& labels)
 {
+    if (labels.file_chooser && windows) {
+        for (char const* label : { "main", "overlay" })
+            if (auto* window = windows->find(label))
+                window->set_file_chooser_texts(*labels.file_chooser);
+    }
     if (auto* items = control.tray_items()) {
         items->set_text(item_show, labels.show);
         items->set_text(item_overlay, labels.overlay);

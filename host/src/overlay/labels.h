@@ -14,6 +14,7 @@ struct Labels {
     std::string lock; // template: "{keys}" stands for the lock shortcut
     std::string quit;
     std::optional<std::string> overlay_title;
+    std::optional<platform::FileChooserTexts> file_chooser;
 };
 
 // "{keys}" replaced by the shortcut text everywhere; without it, " (<shortcut>)" is appended.
@@ -22,7 +23,8 @@ std::string lock_label(std::string const& lock_template, std::string const& keys
 // Decodes the `labels` argument of `command`; any missing or mistyped field rejects the whole call.
 std::expected<Labels, std::string> decode_labels(std::string_view command, Json const& args);
 
-// Relabels the tray items (when the tray exists) and retitles the overlay window when a title is given.
-void apply_labels(OverlayControl& control, Labels const& labels);
+// Relabels the tray items (when the tray exists), retitles the overlay window when a title is given and
+// gives every window the file chooser's texts when they are given.
+void apply_labels(OverlayControl& control, WindowRegistry* windows, Labels const& labels);
 
 } // namespace cantora::overlay

@@ -8,7 +8,7 @@ using commands::Args;
 using commands::CommandResult;
 using commands::RunsOn;
 
-void register_commands(commands::CommandTable& table, OverlayControl& control)
+void register_commands(commands::CommandTable& table, OverlayControl& control, WindowRegistry* windows)
 {
     table.add("overlay_status", RunsOn::MainThread,
         [&control](Json const&) -> CommandResult { return to_json(control.status()); });
@@ -26,11 +26,11 @@ void register_commands(commands::CommandTable& table, OverlayControl& control)
         control.set_locked(*locked);
         return nullptr;
     });
-    table.add("tray_set_labels", RunsOn::MainThread, [&control](Json const& args) -> CommandResult {
+    table.add("tray_set_labels", RunsOn::MainThread, [&control, windows](Json const& args) -> CommandResult {
         auto labels = decode_labels("tray_set_labels", args);
         if (!labels)
             return std::unexpected(labels.error());
-        apply_labels(control, *labels);
+        apply_labels(control, windows, *labels);
         return nullptr;
     });
 }

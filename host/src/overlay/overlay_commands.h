@@ -6,6 +6,7 @@
 
 namespace cantora::overlay {
 
-void register_commands(commands::CommandTable& table, OverlayControl& control);
+// `windows` (may be null) receive the file chooser's texts of tray_set_labels.
+void register_commands(commands::CommandTable& table, OverlayControl& control, WindowRegistry* windows);
 
 } // namespace cantora::overlay

@@ -9,6 +9,14 @@
 
 namespace cantora::platform {
 
+// The texts of the system's file chooser when the document asks for a file, in the interface language.
+struct FileChooserTexts {
+    std::string title;       // "Import lyrics"
+    std::string lyrics_files; // "Lyrics files (*.lrc)"
+    std::string all_files;   // "All files"
+    bool operator==(FileChooserTexts const&) const = default;
+};
+
 class WebWindow {
 public:
     virtual ~WebWindow() = default;
@@ -34,6 +42,10 @@ public:
 
     // Loads the window's document again, in a new web process when the old one ended.
     virtual void reload() = 0;
+
+    // The texts of the chooser that opens when the document asks for a file.
+    virtual void set_file_chooser_texts(FileChooserTexts const& texts) = 0;
+
     // Runs __CANTORA_IPC__.dispatch(name, payload) in the document.
     virtual void dispatch_event(std::string const& name, Json const& payload) = 0;
 };

@@ -50,6 +50,8 @@ public:
         log.push_back("focus");
         return {};
     }
+    void set_file_chooser_texts(platform::FileChooserTexts const& texts) override { chooser_texts = texts; }
+    platform::FileChooserTexts chooser_texts;
     std::expected<void, std::string> set_title(std::string const& text) override
     {
         title = text;

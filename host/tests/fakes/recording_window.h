@@ -51,6 +51,12 @@ public:
         calls.push_back("set_title");
         return {};
     }
+    void set_file_chooser_texts(platform::FileChooserTexts const& texts) override
+    {
+        calls.push_back("set_file_chooser_texts");
+        chooser_texts = texts;
+    }
+    platform::FileChooserTexts chooser_texts;
     std::expected<void, std::string> set_ignore_cursor_events(bool) override
     {
         calls.push_back("ignore_cursor");

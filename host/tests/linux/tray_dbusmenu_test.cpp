@@ -177,7 +177,7 @@ struct TrayDbusmenuTest : ::testing::Test {
         host.context.tray = &tray;
         ASSERT_TRUE(overlay::setup_tray(control, &tray,
             { .show_main_window = [this] { ++shown; }, .exit = [this](int status) { exits.push_back(status); } }));
-        overlay::register_commands(table, control);
+        overlay::register_commands(table, control, host.context.windows);
 
         GDBusConnection* own = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
         ASSERT_NE(own, nullptr);

@@ -93,7 +93,9 @@ describe('tray labels', () => {
       lock: 'Lock Desktop Lyrics ({keys})',
       quit: 'Quit Cantora',
       overlayTitle: 'Cantora Desktop Lyrics',
+      fileChooser: { title: 'Import lyrics', lyricsFiles: 'Lyrics files (*.lrc)', allFiles: 'All files' },
     });
     expect(trayLabels('ja').show).not.toBe('Show Main Window');
+    expect(trayLabels('ja').fileChooser.title).toBe('歌詞を読み込む');
   });
 });

@@ -1,7 +1,7 @@
 import { settingsStore, subscribeSettingsField, translate } from '../settings';
 import { callHost, inHost } from '../bridge';
 
-/** The tray and overlay-title texts in one interface language. */
+/** The tray, overlay-title and file-chooser texts in one interface language. */
 export function trayLabels(lang: string) {
   return {
     show: translate(lang, 'tray.show'),
@@ -9,6 +9,11 @@ export function trayLabels(lang: string) {
     lock: translate(lang, 'tray.lock'),
     quit: translate(lang, 'tray.quit'),
     overlayTitle: translate(lang, 'overlay.windowTitle'),
+    fileChooser: {
+      title: translate(lang, 'import.chooserTitle'),
+      lyricsFiles: translate(lang, 'import.lyricsFiles'),
+      allFiles: translate(lang, 'import.allFiles'),
+    },
   };
 }
 

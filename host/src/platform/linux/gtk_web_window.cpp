@@ -1,5 +1,6 @@
 #include "platform/linux/gtk_web_window.h"
 #include "app/ipc_script.h"
+#include "platform/linux/native_file_chooser.h"
 #include "platform/linux/ui_scheme.h"
 #include "platform/linux/web_rendering_policy.h"
 #include "platform/linux/webkit_channel.h"
@@ -156,6 +157,14 @@ GdkRectangle outer_frame(GtkWidget* window)
     return frame;
 }
 
+// The system's chooser instead of WebKit's default one.
+gboolean on_run_file_chooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer data)
+{
+    auto* self = static_cast<GtkWebWindow*>(data);
+    run_native_file_chooser(GTK_WINDOW(self->gtk_window()), request, self->file_chooser_texts());
+    return TRUE;
+}
+
 } // namespace
 
 GtkWebWindow::GtkWebWindow(WindowConfig const& config, WebKitWebContext* context, GtkWebWindow* related,
@@ -166,6 +175,7 @@ GtkWebWindow::GtkWebWindow(WindowConfig const& config, WebKitWebContext* context
     , m_keep_above(config.always_on_top)
     , m_sticky(config.visible_on_all_workspaces)
     , m_events(events)
+    , m_chooser_texts(default_file_chooser_texts())
 {
     m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     g_object_ref_sink(m_window);
@@ -236,6 +246,7 @@ GtkWebWindow::GtkWebWindow(WindowConfig const& config, WebKitWebContext* context
     g_signal_connect(m_window, "window-state-event", G_CALLBACK(on_window_state), this);
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+    g_signal_connect(m_view, "run-file-chooser", G_CALLBACK(on_run_file_chooser), this);
 }
 
 GtkWebWindow::~GtkWebWindow()

@@ -40,7 +40,9 @@ public:
     std::expected<void, std::string> set_position(LogicalPoint position) override;
     std::expected<void, std::string> set_size(LogicalSize size) override;
     std::expected<void, std::string> start_dragging() override;
+    void set_file_chooser_texts(FileChooserTexts const& texts) override { m_chooser_texts = texts; }
     void dispatch_event(std::string const& name, Json const& payload) override;
+    FileChooserTexts const& file_chooser_texts() const { return m_chooser_texts; }
 
     void load(std::string const& url);
     // Loads the document of the last load() again, in a new web process when the old one ended.
@@ -65,6 +67,7 @@ private:
     WebKitUserContentManager* m_content { nullptr };
     std::optional<PhysicalPoint> m_last_position;
     std::string m_url;
+    FileChooserTexts m_chooser_texts;
 };
 
 } // namespace cantora::platform::linux_backend

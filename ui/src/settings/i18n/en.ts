@@ -161,6 +161,9 @@ export const en = {
 
   'import.remove': 'Remove import',
   'import.removeTitle': 'Go back to the LRCLIB lyrics',
+  'import.chooserTitle': 'Import lyrics',
+  'import.lyricsFiles': 'Lyrics files (*.lrc)',
+  'import.allFiles': 'All files',
   'import.button': 'Import .lrc',
   'import.title': 'Import a .lrc lyrics file',
   'import.notLrc': 'This file has no timestamps. Only synced .lrc lyrics are supported for now.',

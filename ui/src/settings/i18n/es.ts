@@ -163,6 +163,9 @@ export const es: Catalogue = {
 
   'import.remove': 'Quitar importación',
   'import.removeTitle': 'Volver a la letra de LRCLIB',
+  'import.chooserTitle': 'Importar letra',
+  'import.lyricsFiles': 'Archivos de letras (*.lrc)',
+  'import.allFiles': 'Todos los archivos',
   'import.button': 'Importar .lrc',
   'import.title': 'Importar un archivo de letra .lrc',
   'import.notLrc': 'Este archivo no tiene marcas de tiempo. Por ahora solo se admiten letras .lrc sincronizadas.',

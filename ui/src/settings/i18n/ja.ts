@@ -163,6 +163,9 @@ export const ja: Catalogue = {
 
   'import.remove': '読み込みを解除',
   'import.removeTitle': 'LRCLIB の歌詞に戻す',
+  'import.chooserTitle': '歌詞を読み込む',
+  'import.lyricsFiles': '歌詞ファイル (*.lrc)',
+  'import.allFiles': 'すべてのファイル',
   'import.button': '.lrc を読み込む',
   'import.title': '.lrc 歌詞ファイルを読み込む',
   'import.notLrc': 'このファイルにはタイムスタンプがありません。現在は同期した .lrc 歌詞にのみ対応しています。',

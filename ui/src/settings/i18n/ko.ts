@@ -163,6 +163,9 @@ export const ko: Catalogue = {
 
   'import.remove': '가져온 가사 제거',
   'import.removeTitle': 'LRCLIB 가사로 돌아가기',
+  'import.chooserTitle': '가사 가져오기',
+  'import.lyricsFiles': '가사 파일 (*.lrc)',
+  'import.allFiles': '모든 파일',
   'import.button': '.lrc 가져오기',
   'import.title': '.lrc 가사 파일 가져오기',
   'import.notLrc': '이 파일에는 타임스탬프가 없습니다. 지금은 싱크된 .lrc 가사만 지원합니다.',

@@ -163,6 +163,9 @@ export const vi: Catalogue = {
 
   'import.remove': 'Bỏ lời đã nhập',
   'import.removeTitle': 'Quay lại lời từ LRCLIB',
+  'import.chooserTitle': 'Nhập lời bài hát',
+  'import.lyricsFiles': 'Tệp lời bài hát (*.lrc)',
+  'import.allFiles': 'Tất cả tệp',
   'import.button': 'Nhập .lrc',
   'import.title': 'Nhập tệp lời bài hát .lrc',
   'import.notLrc': 'Tệp này không có mốc thời gian. Hiện chỉ hỗ trợ lời .lrc có đồng bộ.',

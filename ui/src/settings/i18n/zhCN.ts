@@ -163,6 +163,9 @@ export const zhCN: Catalogue = {
 
   'import.remove': '移除导入',
   'import.removeTitle': '改回使用 LRCLIB 的歌词',
+  'import.chooserTitle': '导入歌词',
+  'import.lyricsFiles': '歌词文件 (*.lrc)',
+  'import.allFiles': '所有文件',
   'import.button': '导入 .lrc',
   'import.title': '导入 .lrc 歌词文件',
   'import.notLrc': '此文件没有时间标签。目前仅支持同步的 .lrc 歌词。',

@@ -163,6 +163,9 @@ export const zhTW: Catalogue = {
 
   'import.remove': '移除匯入',
   'import.removeTitle': '改回使用 LRCLIB 的歌詞',
+  'import.chooserTitle': '匯入歌詞',
+  'import.lyricsFiles': '歌詞檔案 (*.lrc)',
+  'import.allFiles': '所有檔案',
   'import.button': '匯入 .lrc',
   'import.title': '匯入 .lrc 歌詞檔',
   'import.notLrc': '這個檔案沒有時間標記。目前只支援同步的 .lrc 歌詞。',
