@@ -865,6 +865,17 @@ TEST_F(OfflineAppFlow, WrongLyricsListsTheLibraryRecordsKeepsThePickAcrossAResta
     EXPECT_TRUE(wait_until([&] { return first_line() == "Morning light on the window"; })) << first_line();
     EXPECT_TRUE(wait_until([&] { return current_candidate() == 0; })) << m_app->script(kCandidates).dump();
     EXPECT_TRUE(wait_until([&] { return attribute_of(kUseAutomatic, "disabled") == "true"; }));
+
+    // The development service speaks plain HTTP, so the first update check fails, and the account panel says why.
+    type(kLyricsPanel, "\xEE\x80\x8C"); // U+E00C is WebDriver's Escape key
+    EXPECT_TRUE(wait_until([&] { return !m_app->driver().find_element("xpath", kLyricsPanel); }));
+    click("//*[@data-testid='avatar']");
+    EXPECT_TRUE(wait_until([&] {
+        return text_of("//*[@data-testid='update-failure']")
+            == "This build’s update address is not HTTPS, so it cannot check for updates";
+    })) << text_of("//*[@data-testid='account-version']");
+    EXPECT_TRUE(text_of("//*[@data-testid='account-version']").contains("Check failed"));
+    screenshot("flow-account-update-failed.png");
 }
 
 } // namespace
