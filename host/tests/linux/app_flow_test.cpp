@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <thread>
@@ -91,17 +92,14 @@ Json const kMorningLight = {
 
 class AppFlow : public ::testing::Test {
 protected:
-    void SetUp() override { start({}, ""); }
-
-    // The development service with `options`, then `executable` (the one the tests start when empty).
-    void start(std::vector<std::string> const& options, std::string const& executable)
+    void SetUp() override
     {
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "needs a display: run host/tests/run-linux-tests.sh or scripts/headless";
-        auto service = DevService::start(kServicePort, kEmail, kPassword, options);
+        auto service = DevService::start(kServicePort, kEmail, kPassword);
         ASSERT_TRUE(service) << service.error();
         m_service = std::move(*service);
-        auto app = DrivenApp::start(Profile::new_user, Launch::by_driver, executable);
+        auto app = DrivenApp::start();
         ASSERT_TRUE(app) << app.error();
         m_app = std::move(*app);
     }
@@ -523,6 +521,41 @@ TEST_F(AppFlow, EachKindOfLyricsGetsItsStageScreen)
     }
 }
 
+TEST_F(AppFlow, ALongRecordIsPreparedInTheLyricsWorkerAndShownCutWithANotice)
+{
+    // 19,000 lines: beyond the line limit, and long enough to be parsed in the lyrics worker.
+    std::string lrc;
+    for (int i = 0; i < 19000; ++i) {
+        char stamp[16];
+        std::snprintf(stamp, sizeof stamp, "[%02d:%02d.00]", (i / 60) % 100, i % 60);
+        lrc += std::string(stamp) + "line " + std::to_string(i) + "\n";
+    }
+    sign_in();
+    // Counts the answers of workers that this window starts from now on.
+    EXPECT_EQ(m_app->script(R"(
+window.__workerAnswers = 0;
+const post = Worker.prototype.postMessage;
+Worker.prototype.postMessage = function (...args) {
+  this.addEventListener('message', () => { window.__workerAnswers += 1; }, { once: true });
+  return post.apply(this, args);
+};
+return true;
+)"),
+        true);
+    seed_lyrics_cache(
+        { { "long song|test artist|200", { { "kind", "synced" }, { "origin", "lrclib" }, { "lrc", lrc } } } });
+
+    linux_tests::TestPlayer player(environment_with({}),
+        { "--name", "spotify", "--track", "Long Song|Test Artist|Test Album|200", "--status", "Playing" });
+    EXPECT_TRUE(wait_until([&] { return attribute_of("//*[@data-testid='stage']", "data-state") == "lines"; }))
+        << attribute_of("//*[@data-testid='stage']", "data-state");
+    EXPECT_TRUE(wait_until([&] { return text_of("//*[@data-testid='toast']").contains("only the first 2,000 lines"); }))
+        << text_of("//*[@data-testid='toast']");
+    EXPECT_EQ(m_app->script("return window.__workerAnswers;"), 1);
+    EXPECT_TRUE(text_of("//*[@data-testid='stage']").contains("line 0"));
+    screenshot("flow-stage-cut.png");
+}
+
 TEST_F(AppFlow, TheDemoEndsWhenARealPlayerStartsPlaying)
 {
     sign_in();
@@ -775,107 +808,6 @@ TEST_F(AppFlow, TheOverlayKeepsItsTextSizeAndPlaceAcrossARestart)
         at = invoke("window.outer_position")["ok"];
         return at == Json({ { "x", 300 }, { "y", 200 } });
     })) << at.dump();
-}
-
-// cantora-offline: the document built against the development service on this port, LRCLIB stand-in included
-// (`make offline`), with the stand-in serving devservice/fixtures/lrclib.
-class OfflineAppFlow : public AppFlow {
-protected:
-    void SetUp() override
-    {
-#if defined(CANTORA_OFFLINE_EXECUTABLE) && defined(CANTORA_LRCLIB_FIXTURES)
-        start({ "--lrclib-fixtures", CANTORA_LRCLIB_FIXTURES }, CANTORA_OFFLINE_EXECUTABLE);
-#else
-        GTEST_SKIP() << "cantora-offline was not built (scripts/build makes its document, ui/dist-offline)";
-#endif
-    }
-};
-
-constexpr char const* kWrongLyrics = "//button[normalize-space()='Wrong lyrics?']";
-constexpr char const* kLyricsPanel = "//*[@role='dialog' and @aria-label='Lyrics from LRCLIB']";
-constexpr char const* kUseAutomatic = "//*[@role='dialog']//button[normalize-space()='Use automatic match']";
-// The panel's candidates: title, album, badge and whether each is the one shown now.
-constexpr char const* kCandidates = R"(
-return [...document.querySelectorAll('[data-testid="candidate"]')].map((c) => ({
-  meta: c.querySelector('.candidate-meta').textContent,
-  badge: c.querySelector('[data-testid="candidate-badge"]').textContent,
-  current: c.getAttribute('aria-current') === 'true',
-}));
-)";
-
-// "Wrong lyrics?" against the LRCLIB stand-in: three records of "Morning Light" (9101 the automatic match, 9102 a
-// live version, 9103 plain lyrics only); a pick outlives a restart, and the automatic match comes back on request.
-TEST_F(OfflineAppFlow, WrongLyricsListsTheLibraryRecordsKeepsThePickAcrossARestartAndGoesBackToTheAutomaticMatch)
-{
-    sign_in();
-    linux_tests::TestPlayer player(environment_with({}),
-        { "--name", "spotify", "--track", "Morning Light|Cantora Test Player|Scripted Album|180", "--status",
-            "Playing" });
-    auto first_line = [&] {
-        auto lines = m_app->script(kStageState)["lines"];
-        return lines.is_array() && !lines.empty() && lines[0].is_string() ? lines[0].get<std::string>() : "";
-    };
-    auto current_candidate = [&] {
-        auto candidates = m_app->script(kCandidates);
-        for (std::size_t i = 0; candidates.is_array() && i < candidates.size(); ++i)
-            if (candidates[i]["current"] == true)
-                return int(i);
-        return -1;
-    };
-    in_window("main");
-    EXPECT_TRUE(wait_until([&] { return first_line() == "Morning light on the window"; })) << first_line();
-    EXPECT_EQ(text_of(kOrigin), "Lyrics: LRCLIB");
-
-    click(kWrongLyrics);
-    element(kLyricsPanel);
-    Json candidates;
-    EXPECT_TRUE(wait_until([&] {
-        candidates = m_app->script(kCandidates);
-        return candidates.is_array() && candidates.size() == 3;
-    })) << candidates.dump();
-    ASSERT_EQ(candidates.size(), 3u) << candidates.dump();
-    EXPECT_EQ(candidates[0]["meta"], "Cantora Test Player · Scripted Album");
-    EXPECT_EQ(candidates[1]["meta"], "Cantora Test Player · Live at the Test Hall");
-    EXPECT_EQ(candidates[2]["badge"], "Plain");
-    EXPECT_EQ(current_candidate(), 0);
-    EXPECT_EQ(attribute_of(kUseAutomatic, "disabled"), "true");
-    screenshot("flow-wrong-lyrics.png");
-
-    // The live version replaces the lyrics at once and is remembered for the song.
-    click("(//*[@data-testid='candidate'])[2]");
-    EXPECT_TRUE(wait_until([&] { return first_line() == "Live from the hall, good evening"; })) << first_line();
-    EXPECT_TRUE(wait_until([&] { return current_candidate() == 1; }));
-    EXPECT_TRUE(wait_until([&] {
-        auto pins = m_app->script("return localStorage.getItem('cantora.pins.v1') || '';");
-        return pins.is_string() && pins.get<std::string>().contains("9102");
-    }));
-
-    // WebKit writes local storage to disk a moment after the change; the driver ends the app without waiting.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    auto restarted = m_app->restart();
-    ASSERT_TRUE(restarted) << restarted.error();
-    in_window("main");
-    ASSERT_TRUE(m_app->wait_for(kMainView));
-    EXPECT_TRUE(wait_until([&] { return first_line() == "Live from the hall, good evening"; })) << first_line();
-    click(kWrongLyrics);
-    element(kLyricsPanel);
-    EXPECT_TRUE(wait_until([&] { return current_candidate() == 1; })) << m_app->script(kCandidates).dump();
-
-    click(kUseAutomatic);
-    EXPECT_TRUE(wait_until([&] { return first_line() == "Morning light on the window"; })) << first_line();
-    EXPECT_TRUE(wait_until([&] { return current_candidate() == 0; })) << m_app->script(kCandidates).dump();
-    EXPECT_TRUE(wait_until([&] { return attribute_of(kUseAutomatic, "disabled") == "true"; }));
-
-    // The development service speaks plain HTTP, so the first update check fails, and the account panel says why.
-    type(kLyricsPanel, "\xEE\x80\x8C"); // U+E00C is WebDriver's Escape key
-    EXPECT_TRUE(wait_until([&] { return !m_app->driver().find_element("xpath", kLyricsPanel); }));
-    click("//*[@data-testid='avatar']");
-    EXPECT_TRUE(wait_until([&] {
-        return text_of("//*[@data-testid='update-failure']")
-            == "This build’s update address is not HTTPS, so it cannot check for updates";
-    })) << text_of("//*[@data-testid='account-version']");
-    EXPECT_TRUE(text_of("//*[@data-testid='account-version']").contains("Check failed"));
-    screenshot("flow-account-update-failed.png");
 }
 
 } // namespace

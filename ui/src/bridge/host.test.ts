@@ -182,6 +182,17 @@ describe('inside the host', () => {
       expect(new TextDecoder().decode(bytes)).toBe('{"a":"é"}');
     });
 
+    it('names the answer limit only when the caller sets one', async () => {
+      const { ipc, calls } = fakeIpc({
+        'http.fetch': () => ({ status: 200, statusText: 'OK', url: 'https://svc.test/', headers: [], body: '' }),
+      });
+      const bridge = await loadBridge(ipc);
+      await bridge.hostFetch('https://svc.test/a', { maxBytes: 2048 });
+      await bridge.hostFetch('https://svc.test/b');
+      expect(calls.map((c) => c.args.maxBytes)).toEqual([2048, undefined]);
+      expect('maxBytes' in calls[1].args).toBe(false);
+    });
+
     it('answers a 204 without a body', async () => {
       const { ipc } = fakeIpc({
         'http.fetch': () => ({ status: 204, statusText: 'No Content', url: 'https://svc.test/', headers: [], body: '' }),

@@ -55,8 +55,17 @@ function cancelled(): Error {
   return new Error('Request cancelled');
 }
 
-/** fetch() that goes through the host's HTTP facility inside the host, and the browser's fetch outside it. */
-export async function hostFetch(input: string | URL | Request, init?: RequestInit): Promise<Response> {
+/** fetch() options, and the most bytes of answer the host's HTTP facility may take in for this request. */
+export interface HostFetchInit extends RequestInit {
+  maxBytes?: number;
+}
+
+/**
+ * fetch() that goes through the host's HTTP facility inside the host, and the browser's fetch outside it.
+ * `maxBytes` bounds the answer inside the host (the facility refuses a larger one); outside it the caller
+ * reads the answer within its own bound.
+ */
+export async function hostFetch(input: string | URL | Request, init?: HostFetchInit): Promise<Response> {
   const bridge = ipc();
   if (!bridge) return fetch(input, init);
 
@@ -78,7 +87,8 @@ export async function hostFetch(input: string | URL | Request, init?: RequestIni
       reject(cancelled());
     };
     signal?.addEventListener('abort', onAbort, { once: true });
-    (bridge.invoke('http.fetch', { rid, method: request.method, url: request.url, headers, body }) as Promise<HostFetchAnswer>)
+    const limit = init?.maxBytes === undefined ? {} : { maxBytes: init.maxBytes };
+    (bridge.invoke('http.fetch', { rid, method: request.method, url: request.url, headers, body, ...limit }) as Promise<HostFetchAnswer>)
       .then(resolve, (err: unknown) => reject(signal?.aborted ? cancelled() : toError(err)))
       .finally(() => signal?.removeEventListener('abort', onAbort));
   });

@@ -13,7 +13,7 @@ export {
   listenEvent,
   emitEventTo,
 } from './host';
-export type { Unlisten } from './host';
+export type { HostFetchInit, Unlisten } from './host';
 export { ipc } from './ipc';
 export type { HostEvent, CantoraIpc } from './ipc';
 export { roleOf, rootClasses } from './role';

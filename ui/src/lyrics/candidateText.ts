@@ -1,11 +1,14 @@
 import type { LrclibRecord } from './pick';
 
 const LRC_TAG = /\[[^\]]*\]/g;
+// Two lines are found near the start; a huge record is never scanned whole.
+const PREVIEW_SCAN_CHARS = 4096;
 
 /** The first two lines with words of a record: synced lines without their time tags, else the plain text. */
 export function candidatePreview(record: LrclibRecord): string[] {
-  const synced = typeof record.syncedLyrics === 'string' ? record.syncedLyrics : '';
-  const source = synced !== '' ? synced.replace(LRC_TAG, '') : typeof record.plainLyrics === 'string' ? record.plainLyrics : '';
+  const synced = typeof record.syncedLyrics === 'string' ? record.syncedLyrics.slice(0, PREVIEW_SCAN_CHARS) : '';
+  const plain = typeof record.plainLyrics === 'string' ? record.plainLyrics.slice(0, PREVIEW_SCAN_CHARS) : '';
+  const source = synced !== '' ? synced.replace(LRC_TAG, '') : plain;
   return source
     .split(/\r?\n/)
     .map((line) => line.trim())

@@ -39,6 +39,8 @@ beforeAll(async () => {
     const q = url.searchParams.get('q') ?? '';
     const answer = () => {
       if (res.destroyed) return;
+      // "shapeless" gets one record where a list belongs.
+      if (q === 'shapeless') return res.writeHead(200, { 'Content-Type': 'application/json' }).end(JSON.stringify(record(9, 'x', true)));
       let body: LrclibRecord[];
       if (q === 'many') body = Array.from({ length: 25 }, (_, i) => record(100 + i, `Many ${i}`, true));
       else if (q !== '') body = [record(50, q, true)];
@@ -132,6 +134,18 @@ describe('the candidate list against a local library', () => {
     store.getState().open(testTrack());
     store.getState().setText('x');
     await until(store, (s) => s.field.status === 'error' && s.found.status === 'error');
+    expect(store.getState().found.unreadable).toBeFalsy();
+  });
+
+  it('tells an answer it cannot understand apart from an unreachable library', async () => {
+    const store = createCandidatesStore({
+      fieldSearch: (query) => fieldSearch(query, fetch, endpoint, new SearchAnswers()),
+      freeText: (text, signal) => freeTextSearch(text, signal, fetch, endpoint),
+      debounceMs: 10,
+    });
+    store.getState().setText('shapeless');
+    await until(store, (s) => s.found.status === 'error');
+    expect(store.getState().found).toEqual({ status: 'error', records: [], unreadable: true });
   });
 
   it('relists for the new song while open, and not at all once closed', async () => {

@@ -1,7 +1,7 @@
 import { createStore, type StoreApi } from 'zustand/vanilla';
 import { useStore } from 'zustand';
 import { playerStore, songKey, type NowPlayingTrack } from '../player';
-import { fieldSearch, freeTextSearch } from './lrclib';
+import { LrclibError, fieldSearch, freeTextSearch } from './lrclib';
 import type { LrclibRecord, TrackQuery } from './pick';
 
 export type CandidateStatus = 'idle' | 'loading' | 'ready' | 'error';
@@ -9,6 +9,8 @@ export type CandidateStatus = 'idle' | 'loading' | 'ready' | 'error';
 export interface CandidateList {
   status: CandidateStatus;
   records: LrclibRecord[];
+  /** The search failed because the library's answer could not be understood (not because it was unreachable). */
+  unreadable?: boolean;
 }
 
 export interface CandidatesState {
@@ -48,6 +50,12 @@ export function defaultCandidatesDependencies(): CandidatesDependencies {
 
 const EMPTY: CandidateList = { status: 'idle', records: [] };
 
+function failedList(err: unknown): CandidateList {
+  return err instanceof LrclibError && err.reason === 'format'
+    ? { status: 'error', records: [], unreadable: true }
+    : { status: 'error', records: [] };
+}
+
 export function createCandidatesStore(deps: CandidatesDependencies = defaultCandidatesDependencies()): StoreApi<CandidatesState> {
   return createStore<CandidatesState>()((set, get) => {
     let fieldRequest = 0;
@@ -70,8 +78,8 @@ export function createCandidatesStore(deps: CandidatesDependencies = defaultCand
         (records) => {
           if (inFlight === controller) set({ found: { status: 'ready', records } });
         },
-        () => {
-          if (inFlight === controller) set({ found: { status: 'error', records: [] } });
+        (err: unknown) => {
+          if (inFlight === controller) set({ found: failedList(err) });
         },
       ).finally(() => {
         if (inFlight === controller) inFlight = null;
@@ -93,8 +101,8 @@ export function createCandidatesStore(deps: CandidatesDependencies = defaultCand
           (records) => {
             if (n === fieldRequest) set({ field: { status: 'ready', records } });
           },
-          () => {
-            if (n === fieldRequest) set({ field: { status: 'error', records: [] } });
+          (err: unknown) => {
+            if (n === fieldRequest) set({ field: failedList(err) });
           },
         );
       },

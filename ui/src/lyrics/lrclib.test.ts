@@ -2,13 +2,17 @@
 import { createServer, type IncomingHttpHeaders, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { LrclibError, fetchRecord, lookupLyrics, requestUrl, type LrclibEndpoint } from './lrclib';
+import { MAX_LYRIC_LINES } from './limits';
+import { parseLrc } from './lrc';
+import { LrclibError, MAX_ANSWER_BYTES, fetchRecord, lookupLyrics, requestUrl, type LrclibEndpoint } from './lrclib';
 import type { TrackQuery } from './pick';
 
 interface Answer {
   status: number;
   body?: unknown;
   raw?: string;
+  /** Sent one after another without a length, as a stream of unknown size. */
+  chunks?: string[];
 }
 
 /** A stand-in LRCLIB on 127.0.0.1: answers are queued per path, requests are recorded. */
@@ -20,6 +24,11 @@ class FakeLrclib {
     const path = (req.url ?? '').split('?')[0];
     const answer = this.answers.get(path)?.shift() ?? { status: 404, body: { message: 'not found' } };
     res.writeHead(answer.status, { 'content-type': 'application/json' });
+    if (answer.chunks) {
+      answer.chunks.forEach((chunk) => res.write(chunk));
+      res.end();
+      return;
+    }
     res.end(answer.raw ?? JSON.stringify(answer.body ?? null));
   });
 
@@ -119,12 +128,25 @@ describe('lookupLyrics', () => {
     await expect(failure).rejects.toThrow('LRCLIB 500');
   });
 
+  const oversized = `[${' '.repeat(MAX_ANSWER_BYTES)}]`;
   it.each<[string, Answer]>([
     ['malformed JSON', { status: 200, raw: '{not json' }],
     ['a non-list search answer', { status: 200, body: { id: 1 } }],
+    ['an answer announced larger than the limit', { status: 200, raw: oversized }],
+    ['an answer of unknown length that grows past the limit', { status: 200, chunks: oversized.match(/[^]{1,65536}/g) ?? [] }],
   ])('fails on %s', async (_name, answer) => {
     lrclib.answer('/api/search', answer);
     await expect(lookup({ ...track, album: '' })).rejects.toMatchObject({ reason: 'format' });
+  });
+
+  it('cuts a huge synced record within the answer limit to the lyrics limits and marks it', async () => {
+    const lines = Array.from({ length: 40_000 }, (_, i) => `[${String(Math.floor(i / 6000)).padStart(2, '0')}:00.00]line ${i}`);
+    lrclib.answer('/api/search', { status: 200, body: [synced(8, { syncedLyrics: lines.join('\n') })] });
+    const result = await lookup({ ...track, album: '' });
+    expect(result).toMatchObject({ kind: 'synced', ref: 8, cut: true });
+    const lrc = result.kind === 'synced' ? result.lrc : '';
+    expect(parseLrc(lrc).lines).toHaveLength(MAX_LYRIC_LINES);
+    expect(lrc.endsWith(`line ${MAX_LYRIC_LINES - 1}`)).toBe(true);
   });
 
   it('fails when the server cannot be reached', async () => {

@@ -1,10 +1,10 @@
 import { buildSettings } from '../config';
-import { hostFetch } from '../bridge';
+import { hostFetch, type HostFetchInit } from '../bridge';
 import { hasSynced, pickBestRecord, toLyricsResult, type LrclibRecord, type TrackQuery } from './pick';
 import type { LyricsResult } from './result';
 import { cleanTitle, primaryArtist } from './titles';
 
-export type FetchLike = (input: string, init?: RequestInit) => Promise<Response>;
+export type FetchLike = (input: string, init?: HostFetchInit) => Promise<Response>;
 
 /** Where the lookup sends its requests. */
 export interface LrclibEndpoint {
@@ -40,6 +40,36 @@ export function requestUrl(base: string, path: string, params: [string, string][
   return params.length === 0 ? root : `${root}?${new URLSearchParams(params).toString()}`;
 }
 
+/**
+ * Largest library answer read: a search answers at most 20 records of a few kilobytes each. Anyone can add to
+ * the library, so a larger answer is refused instead of read whole.
+ */
+export const MAX_ANSWER_BYTES = 2 * 1024 * 1024;
+
+/** The answer's text, or null once it grows past `limit` bytes (the rest is not read). */
+async function readLimitedText(response: Response, limit: number): Promise<string | null> {
+  const announced = Number(response.headers.get('Content-Length') ?? '0');
+  if (announced > limit) {
+    void response.body?.cancel().catch(() => undefined);
+    return null;
+  }
+  if (!response.body) return response.text();
+  const reader = response.body.getReader();
+  const decoder = new TextDecoder('utf-8');
+  const parts: string[] = [];
+  let received = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) return parts.join('') + decoder.decode();
+    received += value.byteLength;
+    if (received > limit) {
+      void reader.cancel().catch(() => undefined);
+      return null;
+    }
+    parts.push(decoder.decode(value, { stream: true }));
+  }
+}
+
 async function getJson(
   fetchFn: FetchLike,
   endpoint: LrclibEndpoint,
@@ -52,6 +82,7 @@ async function getJson(
     response = await fetchFn(requestUrl(endpoint.base, path, params), {
       method: 'GET',
       headers: { 'Lrclib-Client': clientHeader(endpoint.makerUrl) },
+      maxBytes: MAX_ANSWER_BYTES,
       ...(signal ? { signal } : {}),
     });
   } catch (err) {
@@ -62,8 +93,16 @@ async function getJson(
   if (response.status < 200 || response.status > 299) {
     throw new LrclibError(`LRCLIB ${response.status}`, 'status', response.status);
   }
+  let text: string | null;
   try {
-    return await response.json();
+    text = await readLimitedText(response, MAX_ANSWER_BYTES);
+  } catch (err) {
+    if (signal?.aborted) throw new LrclibError('cancelled', 'cancelled');
+    throw new LrclibError(err instanceof Error ? err.message : String(err), 'network');
+  }
+  if (text === null) throw new LrclibError(`LRCLIB answer is larger than ${MAX_ANSWER_BYTES} bytes`, 'format');
+  try {
+    return JSON.parse(text) as unknown;
   } catch {
     throw new LrclibError('LRCLIB answer is not JSON', 'format');
   }

@@ -1,3 +1,4 @@
+import { limitLyricsText } from './limits';
 import type { LyricsResult } from './result';
 import { cleanTitle, normaliseTitle } from './titles';
 
@@ -69,12 +70,21 @@ export function pickBestRecord(records: readonly LrclibRecord[], query: TrackQue
   return best;
 }
 
-/** Turns a record (or none) into the lyrics envelope. */
+/**
+ * Turns a record (or none) into the lyrics envelope. Anyone can add to the library: a text beyond the lyrics
+ * limits is cut to them here, before it is cached or shown, and marked `cut`.
+ */
 export function toLyricsResult(record: LrclibRecord | null | undefined): LyricsResult {
   if (!record) return { kind: 'none' };
   const ref = typeof record.id === 'number' ? { ref: record.id } : {};
-  if (nonEmpty(record.syncedLyrics)) return { kind: 'synced', lrc: record.syncedLyrics, origin: 'lrclib', ...ref };
+  if (nonEmpty(record.syncedLyrics)) {
+    const { text, cut } = limitLyricsText(record.syncedLyrics);
+    return { kind: 'synced', lrc: text, origin: 'lrclib', ...ref, ...(cut ? { cut } : {}) };
+  }
   if (record.instrumental === true) return { kind: 'instrumental' };
-  if (nonEmpty(record.plainLyrics)) return { kind: 'plain', text: record.plainLyrics, origin: 'lrclib', ...ref };
+  if (nonEmpty(record.plainLyrics)) {
+    const { text, cut } = limitLyricsText(record.plainLyrics);
+    return { kind: 'plain', text, origin: 'lrclib', ...ref, ...(cut ? { cut } : {}) };
+  }
   return { kind: 'none' };
 }

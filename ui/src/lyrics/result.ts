@@ -1,10 +1,10 @@
 /** Where synced lyrics came from. */
 export type LyricsOrigin = 'lrclib' | 'import' | 'demo';
 
-/** The lyrics envelope passed between the lookup, the cache and the views. */
+/** The lyrics envelope passed between the lookup, the cache and the views; `cut` marks a library text cut to the lyrics limits. */
 export type LyricsResult =
-  | { kind: 'synced'; lrc: string; origin: LyricsOrigin; ref?: number }
-  | { kind: 'plain'; text: string; origin: 'lrclib'; ref?: number }
+  | { kind: 'synced'; lrc: string; origin: LyricsOrigin; ref?: number; cut?: boolean }
+  | { kind: 'plain'; text: string; origin: 'lrclib'; ref?: number; cut?: boolean }
   | { kind: 'instrumental' }
   | { kind: 'none' };
 

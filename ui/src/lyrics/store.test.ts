@@ -3,9 +3,11 @@ import { createServer } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { testTrack } from '../player/testing';
-import { lookupLyrics } from './lrclib';
-import type { TrackQuery } from './pick';
+import { MAX_LYRIC_LINES } from './limits';
+import { LrclibError, lookupLyrics } from './lrclib';
+import { toLyricsResult, type TrackQuery } from './pick';
 import type { LyricsResult } from './result';
+import { prepareSoonOrLater } from './offThread';
 import { createLyricsStore, type LanguageOverrides, type LyricsDependencies } from './store';
 import type { LrclibRecord } from './pick';
 import { ImportsMap, LyricsCache, LYRICS_CACHE_KEY, PINS_KEY, PinsMap, type KeyValueStorage } from './storedMaps';
@@ -33,8 +35,8 @@ class PendingLookups {
   answer(index: number, result: LyricsResult) {
     this.waiting[index].resolve(result);
   }
-  fail(index: number) {
-    this.waiting[index].reject(new Error('LRCLIB 500'));
+  fail(index: number, error: unknown = new Error('LRCLIB 500')) {
+    this.waiting[index].reject(error);
   }
 }
 
@@ -88,6 +90,7 @@ function deps(over: Partial<LyricsDependencies> = {}): LyricsDependencies {
     fetchRecord: records.fetch,
     overrides,
     demoLrc: () => DEMO_LRC,
+    prepare: prepareSoonOrLater,
     ...over,
   };
 }
@@ -434,5 +437,62 @@ describe('a chosen library record', () => {
     store.getState().pin(testTrack(), { id: 7, trackName: 'empty', syncedLyrics: null, plainLyrics: null });
     expect(store.getState()).toMatchObject({ pinned: null, shownRef: 1 });
     expect(storage.getItem(PINS_KEY)).toBeNull();
+  });
+});
+
+describe('lyrics beyond the limits and failures by kind', () => {
+  const manyLines = (count: number) =>
+    Array.from({ length: count }, (_, i) => `[${String(Math.floor(i / 60) % 100).padStart(2, '0')}:${String(i % 60).padStart(2, '0')}.00]line ${i}`).join('\n');
+
+  it('shows the first lines of a library record beyond the limits, says so, and caches only what it keeps', async () => {
+    const store = createLyricsStore(deps());
+    store.getState().load(testTrack());
+    lookups.answer(0, toLyricsResult({ id: 4, syncedLyrics: manyLines(120_000) }));
+    await expect.poll(() => store.getState().status).toBe('ready');
+    const state = store.getState();
+    expect(state).toMatchObject({ cut: true, shownRef: 4 });
+    expect(state.timed).toHaveLength(MAX_LYRIC_LINES);
+    const cached = storedCache()[KEY].r;
+    expect(cached).toMatchObject({ kind: 'synced', cut: true });
+    expect(cached.kind === 'synced' && cached.lrc.split('\n')).toHaveLength(MAX_LYRIC_LINES);
+  });
+
+  it('prepares a long import after the call that loads it, keeps the newest load, and cuts it to the line limit', async () => {
+    const store = createLyricsStore(deps());
+    store.getState().importLrc(testTrack(), manyLines(19_000));
+    expect(store.getState()).toMatchObject({ song: KEY, status: 'loading' });
+    await expect.poll(() => store.getState().status).toBe('ready');
+    expect(store.getState()).toMatchObject({ cut: true, result: { origin: 'import' } });
+    expect(store.getState().timed).toHaveLength(MAX_LYRIC_LINES);
+
+    // A song change while a long text is prepared: the old song's lines never show.
+    store.getState().importLrc(testTrack(), manyLines(5000));
+    store.getState().load(testTrack({ title: 'Other' }));
+    lookups.answer(0, SYNCED);
+    await expect.poll(() => store.getState().status).toBe('ready');
+    await flush();
+    expect(store.getState()).toMatchObject({ song: 'other|artist|200', cut: false });
+    expect(store.getState().timed?.map((l) => l.text)).toEqual(['hello there', 'you and me']);
+  });
+
+  it('shows a short import within the call, whole', () => {
+    const store = createLyricsStore(deps());
+    store.getState().importLrc(testTrack(), manyLines(80));
+    expect(store.getState()).toMatchObject({ status: 'ready', cut: false });
+    expect(store.getState().timed).toHaveLength(80);
+  });
+
+  it.each<[string, unknown, string]>([
+    ['an answer that is not understood', new LrclibError('LRCLIB answer is not a list', 'format'), 'unreadable'],
+    ['an unreachable library', new LrclibError('connection refused', 'network'), 'unreachable'],
+    ['an error status', new LrclibError('LRCLIB 500', 'status', 500), 'unreachable'],
+  ])('tells %s apart', async (_name, error, failure) => {
+    const store = createLyricsStore(deps());
+    store.getState().load(testTrack());
+    lookups.fail(0, error);
+    await flush();
+    expect(store.getState()).toMatchObject({ status: 'error', failure });
+    store.getState().retry(testTrack());
+    expect(store.getState()).toMatchObject({ status: 'loading', failure: null });
   });
 });

@@ -1,14 +1,18 @@
 import { createStore, type StoreApi } from 'zustand/vanilla';
 import { DEMO_LRC, songKey, type NowPlayingTrack } from '../player';
-import { detectSongLanguage, isSongLanguage, type SongLanguage } from './language';
-import { parseLrc } from './lrc';
-import { fetchRecord, lookupLyrics } from './lrclib';
+import { isSongLanguage, type SongLanguage } from './language';
+import { LrclibError, fetchRecord, lookupLyrics } from './lrclib';
+import { prepareSoonOrLater, type PrepareLyrics } from './offThread';
+import type { PreparedLyrics } from './prepare';
 import { toLyricsResult, type LrclibRecord, type TrackQuery } from './pick';
 import type { LyricsResult } from './result';
 import { ImportsMap, LyricsCache, PinsMap } from './storedMaps';
-import { buildTimedLines, type TimedLine } from './timing';
+import type { TimedLine } from './timing';
 
 export type LyricsStatus = 'idle' | 'loading' | 'ready' | 'error';
+
+/** Why the newest lookup failed: the library could not be reached, or its answer could not be understood. */
+export type LyricsFailure = 'unreachable' | 'unreadable';
 
 export interface LyricsState {
   /** Song key the state belongs to. */
@@ -28,6 +32,10 @@ export interface LyricsState {
   pinFailed: boolean;
   /** Id of the library record on screen, null for imports, the demo or an unknown record. */
   shownRef: number | null;
+  /** The lyrics on screen were cut to the line and size limits. */
+  cut: boolean;
+  /** Why the store is in "error"; null otherwise. */
+  failure: LyricsFailure | null;
 
   /** Loads lyrics for a track unless they are loading or loaded already. */
   load(track: NowPlayingTrack): void;
@@ -60,6 +68,8 @@ export interface LyricsDependencies {
   overrides: LanguageOverrides;
   /** LRC text of the demo song. */
   demoLrc: () => string;
+  /** Parses and times a text: at once when it is short, later (off this thread) when it is long. */
+  prepare: PrepareLyrics;
 }
 
 const noOverrides: LanguageOverrides = { get: () => ({}), subscribe: () => () => undefined };
@@ -73,26 +83,14 @@ export function defaultLyricsDependencies(overrides: LanguageOverrides = noOverr
     fetchRecord: (id) => fetchRecord(id),
     overrides,
     demoLrc: () => DEMO_LRC,
+    prepare: prepareSoonOrLater,
   };
 }
 
-interface Finished {
-  timed: TimedLine[] | null;
-  plain: string[] | null;
-  detected: SongLanguage;
-}
+const NOTHING_TO_SHOW: PreparedLyrics = { timed: null, plain: null, detected: 'en', cut: false };
 
-function finishResult(result: LyricsResult): Finished {
-  switch (result.kind) {
-    case 'synced': {
-      const timed = buildTimedLines(parseLrc(result.lrc).lines);
-      return { timed, plain: null, detected: detectSongLanguage(timed.map((l) => l.text).join('\n')) };
-    }
-    case 'plain':
-      return { timed: null, plain: result.text.split(/\r?\n/), detected: detectSongLanguage(result.text) };
-    default:
-      return { timed: null, plain: null, detected: 'en' };
-  }
+function failureOf(err: unknown): LyricsFailure {
+  return err instanceof LrclibError && err.reason === 'format' ? 'unreadable' : 'unreachable';
 }
 
 export function createLyricsStore(deps: LyricsDependencies = defaultLyricsDependencies()): StoreApi<LyricsState> {
@@ -106,9 +104,30 @@ export function createLyricsStore(deps: LyricsDependencies = defaultLyricsDepend
       return isSongLanguage(override) ? override : detected;
     };
 
-    const finish = (song: string, result: LyricsResult, shownRef: number | null, pinFailed = false) => {
-      const { timed, plain, detected } = finishResult(result);
-      set({ song, status: 'ready', result, timed, plain, detected, lang: languageFor(song, detected), shownRef, pinFailed });
+    const finish = (n: number, song: string, result: LyricsResult, shownRef: number | null, pinFailed = false) => {
+      const show = ({ timed, plain, detected, cut }: PreparedLyrics) => {
+        if (n !== request) return;
+        set({
+          song,
+          status: 'ready',
+          result,
+          timed,
+          plain,
+          detected,
+          lang: languageFor(song, detected),
+          shownRef,
+          pinFailed,
+          cut: cut || ((result.kind === 'synced' || result.kind === 'plain') && result.cut === true),
+        });
+      };
+      const prepared =
+        result.kind === 'synced'
+          ? deps.prepare({ kind: 'synced', lrc: result.lrc })
+          : result.kind === 'plain'
+            ? deps.prepare({ kind: 'plain', text: result.text })
+            : NOTHING_TO_SHOW;
+      if (prepared instanceof Promise) void prepared.then(show);
+      else show(prepared);
     };
 
     const refOf = (result: LyricsResult): number | null =>
@@ -117,7 +136,7 @@ export function createLyricsStore(deps: LyricsDependencies = defaultLyricsDepend
     const automatic = (n: number, track: NowPlayingTrack, song: string, skipCache: boolean, pinFailed: boolean) => {
       if (!skipCache) {
         const cached = deps.cache.get(song);
-        if (cached) return finish(song, cached, refOf(cached), pinFailed);
+        if (cached) return finish(n, song, cached, refOf(cached), pinFailed);
       }
 
       const query = { title: track.title, artist: track.artist, album: track.album, duration: track.duration };
@@ -125,10 +144,10 @@ export function createLyricsStore(deps: LyricsDependencies = defaultLyricsDepend
         (result) => {
           if (n !== request) return;
           deps.cache.put(song, result);
-          finish(song, result, refOf(result), pinFailed);
+          finish(n, song, result, refOf(result), pinFailed);
         },
-        () => {
-          if (n === request) set({ status: 'error', pinFailed });
+        (err: unknown) => {
+          if (n === request) set({ status: 'error', pinFailed, failure: failureOf(err) });
         },
       );
     };
@@ -137,15 +156,26 @@ export function createLyricsStore(deps: LyricsDependencies = defaultLyricsDepend
       const n = ++request;
       const song = songKey(track);
       const pinned = deps.pins.get(song);
-      set({ song, status: 'loading', result: null, timed: null, plain: null, pinned, pinFailed: false, shownRef: null });
+      set({
+        song,
+        status: 'loading',
+        result: null,
+        timed: null,
+        plain: null,
+        pinned,
+        pinFailed: false,
+        shownRef: null,
+        cut: false,
+        failure: null,
+      });
 
       const imported = deps.imports.get(song);
-      if (imported !== null) return finish(song, { kind: 'synced', lrc: imported, origin: 'import' }, null);
-      if (track.source === 'demo') return finish(song, { kind: 'synced', lrc: deps.demoLrc(), origin: 'demo' }, null);
+      if (imported !== null) return finish(n, song, { kind: 'synced', lrc: imported, origin: 'import' }, null);
+      if (track.source === 'demo') return finish(n, song, { kind: 'synced', lrc: deps.demoLrc(), origin: 'demo' }, null);
       if (pinned === null) return automatic(n, track, song, skipCache, false);
 
       const held = skipCache ? undefined : chosen.get(pinned);
-      if (held) return finish(song, held, pinned);
+      if (held) return finish(n, song, held, pinned);
       // A choice that cannot be loaded now falls back to the automatic match; the choice stays for the next load.
       deps.fetchRecord(pinned).then(
         (record) => {
@@ -153,7 +183,7 @@ export function createLyricsStore(deps: LyricsDependencies = defaultLyricsDepend
           const result = toLyricsResult(record);
           if (result.kind === 'none') return automatic(n, track, song, false, true);
           chosen.set(pinned, result);
-          finish(song, result, pinned);
+          finish(n, song, result, pinned);
         },
         () => {
           if (n === request) automatic(n, track, song, false, true);
@@ -179,6 +209,8 @@ export function createLyricsStore(deps: LyricsDependencies = defaultLyricsDepend
       pinned: null,
       pinFailed: false,
       shownRef: null,
+      cut: false,
+      failure: null,
 
       load(track) {
         const { song, status } = get();

@@ -6,6 +6,7 @@ import { testTrack } from '../player/testing';
 import { defaultSettings, settingsStore } from '../settings';
 import { AnalysisStore, followReadyLyrics } from '../study';
 import { resetToast, ToastStore } from '../views';
+import { noticeCutLyrics } from './cutNotice';
 import { noticeChoiceFallback } from './pinNotice';
 
 const first = testTrack();
@@ -120,6 +121,22 @@ describe('the store-level reactions of the main window', () => {
     const seq = ToastStore.getState().seq;
     lyricsStore.setState({ lang: 'ja' });
     expect(ToastStore.getState().seq).toBe(seq);
+    resetToast();
+  });
+
+  it('tells once per load when the lyrics were cut to the line limit', () => {
+    resetToast();
+    stops.push(noticeCutLyrics());
+    lyricsStore.setState({ song: 'a', status: 'loading', cut: false });
+    lyricsStore.setState({ status: 'ready', cut: true });
+    expect(ToastStore.getState()).toMatchObject({ kind: 'error', msg: expect.stringContaining('only the first 2,000 lines') });
+    const seq = ToastStore.getState().seq;
+    lyricsStore.setState({ lang: 'ja' });
+    expect(ToastStore.getState().seq).toBe(seq);
+    lyricsStore.setState({ status: 'loading', cut: false });
+    lyricsStore.setState({ status: 'ready', cut: false });
+    expect(ToastStore.getState().seq).toBe(seq);
+    lyricsStore.setState({ cut: false });
     resetToast();
   });
 });

@@ -4,6 +4,7 @@ import { mirrorOverlayStatus, receiveShownLines, sendShownLines } from '../overl
 import { followNowPlaying, playerStore } from '../player';
 import { followReadyLyrics } from '../study';
 import { followUpdateChecks } from '../update';
+import { noticeCutLyrics } from './cutNotice';
 import { noticeChoiceFallback } from './pinNotice';
 
 /** Browser preview has no second window: the overlay page plays the demo and loads its lines itself. */
@@ -15,8 +16,8 @@ function overlayOnItsOwn(): (() => void)[] {
 /**
  * The flows that join the stores of a window, started once for its role: the main window follows the
  * player, a song change loads its lyrics (and relists an open candidate list), ready lyrics start the
- * analysis check, shown lines go to the overlay, a chosen record that failed to load is noticed, the
- * overlay toggle mirrors the host and the update checks run. The overlay window follows the player, mirrors
+ * analysis check, shown lines go to the overlay, a chosen record that failed to load and lyrics cut to the
+ * limits are noticed, the overlay toggle mirrors the host and the update checks run. The overlay window follows the player, mirrors
  * the overlay status and takes the lines the main window sends (in browser preview it loads them itself).
  * Returns the function that stops them all.
  */
@@ -30,6 +31,7 @@ export function startWindowReactions(role: WindowRole): () => void {
           followReadyLyrics(),
           sendShownLines(),
           noticeChoiceFallback(),
+          noticeCutLyrics(),
           mirrorOverlayStatus(),
           followUpdateChecks(),
         ]

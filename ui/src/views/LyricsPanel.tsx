@@ -59,7 +59,7 @@ export function LyricsPanel({ onClose }: { onClose: () => void }) {
   const usable = list.records.filter((record) => recordKind(record) !== null);
   let status: string | null = null;
   if (list.status === 'loading') status = t('wrong.searching');
-  else if (list.status === 'error') status = t('wrong.failed');
+  else if (list.status === 'error') status = t(list.unreadable ? 'wrong.unreadable' : 'wrong.failed');
   else if (list.status === 'ready' && usable.length === 0) status = t('wrong.empty');
 
   return (

@@ -56,7 +56,17 @@ describe('Stage message screens', () => {
     render(<Stage />);
     act(() => lyricsStore.setState({ song: 'song|artist|200', status: 'error', result: null, timed: null, plain: null }));
     expect(screen.getByRole('heading').textContent).toBe('Couldn’t load the lyrics');
+    expect(screen.getByText(/Can’t reach the LRCLIB lyrics library/)).toBeTruthy();
     expect(screen.getAllByRole('button').map((b) => b.textContent)).toEqual(['Retry', 'Import .lrc']);
+  });
+
+  it('says the answer was not understood when the library sent one of the wrong shape', () => {
+    report({ track: spotify });
+    render(<Stage />);
+    act(() => lyricsStore.setState({ song: 'song|artist|200', status: 'error', failure: 'unreadable', result: null, timed: null }));
+    expect(screen.getByText('LRCLIB sent an answer Cantora couldn’t understand. Try again later.')).toBeTruthy();
+    expect(screen.queryByText(/Can’t reach/)).toBeNull();
+    act(() => lyricsStore.setState({ failure: null }));
   });
 
   it('shows the skeleton while loading and the not-found screen with import and search again', () => {

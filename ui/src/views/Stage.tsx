@@ -32,6 +32,7 @@ export function Stage({ onWrongLyrics }: { onWrongLyrics?: () => void } = {}) {
   const lyricsSong = useLyricsStore((s) => s.song);
   const lyricsStatus = useLyricsStore((s) => s.status);
   const resultKind = useLyricsStore((s) => s.result?.kind ?? null);
+  const failure = useLyricsStore((s) => s.failure);
   const plain = useLyricsStore((s) => s.plain);
   const align = useSettings((s) => s.align);
   const shown = useShownLyrics();
@@ -101,7 +102,12 @@ export function Stage({ onWrongLyrics }: { onWrongLyrics?: () => void } = {}) {
       break;
     case 'error':
       content = (
-        <MessageScreen testId="stage-error" icon={<IconRefresh size={22} />} title={t('stage.errorTitle')} body={t('stage.errorBody')}>
+        <MessageScreen
+          testId="stage-error"
+          icon={<IconRefresh size={22} />}
+          title={t('stage.errorTitle')}
+          body={t(failure === 'unreadable' ? 'stage.errorUnreadable' : 'stage.errorBody')}
+        >
           <button type="button" className="btn btn-primary" onClick={retryLyrics}>
             {t('stage.retry')}
           </button>

@@ -1,8 +1,8 @@
-import { hasLineTimestamps } from '../lyrics';
+import { MAX_LYRICS_BYTES, hasLineTimestamps } from '../lyrics';
 import type { NowPlayingTrack } from '../player';
 
-/** Largest file the import reads: real synced lyrics are a few kilobytes, word-timed ones rarely 50. */
-export const MAX_IMPORT_BYTES = 256 * 1024;
+/** Largest file the import reads: the lyrics limit, the same as for library records. */
+export const MAX_IMPORT_BYTES = MAX_LYRICS_BYTES;
 /** Bytes read per step; the window draws and answers input between steps. */
 export const IMPORT_CHUNK_BYTES = 64 * 1024;
 

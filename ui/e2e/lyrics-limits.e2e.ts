@@ -1,0 +1,133 @@
+import { expect, test, type Page } from '@playwright/test';
+import { createServer, type Server } from 'node:http';
+import type { AddressInfo } from 'node:net';
+import { fakeHost } from './mainWindowSession';
+
+const stamp = (i: number) =>
+  `[${String(Math.floor(i / 6000) % 100).padStart(2, '0')}:${String(Math.floor(i / 100) % 60).padStart(2, '0')}.${String(i % 100).padStart(2, '0')}]`;
+const ordinaryLines = (count: number, pad = '') => Array.from({ length: count }, (_, i) => `${stamp(i)}line ${i}${pad}`).join('\n');
+
+/** The hostile shapes of an import that fit the file limit. */
+const HOSTILE_IMPORTS: [string, string][] = [
+  ['20,000 line tags on one line (200 kB)', `${Array.from({ length: 20_000 }, (_, i) => stamp(i)).join('')}la la la`],
+  ['19,000 ordinary lines (250 kB)', Array.from({ length: 19_000 }, (_, i) => `[${Math.floor(i / 60)}:${String(i % 60).padStart(2, '0')}]la`).join('\n')],
+];
+
+/** Records the length of every lyrics text the page hands to a worker. */
+async function watchWorkerJobs(page: Page): Promise<void> {
+  await page.addInitScript(() => {
+    const jobs: number[] = [];
+    (window as unknown as { workerJobs: number[] }).workerJobs = jobs;
+    const prototype = Worker.prototype as unknown as { postMessage: (message: unknown, ...rest: unknown[]) => void };
+    const post = prototype.postMessage;
+    prototype.postMessage = function (this: unknown, message: unknown, ...rest: unknown[]) {
+      const input = (message as { input?: { lrc?: unknown; text?: unknown } } | null)?.input;
+      const text = input?.lrc ?? input?.text;
+      if (typeof text === 'string') jobs.push(text.length);
+      post.call(this, message, ...rest);
+    };
+  });
+}
+
+const workerJobs = (page: Page) => page.evaluate(() => (window as unknown as { workerJobs: number[] }).workerJobs);
+
+test.describe('lyrics beyond the limits (host stand-in)', () => {
+  for (const [name, text] of HOSTILE_IMPORTS) {
+    test(`importing ${name} is parsed in the lyrics worker and shows the first 2,000 lines with a notice`, async ({ page }) => {
+      await watchWorkerJobs(page);
+      await fakeHost(page);
+      await page.goto('./');
+      await expect(page.getByTestId('stage-error')).toBeVisible();
+      const picker = page.getByTestId('stage-error').getByTestId('lrc-picker');
+      await picker.setInputFiles({ name: 'hostile.lrc', mimeType: 'text/plain', buffer: Buffer.from(text) });
+      await expect(page.getByTestId('toast')).toHaveText(
+        'These lyrics are too long for one song, so only the first 2,000 lines are shown.',
+      );
+      await expect(page.locator('.line').first()).toBeVisible();
+      expect(await workerJobs(page)).toEqual([text.length]);
+      await expect(page.getByTestId('origin')).toHaveText('Lyrics: your .lrc');
+      // Still usable: the import can be taken back at once.
+      await page.getByRole('button', { name: 'Remove import' }).click();
+      await expect(page.getByTestId('stage-error')).toBeVisible();
+    });
+  }
+});
+
+/** A library on 127.0.0.1 whose /search answers what the test sets; /get finds nothing. */
+class HostileLibrary {
+  answer = '[]';
+  private server: Server = createServer((req, res) => {
+    if (!(req.url ?? '').startsWith('/api/search')) return res.writeHead(404, { 'Access-Control-Allow-Origin': '*' }).end('{}');
+    res.writeHead(200, { 'Content-Type': 'application/json', 'Access-Control-Allow-Origin': '*' }).end(this.answer);
+  });
+
+  async start(): Promise<string> {
+    await new Promise<void>((resolve) => this.server.listen(0, '127.0.0.1', resolve));
+    return `http://127.0.0.1:${(this.server.address() as AddressInfo).port}/api`;
+  }
+
+  stop(): Promise<void> {
+    return new Promise((resolve) => this.server.close(() => resolve()));
+  }
+}
+
+/** The host stand-in's HTTP requests to LRCLIB go to `base` instead, through the page's own fetch. */
+async function routeLibraryTo(page: Page, base: string): Promise<void> {
+  await page.addInitScript((library) => {
+    const host = (window as unknown as { __CANTORA_IPC__: { invoke(name: string, args: unknown): Promise<unknown> } }).__CANTORA_IPC__;
+    const invoke = host.invoke.bind(host);
+    host.invoke = async (name, args) => {
+      if (name !== 'http.fetch') return invoke(name, args);
+      const request = args as { url: string; method: string; headers: [string, string][] };
+      const url = new URL(request.url);
+      const response = await fetch(`${library}${url.pathname.replace(/^.*\/api/, '')}${url.search}`);
+      const bytes = new Uint8Array(await response.arrayBuffer());
+      let binary = '';
+      for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+      const headers: [string, string][] = [];
+      response.headers.forEach((value, key) => headers.push([key, value]));
+      return { status: response.status, statusText: response.statusText, url: request.url, headers, body: btoa(binary) };
+    };
+  }, base);
+}
+
+const record = (syncedLyrics: string) => ({ id: 77, trackName: 'Morning Light', artistName: 'The Testers', duration: 180, syncedLyrics });
+
+test.describe('library answers beyond the limits (host stand-in, a library on 127.0.0.1)', () => {
+  const library = new HostileLibrary();
+  let base = '';
+  test.beforeAll(async () => {
+    base = await library.start();
+  });
+  test.afterAll(() => library.stop());
+
+  test('a 1 MB record of 60,000 lines shows its first 2,000 lines with a notice, and "Wrong lyrics?" answers', async ({ page }) => {
+    library.answer = JSON.stringify([record(ordinaryLines(60_000))]);
+    await fakeHost(page);
+    await routeLibraryTo(page, base);
+    await page.goto('./');
+    await expect(page.getByTestId('toast')).toHaveText(
+      'These lyrics are too long for one song, so only the first 2,000 lines are shown.',
+    );
+    await expect(page.locator('.line').first()).toContainText('line 0');
+    await expect(page.getByTestId('origin')).toHaveText('Lyrics: LRCLIB');
+    await page.getByRole('button', { name: 'Wrong lyrics?' }).click();
+    await expect(page.getByRole('dialog', { name: 'Lyrics from LRCLIB' })).toBeVisible();
+  });
+
+  for (const [name, answer] of [
+    ['a 5 MB answer with one 120,000-line record', () => JSON.stringify([record(ordinaryLines(120_000, ' la'.repeat(8)))])],
+    ['one record where a list belongs', () => JSON.stringify(record('[00:01.00]hello'))],
+  ] as const) {
+    test(`${name} reads as not understood, not as an unreachable library`, async ({ page }) => {
+      library.answer = answer();
+      await fakeHost(page);
+      await routeLibraryTo(page, base);
+      await page.goto('./');
+      const error = page.getByTestId('stage-error');
+      await expect(error).toContainText('LRCLIB sent an answer Cantora couldn’t understand. Try again later.');
+      await expect(error).not.toContainText('Can’t reach');
+      await expect(error.getByRole('button', { name: 'Retry' })).toBeEnabled();
+    });
+  }
+});
