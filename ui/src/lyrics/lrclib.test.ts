@@ -149,6 +149,12 @@ describe('lookupLyrics', () => {
     expect(lrc.endsWith(`line ${MAX_LYRIC_LINES - 1}`)).toBe(true);
   });
 
+  it('counts an answer the host refused for its size as not understood, and other refusals as unreachable', async () => {
+    const refusing = (message: string) => () => Promise.reject(new Error(message));
+    await expect(lookupLyrics(track, refusing('the answer is larger than 2 MiB'), endpoint)).rejects.toMatchObject({ reason: 'format' });
+    await expect(lookupLyrics(track, refusing('connection refused'), endpoint)).rejects.toMatchObject({ reason: 'network' });
+  });
+
   it('fails when the server cannot be reached', async () => {
     const closed = new FakeLrclib();
     const base = await closed.start();

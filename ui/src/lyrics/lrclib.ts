@@ -46,6 +46,8 @@ export function requestUrl(base: string, path: string, params: [string, string][
  */
 export const MAX_ANSWER_BYTES = 2 * 1024 * 1024;
 
+const HOST_TOO_LARGE = 'the answer is larger than';
+
 /** The answer's text, or null once it grows past `limit` bytes (the rest is not read). */
 async function readLimitedText(response: Response, limit: number): Promise<string | null> {
   const announced = Number(response.headers.get('Content-Length') ?? '0');
@@ -87,7 +89,9 @@ async function getJson(
     });
   } catch (err) {
     if (signal?.aborted) throw new LrclibError('cancelled', 'cancelled');
-    throw new LrclibError(err instanceof Error ? err.message : String(err), 'network');
+    const message = err instanceof Error ? err.message : String(err);
+    // The host's HTTP facility refuses an answer above `maxBytes` in these words: it came, but cannot be used.
+    throw new LrclibError(message, message.startsWith(HOST_TOO_LARGE) ? 'format' : 'network');
   }
   if (response.status === 404) return null;
   if (response.status < 200 || response.status > 299) {
