@@ -93,6 +93,29 @@ test.describe('the look in every theme, language and at the smallest window', ()
     expect(await controlsOutside(page)).toEqual([]);
   });
 
+  test('at 640 × 480 the song title stays readable, and the update bar leaves it and the offline chip in sight', async ({ page }, info) => {
+    const update = { rid: 1, currentVersion: '0.2.4', version: '9.9.9', date: null, body: null, rawJson: {} };
+    await fakeHost(page, { 'updater.check': update, 'app.version': '0.2.4' });
+    await page.setViewportSize({ width: 640, height: 480 });
+    await page.goto('./');
+    const title = page.locator('.track-title');
+    await expect(title).toHaveText('Morning Light');
+    await expect(page.locator('.offline-chip')).toBeVisible();
+    // The first check runs 4 s after the main view appears.
+    await expect(page.getByTestId('update-bar')).toBeVisible({ timeout: 15_000 });
+    await page.screenshot({ animations: 'disabled', path: info.outputPath('main-640x480-update.png') });
+    expect(await title.evaluate((el) => el.scrollWidth <= el.clientWidth)).toBe(true);
+    const bar = (await page.getByTestId('update-bar').boundingBox())!;
+    for (const covered of [title, page.locator('.offline-chip'), page.locator('.source-chip')]) {
+      const box = (await covered.boundingBox())!;
+      const apart = box.x + box.width <= bar.x || bar.x + bar.width <= box.x || box.y + box.height <= bar.y || bar.y + bar.height <= box.y;
+      expect(apart, await covered.evaluate((el) => el.className)).toBe(true);
+    }
+    // The top bar's buttons keep their names when they show only their icons.
+    await expect(page.getByRole('button', { name: 'Display' })).toBeVisible();
+    expect(await controlsOutside(page)).toEqual([]);
+  });
+
   test('the sign-in card fits 1100 × 720 without a scrollbar in every language, error shown', async ({ page }, info) => {
     await page.route(`${SERVICE_URL}/api/v1/auth/login`, (route) =>
       route.fulfill({ status: 401, contentType: 'application/json', body: '{"message":"Social login required"}' }),

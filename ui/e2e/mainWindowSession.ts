@@ -42,10 +42,10 @@ export async function signInPreview(page: Page): Promise<'service' | 'offline'> 
 /**
  * A stand-in for the desktop host's IPC object, for views that only exist inside the host (a real player's
  * track, the compact import button): it reports one Spotify track, keeps a session token, and lets every
- * network request fail as if offline.
+ * network request fail as if offline. `more` adds or replaces answers by command name.
  */
-export async function fakeHost(page: Page): Promise<void> {
-  await page.addInitScript((user) => {
+export async function fakeHost(page: Page, more: Record<string, unknown> = {}): Promise<void> {
+  await page.addInitScript(([user, more]) => {
     localStorage.setItem('cantora.user', JSON.stringify(user));
     const track = {
       source: 'spotify',
@@ -61,6 +61,7 @@ export async function fakeHost(page: Page): Promise<void> {
       now_playing: { track, denied: [], supported: true },
       session_load: 'e2e-host-token',
       overlay_status: { visible: false, locked: false },
+      ...more,
     };
     let nextId = 1;
     (window as unknown as { __CANTORA_IPC__: unknown }).__CANTORA_IPC__ = {
@@ -73,5 +74,5 @@ export async function fakeHost(page: Page): Promise<void> {
       unlisten: () => undefined,
       emit: () => undefined,
     };
-  }, CACHED_USER);
+  }, [CACHED_USER, more] as const);
 }

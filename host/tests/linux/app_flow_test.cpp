@@ -633,6 +633,9 @@ return [...document.querySelectorAll('.topbar button, .transport button, .transp
   .map((el) => el.getAttribute('aria-label') || el.textContent);
 )");
     EXPECT_EQ(outside, Json::array()) << outside.dump();
+    // The top bar gives the song's title its room first.
+    EXPECT_EQ(m_app->script("const t = document.querySelector('.track-title'); return t.scrollWidth <= t.clientWidth;"),
+        true);
     screenshot("flow-main-640x480.png");
 }
 

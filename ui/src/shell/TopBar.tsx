@@ -55,7 +55,12 @@ export function TopBar({ panel, onToggle }: { panel: PanelName | null; onToggle:
       <div className="topbar-actions">
         <AnalyzeControl notify={showToast} />
         {demo && (
-          <button type="button" className="btn btn-outline" onClick={() => playerStore.getState().setDemo(false)}>
+          <button
+            type="button"
+            className="btn btn-outline end-demo"
+            title={t('top.endDemo')}
+            onClick={() => playerStore.getState().setDemo(false)}
+          >
             <IconStop size={14} />
             {t('top.endDemo')}
           </button>
@@ -63,7 +68,7 @@ export function TopBar({ panel, onToggle }: { panel: PanelName | null; onToggle:
         {inHost && <OverlayToggle />}
         <button
           type="button"
-          className={panel === 'display' ? 'btn on' : 'btn'}
+          className={panel === 'display' ? 'btn display-button on' : 'btn display-button'}
           title={t('top.displayTitle')}
           aria-pressed={panel === 'display'}
           aria-expanded={panel === 'display'}
