@@ -1,8 +1,12 @@
 # Thin entry points; the work is in scripts/.
-.PHONY: run test build setup preview bench player package deb clean
+.PHONY: run offline test build setup preview bench player package deb clean
 
 run:
 	@scripts/run
+
+# Cantora with nothing but the development service: its LRCLIB stand-in and fixtures included.
+offline:
+	@scripts/run --offline
 
 test:
 	@scripts/test

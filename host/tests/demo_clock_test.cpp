@@ -67,7 +67,7 @@ TEST(DemoClock, StartsOffAndReportsTheDemoTrackOnceOn)
     ASSERT_TRUE(track);
     EXPECT_EQ(to_json(*track).dump(),
         R"({"source":"demo","title":"焼きたての朝","artist":"ミルクパン楽団","album":"Cantora 示範",)"
-        R"("duration":50.0,"position":0.0,"playing":true,"trackId":"demo"})");
+        R"("duration":50.0,"position":0.0,"playing":true,"trackId":"demo","player":"","url":""})");
 
     m.advance(55s);
     EXPECT_NEAR(m.position(), 5.0, 1e-9);

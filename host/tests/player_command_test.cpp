@@ -68,7 +68,7 @@ TEST(PlayerCommand, DecodesArgumentsStrictly)
         { Json { { "action", "next" } }, "invalid args `source` for command `player_command`: " },
         { args("Spotify", "next"),
             "invalid args `source` for command `player_command`: unknown variant `Spotify`, expected one of "
-            "`music`, `spotify`, `demo`" },
+            "`music`, `spotify`, `demo`, `other`" },
         { Json { { "source", Json { { "spotify", nullptr } } }, { "action", "next" } },
             "invalid args `source` for command `player_command`: invalid type: map" },
         { args("spotify", "stop"),

@@ -21,7 +21,7 @@ NowPlayingTrack track(std::string title, bool playing, PlayerSource source = Pla
 
 TEST(NowPlayingReport, NothingPlayingIsNullTrackEmptyDeniedSupported)
 {
-    EXPECT_EQ(to_json(NowPlayingReport {}).dump(), R"({"track":null,"denied":[],"supported":true})");
+    EXPECT_EQ(to_json(NowPlayingReport {}).dump(), R"({"track":null,"denied":[],"supported":true,"elsewhere":null})");
 }
 
 TEST(NowPlayingReport, TrackFieldsKeepTheirOrderAndEscapeTheSeparator)
@@ -38,7 +38,7 @@ TEST(NowPlayingReport, TrackFieldsKeepTheirOrderAndEscapeTheSeparator)
     NowPlayingReport report { t, {}, true };
     EXPECT_EQ(to_json(report).dump(),
         R"({"track":{"source":"music","title":"Lemon","artist":"Kenshi Yonezu","album":"","duration":255.5,"position":0.1,)"
-        R"("playing":true,"trackId":"Lemon\u001fKenshi Yonezu\u001f"},"denied":[],"supported":true})");
+        R"("playing":true,"trackId":"Lemon\u001fKenshi Yonezu\u001f","player":"","url":""},"denied":[],"supported":true,"elsewhere":null})");
 }
 
 TEST(NowPlayingReport, NumbersUseTheShortestRoundTripForm)
@@ -55,7 +55,7 @@ TEST(NowPlayingReport, NumbersUseTheShortestRoundTripForm)
 TEST(NowPlayingReport, PayloadWrapsReportAndTime)
 {
     EXPECT_EQ(now_playing_payload(NowPlayingReport {}, 1700000000000.25).dump(),
-        R"({"report":{"track":null,"denied":[],"supported":true},"at":1700000000000.25})");
+        R"({"report":{"track":null,"denied":[],"supported":true,"elsewhere":null},"at":1700000000000.25})");
 }
 
 TEST(ChooseTrack, FirstPlayingElseFirstNeverUntitled)

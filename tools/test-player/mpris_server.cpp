@@ -90,6 +90,8 @@ GVariant* metadata_of(PlayerState const& state)
         g_variant_builder_add(&builder, "{sv}", "xesam:artist", g_variant_builder_end(&artists));
     }
     g_variant_builder_add(&builder, "{sv}", "xesam:album", g_variant_new_string(track.album.c_str()));
+    if (!track.url.empty())
+        g_variant_builder_add(&builder, "{sv}", "xesam:url", g_variant_new_string(track.url.c_str()));
     if (track.length_us > 0 && !state.has(Quirk::NoLength)) {
         GVariant* length = state.has(Quirk::LengthUnsigned) ? g_variant_new_uint64(std::uint64_t(track.length_us))
                                                              : g_variant_new_int64(track.length_us);

@@ -15,6 +15,7 @@ struct Track {
     std::vector<std::string> artists;
     std::string album;
     std::int64_t length_us { 0 }; // 0: no length
+    std::string url;              // xesam:url; not exported when empty
 };
 
 // Ways in which real players differ from the MPRIS text.

@@ -11,6 +11,7 @@ char const* const kUsage = R"(usage: cantora-test-player [options]
   --desktop-entry TEXT   DesktopEntry property (not exported when empty)
   --track TRACK          add a track "Title|Artist;Artist|Album|seconds" (repeatable; the first replaces the default)
   --title/--artist/--album TEXT, --length SECONDS   change the first track
+  --url URL              xesam:url of the first track (a file:// URL for local lyrics)
   --position SECONDS     start position
   --status Playing|Paused|Stopped
   --quirk NAME           no-length length-unsigned position-zero no-position trackid-string no-trackid
@@ -117,6 +118,8 @@ std::expected<Options, std::string> parse_options(std::vector<std::string> const
             first.artists = split(value, ';');
         } else if (option == "--album") {
             first.album = value;
+        } else if (option == "--url") {
+            first.url = value;
         } else if (option == "--length") {
             auto seconds = parse_seconds(value);
             if (!seconds)

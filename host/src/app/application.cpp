@@ -3,6 +3,7 @@
 #include "app/register_commands.h"
 #include "app/show_main.h"
 #include "net/url_scope.h"
+#include "now_playing/commands.h"
 #include "now_playing/reading.h"
 #include "overlay/lock_shortcut.h"
 #include "overlay/tray_menu.h"
@@ -136,8 +137,8 @@ now_playing::PollerParts Application::poller_parts()
     parts.read = [this] {
         if (!m_context.media_sessions)
             return now_playing::NowPlayingReport { m_demo.apply_to_reading(std::nullopt), {}, true };
-        return now_playing::take_reading(
-            *m_context.media_sessions, m_demo, now_playing::blocking_pool_of(m_context.executor));
+        return now_playing::take_reading(*m_context.media_sessions, m_demo,
+            now_playing::blocking_pool_of(m_context.executor), now_playing::followed(m_context));
     };
     parts.clock = m_context.clock;
     parts.wake = &m_context.wake;

@@ -1,5 +1,6 @@
 #include "app/register_commands.h"
 #include "app/device_info.h"
+#include "lyrics/local_lyrics_command.h"
 #include "now_playing/commands.h"
 #include "now_playing/demo_clock_command.h"
 #include "now_playing/player_command.h"
@@ -15,9 +16,11 @@ void register_commands(
     now_playing::register_commands(table, context, demo);       // now_playing
     now_playing::register_player_command(table, context, demo); // player_command
     now_playing::register_demo_set(table, context, demo);       // demo_set
+    now_playing::register_players_follow(table, context);       // players_follow
     overlay::register_commands(
         table, overlay, context.windows); // overlay_status, overlay_set_visible, overlay_set_locked, tray_set_labels
-    session::register_commands(table, context); // session_load, session_save, session_clear
+    session::register_commands(table, context);    // session_load, session_save, session_clear
+    lyrics::register_local_lyrics(table, context); // local_lyrics
 }
 
 } // namespace cantora::commands

@@ -4,6 +4,7 @@
 #include "base/json.h"
 #include "base/platform_services.h"
 #include "base/poll_wake.h"
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,6 +29,11 @@ public:
     virtual platform::WebWindow* find(std::string const& label) = 0;
 };
 
+// Whether every media player is followed or only Spotify and Apple Music; set by players_follow.
+struct FollowPlayers {
+    std::atomic<bool> all { false };
+};
+
 // The platform's services plus what the Application adds: the configuration, the deep-link state, the
 // windows and the event delivery into them, and the poller's wake flag.
 struct HostContext : PlatformServices {
@@ -36,6 +42,7 @@ struct HostContext : PlatformServices {
     EventSink* events { nullptr };        // any thread
     WindowRegistry* windows { nullptr };  // event-loop thread
     PollWake wake;
+    FollowPlayers follow;
 };
 
 } // namespace cantora

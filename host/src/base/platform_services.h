@@ -8,6 +8,7 @@
 #include "platform/device_identity.h"
 #include "platform/global_shortcut.h"
 #include "platform/installer.h"
+#include "platform/local_files.h"
 #include "platform/media_sessions.h"
 #include "platform/opener.h"
 #include "platform/platform_facts.h"
@@ -32,6 +33,7 @@ struct PlatformServices {
     platform::Clock* clock { nullptr };
     platform::DeviceIdentity* device { nullptr };
     platform::Installer* installer { nullptr }; // worker threads
+    platform::LocalFiles* local_files { nullptr }; // I/O pool
     // Ends the event loop with this exit status (the tray's quit item). Event-loop thread.
     std::function<void(int status)> request_exit;
     // Ends the event loop and starts the installed program again. Event-loop thread.

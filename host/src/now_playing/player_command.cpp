@@ -1,5 +1,6 @@
 #include "now_playing/player_command.h"
 #include "commands/args.h"
+#include "now_playing/commands.h"
 #include "now_playing/reader.h"
 #include <cmath>
 #include <limits>
@@ -55,7 +56,8 @@ std::expected<PlayerRequest, std::string> decode_player_request(Json const& args
         return std::unexpected(source_name.error());
     auto source = player_source_from(*source_name);
     if (!source)
-        return std::unexpected(decoded.error("source", unknown_variant(*source_name, "`music`, `spotify`, `demo`")));
+        return std::unexpected(
+            decoded.error("source", unknown_variant(*source_name, "`music`, `spotify`, `demo`, `other`")));
 
     auto action_name = decoded.string("action");
     if (!action_name)
@@ -83,14 +85,21 @@ platform::Ticks seek_offset_ticks(std::optional<double> position)
 }
 
 std::expected<void, std::string> command_session(
-    platform::MediaSessions& sessions, SpawnBlocking const& spawn, PlayerRequest const& request)
+    platform::MediaSessions& sessions, SpawnBlocking const& spawn, PlayerRequest const& request, Followed followed)
 {
-    auto listing = list_sessions(sessions, spawn);
+    auto listing = list_sessions(sessions, spawn, kReadingDeadline, followed);
     if (!listing)
         return std::unexpected(listing.error());
     SessionEntry const* target = nullptr;
     for (auto const& entry : *listing) {
-        if (entry.source == request.source) {
+        if (entry.source != request.source)
+            continue;
+        if (!target)
+            target = &entry;
+        if (request.source != PlayerSource::Other)
+            break;
+        // Several other players may be there: the one shown is the first that plays.
+        if (auto status = entry.session->playback_status(); status && *status == platform::PlaybackStatus::Playing) {
             target = &entry;
             break;
         }
@@ -132,8 +141,8 @@ void command_demo(DemoClock& demo, PlayerRequest const& request)
     }
 }
 
-commands::CommandResult run_player_command(
-    Json const& args, platform::MediaSessions* sessions, SpawnBlocking const& spawn, DemoClock& demo, PollWake& wake)
+commands::CommandResult run_player_command(Json const& args, platform::MediaSessions* sessions,
+    SpawnBlocking const& spawn, DemoClock& demo, PollWake& wake, Followed followed)
 {
     auto request = decode_player_request(args);
     if (!request)
@@ -145,7 +154,7 @@ commands::CommandResult run_player_command(
         return Json(nullptr);
     }
 
-    auto outcome = sessions ? command_session(*sessions, spawn, *request)
+    auto outcome = sessions ? command_session(*sessions, spawn, *request, followed)
                             : std::expected<void, std::string>(std::unexpected(std::string("unsupported")));
     // Only now, so the reading that follows sees what the player did.
     wake.request();
@@ -164,8 +173,8 @@ void register_player_command(commands::CommandTable& table, HostContext& context
     table.add(
         std::string(kCommand), commands::RunsOn::Worker,
         [&context, &demo](Json const& args) {
-            return run_player_command(
-                args, context.media_sessions, blocking_pool_of(context.executor), demo, context.wake);
+            return run_player_command(args, context.media_sessions, blocking_pool_of(context.executor), demo,
+                context.wake, followed(context));
         },
         demo_inline);
 }

@@ -31,15 +31,27 @@ std::expected<std::vector<Session>, std::string> walk(platform::MediaSessions& s
     return out;
 }
 
-std::optional<PlayerSource> source_of(platform::MediaSession& session)
+std::string app_id_of(platform::MediaSession& session)
 {
     auto app_id = session.source_app_user_model_id();
-    return classify_app_id(app_id ? trim_white_space(platform::cut_text(*app_id)) : std::string {});
+    return app_id ? trim_white_space(platform::cut_text(*app_id)) : std::string {};
+}
+
+std::optional<PlayerSource> source_of(platform::MediaSession& session, Followed followed)
+{
+    return source_for(app_id_of(session), followed);
+}
+
+std::string name_of(platform::MediaSession& session)
+{
+    auto name = session.player_name();
+    return name ? trim_white_space(platform::cut_text(*name)) : std::string {};
 }
 
 // What one session answered; the moment of the report is taken later, once for the whole reading.
 struct SessionAnswer {
     platform::MediaProperties properties;
+    std::string player;
     platform::PlaybackStatus status { platform::PlaybackStatus::Stopped };
     platform::Timeline timeline;
 };
@@ -58,7 +70,7 @@ Answer ask(platform::MediaSession& session)
     auto timeline = session.timeline();
     if (!timeline)
         return ReadFailure { timeline.error() };
-    return SessionAnswer { std::move(*properties), *status, *timeline };
+    return SessionAnswer { std::move(*properties), name_of(session), *status, *timeline };
 }
 
 Candidate candidate_from(Answer answer, PlayerSource source, platform::Ticks now)
@@ -80,6 +92,8 @@ Candidate candidate_from(Answer answer, PlayerSource source, platform::Ticks now
     track.duration = timing.duration;
     track.position = timing.position;
     track.playing = playing;
+    track.player = std::move(read.player);
+    track.url = std::move(read.properties.url);
     return track;
 }
 
@@ -102,15 +116,24 @@ std::optional<PlayerSource> classify_app_id(std::string_view app_id)
     return std::nullopt;
 }
 
-std::expected<SessionListing, std::string> list_sessions(
-    platform::MediaSessions& sessions, SpawnBlocking const& spawn, std::chrono::milliseconds deadline)
+std::optional<PlayerSource> source_for(std::string_view app_id, Followed followed)
+{
+    if (auto source = classify_app_id(app_id))
+        return source;
+    if (followed == Followed::All)
+        return PlayerSource::Other;
+    return std::nullopt;
+}
+
+std::expected<SessionListing, std::string> list_sessions(platform::MediaSessions& sessions, SpawnBlocking const& spawn,
+    std::chrono::milliseconds deadline, Followed followed)
 {
     auto found = walk(sessions);
     if (!found)
         return std::unexpected(found.error());
     std::vector<std::function<std::optional<PlayerSource>()>> jobs;
     for (auto const& session : *found)
-        jobs.push_back([session] { return source_of(*session); });
+        jobs.push_back([session, followed] { return source_of(*session, followed); });
     auto sources = run_until_deadline(std::move(jobs), deadline_from_now(deadline), spawn);
     SessionListing listing;
     for (std::size_t i = 0; i < found->size(); ++i) {
@@ -138,8 +161,8 @@ Candidate read_candidate(SessionEntry const& entry, platform::MediaSessions& ses
     return candidate_from(std::move(answer), entry.source, sessions.now_ticks());
 }
 
-std::vector<NowPlayingTrack> read_candidates(
-    platform::MediaSessions& sessions, SpawnBlocking const& spawn, std::chrono::milliseconds deadline)
+std::vector<NowPlayingTrack> read_candidates(platform::MediaSessions& sessions, SpawnBlocking const& spawn,
+    std::chrono::milliseconds deadline, Followed followed)
 {
     std::vector<NowPlayingTrack> tracks;
     auto found = walk(sessions);
@@ -152,8 +175,8 @@ std::vector<NowPlayingTrack> read_candidates(
     // One job per session: its app id, then, for a supported player, its track.
     std::vector<std::function<std::optional<Read>()>> jobs;
     for (auto const& session : *found) {
-        jobs.push_back([session]() -> std::optional<Read> {
-            auto source = source_of(*session);
+        jobs.push_back([session, followed]() -> std::optional<Read> {
+            auto source = source_of(*session, followed);
             if (!source)
                 return std::nullopt;
             return Read { *source, ask(*session) };
@@ -169,6 +192,32 @@ std::vector<NowPlayingTrack> read_candidates(
             tracks.push_back(std::move(*track));
     }
     return tracks;
+}
+
+std::optional<std::string> playing_elsewhere(
+    platform::MediaSessions& sessions, SpawnBlocking const& spawn, std::chrono::milliseconds deadline)
+{
+    auto found = walk(sessions);
+    if (!found)
+        return std::nullopt;
+    std::vector<std::function<std::optional<std::string>()>> jobs;
+    for (auto const& session : *found) {
+        jobs.push_back([session]() -> std::optional<std::string> {
+            auto app_id = app_id_of(*session);
+            if (app_id.empty() || classify_app_id(app_id))
+                return std::nullopt;
+            auto status = session->playback_status();
+            if (!status || *status != platform::PlaybackStatus::Playing)
+                return std::nullopt;
+            auto name = name_of(*session);
+            return name.empty() ? app_id : name;
+        });
+    }
+    for (auto& answer : run_until_deadline(std::move(jobs), deadline_from_now(deadline), spawn)) {
+        if (answer && *answer)
+            return **answer;
+    }
+    return std::nullopt;
 }
 
 } // namespace cantora::now_playing

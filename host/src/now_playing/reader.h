@@ -28,13 +28,18 @@ using SessionListing = std::vector<SessionEntry>;
 // answered by then is left out of that reading.
 inline constexpr std::chrono::milliseconds kReadingDeadline { 750 };
 
+// Which players a reading follows: Spotify and Apple Music, or every player (the others as Other).
+enum class Followed { Supported, All };
+
 // "spotify" anywhere wins, then "applemusic" anywhere, then a leading "itunes"; ASCII case is ignored.
 std::optional<PlayerSource> classify_app_id(std::string_view app_id);
+// classify_app_id, and Other for every further player when all are followed.
+std::optional<PlayerSource> source_for(std::string_view app_id, Followed followed);
 
 // The supported sessions in the system's order. Fails only when the session list cannot be obtained;
 // a failure while walking it ends the listing with what it has.
 std::expected<SessionListing, std::string> list_sessions(platform::MediaSessions& sessions, SpawnBlocking const& spawn,
-    std::chrono::milliseconds deadline = kReadingDeadline);
+    std::chrono::milliseconds deadline = kReadingDeadline, Followed followed = Followed::Supported);
 
 struct NoTitle { };
 struct ReadFailure {
@@ -52,6 +57,11 @@ std::string track_id_of(std::string_view title, std::string_view artist, std::st
 // session manager yields an empty list, never an error; a session that fails to read or misses the
 // deadline is left out. Texts are cut to platform::kMediaTextLimit code points.
 std::vector<NowPlayingTrack> read_candidates(platform::MediaSessions& sessions, SpawnBlocking const& spawn,
+    std::chrono::milliseconds deadline = kReadingDeadline, Followed followed = Followed::Supported);
+
+// The name of the first player, in session order, that plays but is not followed (its app id when it
+// gives no name); nothing when there is none.
+std::optional<std::string> playing_elsewhere(platform::MediaSessions& sessions, SpawnBlocking const& spawn,
     std::chrono::milliseconds deadline = kReadingDeadline);
 
 } // namespace cantora::now_playing

@@ -11,13 +11,15 @@ std::string_view to_string(PlayerSource source)
         return "spotify";
     case PlayerSource::Demo:
         return "demo";
+    case PlayerSource::Other:
+        return "other";
     }
     return "demo";
 }
 
 std::optional<PlayerSource> player_source_from(std::string_view name)
 {
-    for (auto source : { PlayerSource::Music, PlayerSource::Spotify, PlayerSource::Demo }) {
+    for (auto source : { PlayerSource::Music, PlayerSource::Spotify, PlayerSource::Demo, PlayerSource::Other }) {
         if (to_string(source) == name)
             return source;
     }
@@ -43,6 +45,8 @@ Json to_json(NowPlayingTrack const& track)
     out["position"] = track.position;
     out["playing"] = track.playing;
     out["trackId"] = track.track_id;
+    out["player"] = track.player;
+    out["url"] = track.url;
     return out;
 }
 
@@ -55,6 +59,7 @@ Json to_json(NowPlayingReport const& report)
         denied.push_back(to_string(source));
     out["denied"] = std::move(denied);
     out["supported"] = report.supported;
+    out["elsewhere"] = report.elsewhere ? Json(*report.elsewhere) : Json(nullptr);
     return out;
 }
 

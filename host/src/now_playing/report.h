@@ -8,7 +8,8 @@
 
 namespace cantora::now_playing {
 
-enum class PlayerSource { Music, Spotify, Demo };
+// Other: any further player, followed only when the person asks for it.
+enum class PlayerSource { Music, Spotify, Demo, Other };
 
 std::string_view to_string(PlayerSource source);
 std::optional<PlayerSource> player_source_from(std::string_view name);
@@ -31,6 +32,8 @@ struct NowPlayingTrack {
     double position { 0 }; // seconds at the moment of the reading
     bool playing { false };
     std::string track_id;
+    std::string player; // the player's name for people; empty when unknown
+    std::string url;    // the player's track URL; empty when unknown
 
     bool operator==(NowPlayingTrack const&) const = default;
 };
@@ -39,6 +42,8 @@ struct NowPlayingReport {
     std::optional<NowPlayingTrack> track;
     std::vector<PlayerSource> denied;
     bool supported { true };
+    // A player that is playing but not followed (only looked for while nothing is followed), by its name.
+    std::optional<std::string> elsewhere;
 
     bool operator==(NowPlayingReport const&) const = default;
 };

@@ -18,6 +18,7 @@ struct MediaProperties {
     std::string title;
     std::string artist;
     std::string album;
+    std::string url; // the track's location (a file:// URL for local files); empty when unknown
 };
 
 struct Timeline {
@@ -35,6 +36,8 @@ public:
     virtual std::expected<MediaProperties, std::string> media_properties() = 0;
     virtual std::expected<PlaybackStatus, std::string> playback_status() = 0;
     virtual std::expected<Timeline, std::string> timeline() = 0;
+    // The player's own name for people ("Rhythmbox"); empty when it gives none.
+    virtual std::expected<std::string, std::string> player_name() { return std::string(); }
     // Transport calls answer whether the player accepted the request.
     virtual std::expected<bool, std::string> toggle_play_pause() = 0;
     virtual std::expected<bool, std::string> skip_next() = 0;

@@ -9,6 +9,8 @@ namespace cantora::platform {
 
 // Code points kept of a title, artist, album or app id.
 inline constexpr std::size_t kMediaTextLimit = 1024;
+// Bytes of a track URL; a longer one is dropped, since a cut one would name another file.
+inline constexpr std::size_t kMediaUrlLimit = 8192;
 // Artists kept of a list.
 inline constexpr std::size_t kMediaArtistLimit = 16;
 

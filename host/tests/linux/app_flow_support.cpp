@@ -52,7 +52,7 @@ std::string read_text(std::string const& path)
 } // namespace
 
 std::expected<std::unique_ptr<DevService>, std::string> DevService::start(
-    int port, std::string const& email, std::string const& password)
+    int port, std::string const& email, std::string const& password, std::vector<std::string> const& options)
 {
     if (devservice_path().empty())
         return std::unexpected(std::string("cantora-devservice was not built (or set CANTORA_DEVSERVICE_BIN)"));
@@ -67,7 +67,9 @@ std::expected<std::unique_ptr<DevService>, std::string> DevService::start(
     service->m_data = *data;
     std::string log = *data + "/stdout.log";
     auto env = environment_with({ { "CANTORA_DEV_EMAIL", email }, { "CANTORA_DEV_PASSWORD", password } });
-    service->m_pid = spawn_group({ devservice_path(), "--port", std::to_string(port), "--data", *data }, env, log);
+    std::vector<std::string> args = { devservice_path(), "--port", std::to_string(port), "--data", *data };
+    args.insert(args.end(), options.begin(), options.end());
+    service->m_pid = spawn_group(std::move(args), env, log);
     if (service->m_pid < 0)
         return std::unexpected("cannot start " + devservice_path());
     std::string listening = "listening on http://127.0.0.1:" + std::to_string(port);

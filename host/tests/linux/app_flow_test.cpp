@@ -92,14 +92,17 @@ Json const kMorningLight = {
 
 class AppFlow : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { start({}, ""); }
+
+    // The development service with `options`, then `executable` (the one the tests start when empty).
+    void start(std::vector<std::string> const& options, std::string const& executable)
     {
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "needs a display: run host/tests/run-linux-tests.sh or scripts/headless";
-        auto service = DevService::start(kServicePort, kEmail, kPassword);
+        auto service = DevService::start(kServicePort, kEmail, kPassword, options);
         ASSERT_TRUE(service) << service.error();
         m_service = std::move(*service);
-        auto app = DrivenApp::start();
+        auto app = DrivenApp::start(Profile::new_user, Launch::by_driver, executable);
         ASSERT_TRUE(app) << app.error();
         m_app = std::move(*app);
     }
@@ -811,6 +814,107 @@ TEST_F(AppFlow, TheOverlayKeepsItsTextSizeAndPlaceAcrossARestart)
         at = invoke("window.outer_position")["ok"];
         return at == Json({ { "x", 300 }, { "y", 200 } });
     })) << at.dump();
+}
+
+// cantora-offline: the document built against the development service on this port, LRCLIB stand-in included
+// (`make offline`), with the stand-in serving devservice/fixtures/lrclib.
+class OfflineAppFlow : public AppFlow {
+protected:
+    void SetUp() override
+    {
+#if defined(CANTORA_OFFLINE_EXECUTABLE) && defined(CANTORA_LRCLIB_FIXTURES)
+        start({ "--lrclib-fixtures", CANTORA_LRCLIB_FIXTURES }, CANTORA_OFFLINE_EXECUTABLE);
+#else
+        GTEST_SKIP() << "cantora-offline was not built (scripts/build makes its document, ui/dist-offline)";
+#endif
+    }
+};
+
+constexpr char const* kWrongLyrics = "//button[normalize-space()='Wrong lyrics?']";
+constexpr char const* kLyricsPanel = "//*[@role='dialog' and @aria-label='Lyrics from LRCLIB']";
+constexpr char const* kUseAutomatic = "//*[@role='dialog']//button[normalize-space()='Use automatic match']";
+// The panel's candidates: title, album, badge and whether each is the one shown now.
+constexpr char const* kCandidates = R"(
+return [...document.querySelectorAll('[data-testid="candidate"]')].map((c) => ({
+  meta: c.querySelector('.candidate-meta').textContent,
+  badge: c.querySelector('[data-testid="candidate-badge"]').textContent,
+  current: c.getAttribute('aria-current') === 'true',
+}));
+)";
+
+// "Wrong lyrics?" against the LRCLIB stand-in: three records of "Morning Light" (9101 the automatic match, 9102 a
+// live version, 9103 plain lyrics only); a pick outlives a restart, and the automatic match comes back on request.
+TEST_F(OfflineAppFlow, WrongLyricsListsTheLibraryRecordsKeepsThePickAcrossARestartAndGoesBackToTheAutomaticMatch)
+{
+    sign_in();
+    linux_tests::TestPlayer player(environment_with({}),
+        { "--name", "spotify", "--track", "Morning Light|Cantora Test Player|Scripted Album|180", "--status",
+            "Playing" });
+    auto first_line = [&] {
+        auto lines = m_app->script(kStageState)["lines"];
+        return lines.is_array() && !lines.empty() && lines[0].is_string() ? lines[0].get<std::string>() : "";
+    };
+    auto current_candidate = [&] {
+        auto candidates = m_app->script(kCandidates);
+        for (std::size_t i = 0; candidates.is_array() && i < candidates.size(); ++i)
+            if (candidates[i]["current"] == true)
+                return int(i);
+        return -1;
+    };
+    in_window("main");
+    EXPECT_TRUE(wait_until([&] { return first_line() == "Morning light on the window"; })) << first_line();
+    EXPECT_EQ(text_of(kOrigin), "Lyrics: LRCLIB");
+
+    click(kWrongLyrics);
+    element(kLyricsPanel);
+    Json candidates;
+    EXPECT_TRUE(wait_until([&] {
+        candidates = m_app->script(kCandidates);
+        return candidates.is_array() && candidates.size() == 3;
+    })) << candidates.dump();
+    ASSERT_EQ(candidates.size(), 3u) << candidates.dump();
+    EXPECT_EQ(candidates[0]["meta"], "Cantora Test Player · Scripted Album");
+    EXPECT_EQ(candidates[1]["meta"], "Cantora Test Player · Live at the Test Hall");
+    EXPECT_EQ(candidates[2]["badge"], "Plain");
+    EXPECT_EQ(current_candidate(), 0);
+    EXPECT_EQ(attribute_of(kUseAutomatic, "disabled"), "true");
+    screenshot("flow-wrong-lyrics.png");
+
+    // The live version replaces the lyrics at once and is remembered for the song.
+    click("(//*[@data-testid='candidate'])[2]");
+    EXPECT_TRUE(wait_until([&] { return first_line() == "Live from the hall, good evening"; })) << first_line();
+    EXPECT_TRUE(wait_until([&] { return current_candidate() == 1; }));
+    EXPECT_TRUE(wait_until([&] {
+        auto pins = m_app->script("return localStorage.getItem('cantora.pins.v1') || '';");
+        return pins.is_string() && pins.get<std::string>().contains("9102");
+    }));
+
+    // WebKit writes local storage to disk a moment after the change; the driver ends the app without waiting.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    auto restarted = m_app->restart();
+    ASSERT_TRUE(restarted) << restarted.error();
+    in_window("main");
+    ASSERT_TRUE(m_app->wait_for(kMainView));
+    EXPECT_TRUE(wait_until([&] { return first_line() == "Live from the hall, good evening"; })) << first_line();
+    click(kWrongLyrics);
+    element(kLyricsPanel);
+    EXPECT_TRUE(wait_until([&] { return current_candidate() == 1; })) << m_app->script(kCandidates).dump();
+
+    click(kUseAutomatic);
+    EXPECT_TRUE(wait_until([&] { return first_line() == "Morning light on the window"; })) << first_line();
+    EXPECT_TRUE(wait_until([&] { return current_candidate() == 0; })) << m_app->script(kCandidates).dump();
+    EXPECT_TRUE(wait_until([&] { return attribute_of(kUseAutomatic, "disabled") == "true"; }));
+
+    // The development service speaks plain HTTP, so the first update check fails, and the account panel says why.
+    type(kLyricsPanel, "\xEE\x80\x8C"); // U+E00C is WebDriver's Escape key
+    EXPECT_TRUE(wait_until([&] { return !m_app->driver().find_element("xpath", kLyricsPanel); }));
+    click("//*[@data-testid='avatar']");
+    EXPECT_TRUE(wait_until([&] {
+        return text_of("//*[@data-testid='update-failure']")
+            == "This build’s update address is not HTTPS, so it cannot check for updates";
+    })) << text_of("//*[@data-testid='account-version']");
+    EXPECT_TRUE(text_of("//*[@data-testid='account-version']").contains("Check failed"));
+    screenshot("flow-account-update-failed.png");
 }
 
 } // namespace

@@ -51,8 +51,9 @@ enum class Launch {
 // Tear-down ends the driver's process group, so the app never outlives its owner.
 class DrivenApp {
 public:
+    // `executable` is the program to start (app_executable() when empty).
     static std::expected<std::unique_ptr<DrivenApp>, std::string> start(
-        Profile profile = Profile::new_user, Launch launch = Launch::by_driver);
+        Profile profile = Profile::new_user, Launch launch = Launch::by_driver, std::string executable = "");
     ~DrivenApp();
     // Quits the app and starts it again for the same user: same folders, same keyring.
     std::expected<void, std::string> restart();
@@ -83,6 +84,7 @@ private:
     std::expected<void, std::string> attach();
     void quit();
 
+    std::string m_executable;
     pid_t m_driver { -1 };
     pid_t m_app { -1 };      // Launch::by_test only
     std::string m_inspector; // its remote-inspector address

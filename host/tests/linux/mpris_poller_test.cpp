@@ -142,5 +142,5 @@ TEST_F(PollerOverMpris, DemoRunsUntilARealPlayerPlays)
 TEST_F(PollerOverMpris, NothingPlayingReportsNoTrack)
 {
     auto index = wait_for(0, [](Json const& t) { return t.is_null(); });
-    EXPECT_EQ(payload(index).at("report").dump(), R"({"track":null,"denied":[],"supported":true})");
+    EXPECT_EQ(payload(index).at("report").dump(), R"({"track":null,"denied":[],"supported":true,"elsewhere":null})");
 }

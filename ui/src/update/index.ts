@@ -8,6 +8,8 @@ import { createUpdateStore, type UpdateState } from './store';
 
 export { createUpdateStore } from './store';
 export type { UpdateDeps, UpdateHandle, UpdateHost, UpdateState, UpdateStatus, UpdateStore } from './store';
+export { updateFailure } from './failure';
+export type { UpdateFailure, UpdateStep } from './failure';
 export { percentOf, tallyDownload, START_TALLY } from './progress';
 export type { DownloadEvent, DownloadTally } from './progress';
 export { scheduleUpdateChecks, FIRST_CHECK_MS, CHECK_EVERY_MS } from './schedule';

@@ -28,8 +28,12 @@ describe('update store', () => {
   it.each([
     ['an offered update', {}, { status: 'available', current: '0.2.3', version: '0.2.5' }],
     ['no update (204 or the same version)', { check: async () => null }, { status: 'none', current: '0.2.3', version: null }],
-    ['a failed check', { check: async () => Promise.reject('bad manifest') }, { status: 'error', current: '0.2.4', version: null }],
-    ['a failed version request', { version: async () => Promise.reject('no') }, { status: 'error', current: '0.2.4', version: null }],
+    [
+      'a failed check',
+      { check: async () => Promise.reject('the update manifest is not a JSON object') },
+      { status: 'error', current: '0.2.4', version: null, failure: 'server' },
+    ],
+    ['a failed version request', { version: async () => Promise.reject('no') }, { status: 'error', current: '0.2.4', version: null, failure: 'other' }],
   ] as [string, Partial<UpdateHost>, object][])('check with %s', async (_name, overrides, expected) => {
     const host = fakeHost({ version: async () => '0.2.3', ...overrides });
     const store = createUpdateStore({ host, builtVersion: '0.2.4' });
@@ -81,14 +85,17 @@ describe('update store', () => {
   });
 
   it.each([
-    ['the download or install fails', { downloadAndInstall: vi.fn(async () => Promise.reject('the signature does not match')) }],
-    ['the restart fails', { restart: vi.fn(async () => Promise.reject('no')) }],
-  ])('ends in error when %s', async (_name, overrides) => {
+    ['the signature is refused', { downloadAndInstall: vi.fn(async () => Promise.reject('the update was refused: the signature does not match')) }, 'refused'],
+    ['the install fails', { downloadAndInstall: vi.fn(async () => Promise.reject('cannot swap the program folder')) }, 'install'],
+    ['the restart fails', { restart: vi.fn(async () => Promise.reject('this host cannot restart')) }, 'notSetUp'],
+  ])('ends in error when %s, naming the failure', async (_name, overrides, failure) => {
     const host = fakeHost(overrides as Partial<UpdateHost>);
     const store = createUpdateStore({ host, builtVersion: '0.2.4' });
     await store.getState().check();
     await store.getState().install();
-    expect(store.getState().status).toBe('error');
+    expect(store.getState()).toMatchObject({ status: 'error', failure });
+    await store.getState().check();
+    expect(store.getState()).toMatchObject({ status: 'available', failure: null });
   });
 
   it('installs only a pending update; dismiss only hides', async () => {

@@ -1,4 +1,5 @@
 import { createStore, type StoreApi } from 'zustand/vanilla';
+import { updateFailure, type UpdateFailure } from './failure';
 import { START_TALLY, tallyDownload, type DownloadEvent } from './progress';
 
 export type UpdateStatus = 'idle' | 'checking' | 'available' | 'none' | 'downloading' | 'error';
@@ -27,6 +28,8 @@ export interface UpdateState {
   version: string | null;
   progress: number;
   dismissed: boolean;
+  /** Why the last check or install failed while `status` is "error", else null. */
+  failure: UpdateFailure | null;
   /** Ignored outside the host and while a check or a download runs. */
   check(): Promise<void>;
   /** Downloads, verifies and installs the pending update, then restarts; only with a pending update. */
@@ -41,7 +44,7 @@ export interface UpdateDeps {
   builtVersion: string;
 }
 
-/** The update flow of the main window; failures of any step end in "error" without a message. */
+/** The update flow of the main window; failures of any step end in "error" with the kind of failure. */
 export function createUpdateStore({ host, builtVersion }: UpdateDeps): UpdateStore {
   let pending: UpdateHandle | null = null;
   return createStore<UpdateState>()((set, get) => ({
@@ -50,24 +53,25 @@ export function createUpdateStore({ host, builtVersion }: UpdateDeps): UpdateSto
     version: null,
     progress: 0,
     dismissed: false,
+    failure: null,
 
     async check() {
       const { status } = get();
       if (!host || status === 'checking' || status === 'downloading') return;
-      set({ status: 'checking' });
+      set({ status: 'checking', failure: null });
       try {
         const [handle, running] = await Promise.all([host.check(), host.version()]);
         pending = handle;
         set(handle ? { status: 'available', current: running, version: handle.version } : { status: 'none', current: running, version: null });
-      } catch {
-        set({ status: 'error' });
+      } catch (error) {
+        set({ status: 'error', failure: updateFailure(error, 'check') });
       }
     },
 
     async install() {
       const handle = pending;
       if (!host || !handle || get().status === 'downloading') return;
-      set({ status: 'downloading', progress: 0 });
+      set({ status: 'downloading', progress: 0, failure: null });
       let tally = START_TALLY;
       try {
         await host.downloadAndInstall(handle, (event) => {
@@ -75,8 +79,8 @@ export function createUpdateStore({ host, builtVersion }: UpdateDeps): UpdateSto
           if (tally.progress !== get().progress) set({ progress: tally.progress });
         });
         await host.restart();
-      } catch {
-        set({ status: 'error' });
+      } catch (error) {
+        set({ status: 'error', failure: updateFailure(error, 'install') });
       }
     },
 

@@ -83,6 +83,18 @@ describe('VersionRow', () => {
     expect(second.check).toHaveBeenCalledTimes(1);
   });
 
+  it('names why the check failed under "Check failed", and nothing once a new check runs', () => {
+    setUpdate({ status: 'error', failure: 'notHttps' });
+    render(<VersionRow host />);
+    expect(screen.getByTestId('update-failure').textContent).toBe(
+      'This build’s update address is not HTTPS, so it cannot check for updates',
+    );
+    cleanup();
+    setUpdate({ status: 'checking', failure: 'notHttps' });
+    render(<VersionRow host />);
+    expect(screen.queryByTestId('update-failure')).toBeNull();
+  });
+
   it.each([
     ['0.2.5', 'Cantora v0.2.5'],
     ['', 'Cantora '],

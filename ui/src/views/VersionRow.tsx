@@ -1,7 +1,7 @@
 import { inHost } from '../bridge';
 import { IconRefresh } from '../icons';
 import { useT } from '../settings';
-import { updateStore, useUpdate, type UpdateStatus } from '../update';
+import { updateStore, useUpdate, type UpdateFailure, type UpdateStatus } from '../update';
 
 const LABELS: Record<UpdateStatus, string> = {
   idle: 'update.check',
@@ -12,11 +12,23 @@ const LABELS: Record<UpdateStatus, string> = {
   error: 'update.error',
 };
 
-/** The account panel's version row; inside the host also the update button, whose label follows the flow. */
+const FAILURES: Record<UpdateFailure, string> = {
+  notHttps: 'update.whyNotHttps',
+  notSetUp: 'update.whyNotSetUp',
+  network: 'update.whyNetwork',
+  server: 'update.whyServer',
+  refused: 'update.whyRefused',
+  install: 'update.whyInstall',
+  other: 'update.whyOther',
+};
+
+/** The account panel's version row; inside the host also the update button, whose label follows the flow,
+ * and after a failure the reason. */
 export function VersionRow({ host = inHost }: { host?: boolean }) {
   const t = useT();
   const status = useUpdate((s) => s.status);
   const current = useUpdate((s) => s.current);
+  const failure = useUpdate((s) => (s.status === 'error' ? s.failure : null));
   const busy = status === 'checking' || status === 'downloading';
   const press = () => {
     const store = updateStore.getState();
@@ -30,6 +42,11 @@ export function VersionRow({ host = inHost }: { host?: boolean }) {
           <IconRefresh size={14} className={status === 'checking' || status === 'downloading' ? 'spin' : undefined} />
           <span>{t(LABELS[status])}</span>
         </button>
+      )}
+      {host && failure && (
+        <div className="account-update-why" data-testid="update-failure">
+          {t(FAILURES[failure])}
+        </div>
       )}
     </div>
   );

@@ -8,6 +8,7 @@
 #include "platform/linux/glib_handles.h"
 #include "platform/linux/gtk_web_engine.h"
 #include "platform/linux/posix_device_identity.h"
+#include "platform/linux/posix_local_files.h"
 #include "platform/linux/system_clock.h"
 #include "platform/linux/web_memory_policy.h"
 #include "platform/linux/web_rendering_policy.h"
@@ -46,6 +47,7 @@ struct Shell {
     SystemClock clock;
     PosixDeviceIdentity device;
     ArchiveInstaller installer;
+    PosixLocalFiles local_files;
     Application app;
 
     Shell(AppConfig const& c, HostOptions o)
@@ -75,6 +77,7 @@ struct Shell {
         out.clock = &clock;
         out.device = &device;
         out.installer = &installer;
+        out.local_files = &local_files;
         out.request_exit = [this](int status) {
             exit_status = status;
             g_application_quit(G_APPLICATION(gtk_app.get()));

@@ -149,9 +149,16 @@ MprisMetadata parse_metadata(GVariant* metadata)
     auto album = VariantPtr::adopt(lookup(metadata, "xesam:album"));
     auto length = VariantPtr::adopt(lookup(metadata, "mpris:length"));
     auto track_id = VariantPtr::adopt(lookup(metadata, "mpris:trackid"));
+    auto url = VariantPtr::adopt(lookup(metadata, "xesam:url"));
     out.properties.title = string_of(title.get());
     out.properties.artist = artists_of(artist.get());
     out.properties.album = string_of(album.get());
+    if (url && g_variant_is_of_type(url.get(), G_VARIANT_TYPE_STRING)) {
+        gsize size = 0;
+        char const* text = g_variant_get_string(url.get(), &size);
+        if (size <= kMediaUrlLimit)
+            out.properties.url.assign(text, size);
+    }
     if (auto us = variant_as_int64(length.get()); us && *us > 0)
         out.length = ticks_from_us(*us);
     // A cut track id would name another track: one that long is no usable id.

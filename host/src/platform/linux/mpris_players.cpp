@@ -102,6 +102,21 @@ void MprisPlayers::remember_desktop_entry(std::string const& name, std::string e
     m_players[name].desktop_entry = std::move(entry);
 }
 
+std::optional<std::string> MprisPlayers::identity(std::string const& name) const
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_players.find(name);
+    if (it == m_players.end())
+        return std::nullopt;
+    return it->second.identity;
+}
+
+void MprisPlayers::remember_identity(std::string const& name, std::string identity)
+{
+    std::lock_guard lock(m_mutex);
+    m_players[name].identity = std::move(identity);
+}
+
 void MprisPlayers::saw_status(std::string const& name, bool playing)
 {
     std::lock_guard lock(m_mutex);

@@ -38,6 +38,8 @@ public:
 
     std::optional<std::string> desktop_entry(std::string const& name) const;
     void remember_desktop_entry(std::string const& name, std::string entry);
+    std::optional<std::string> identity(std::string const& name) const;
+    void remember_identity(std::string const& name, std::string identity);
 
     // A reading saw the player's status; a change to playing counts as activity.
     void saw_status(std::string const& name, bool playing);
@@ -50,6 +52,7 @@ private:
     struct Player {
         std::optional<std::string> owner;
         std::optional<std::string> desktop_entry;
+        std::optional<std::string> identity;
         std::optional<Clock::time_point> unresponsive_until;
         bool playing { false };
         std::uint64_t started_playing { 0 }; // activity order; 0 = never seen playing

@@ -90,21 +90,38 @@ MprisSession::CallResult MprisSession::call(char const* interface, char const* m
     return result;
 }
 
+std::optional<std::string> MprisSession::root_string(char const* property)
+{
+    auto result
+        = call(kPropertiesInterface, "Get", g_variant_new("(ss)", kRootInterface, property), "(v)", kMprisReadTimeout);
+    if (result.end == CallEnd::Answered) {
+        VariantPtr value = VariantPtr::adopt(g_variant_get_child_value(result.reply.get(), 0));
+        VariantPtr inner = VariantPtr::adopt(g_variant_get_variant(value.get()));
+        return g_variant_is_of_type(inner.get(), G_VARIANT_TYPE_STRING)
+            ? std::string(cut_text(g_variant_get_string(inner.get(), nullptr)))
+            : std::string();
+    }
+    if (!unresponsive())
+        return std::string(); // an error answer: the player has none
+    return std::nullopt;
+}
+
+std::expected<std::string, std::string> MprisSession::player_name()
+{
+    std::optional<std::string> identity = m_players ? m_players->identity(m_bus_name) : std::nullopt;
+    if (!identity) {
+        identity = root_string("Identity");
+        if (identity && m_players)
+            m_players->remember_identity(m_bus_name, *identity);
+    }
+    return identity.value_or(std::string());
+}
+
 std::expected<std::string, std::string> MprisSession::source_app_user_model_id()
 {
     std::optional<std::string> desktop_entry = m_players ? m_players->desktop_entry(m_bus_name) : std::nullopt;
     if (!desktop_entry) {
-        auto result = call(kPropertiesInterface, "Get", g_variant_new("(ss)", kRootInterface, "DesktopEntry"), "(v)",
-            kMprisReadTimeout);
-        if (result.end == CallEnd::Answered) {
-            VariantPtr value = VariantPtr::adopt(g_variant_get_child_value(result.reply.get(), 0));
-            VariantPtr inner = VariantPtr::adopt(g_variant_get_variant(value.get()));
-            desktop_entry = g_variant_is_of_type(inner.get(), G_VARIANT_TYPE_STRING)
-                ? std::string(cut_text(g_variant_get_string(inner.get(), nullptr)))
-                : std::string();
-        } else if (!unresponsive()) {
-            desktop_entry = std::string(); // an error answer: the player has none
-        }
+        desktop_entry = root_string("DesktopEntry");
         // Kept until the name changes owner; a player that did not answer is asked again later.
         if (desktop_entry && m_players)
             m_players->remember_desktop_entry(m_bus_name, *desktop_entry);

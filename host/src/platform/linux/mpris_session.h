@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 typedef struct _GDBusConnection GDBusConnection;
@@ -39,6 +40,8 @@ public:
     std::expected<MediaProperties, std::string> media_properties() override;
     std::expected<PlaybackStatus, std::string> playback_status() override;
     std::expected<Timeline, std::string> timeline() override;
+    // The Identity property, asked once per owner.
+    std::expected<std::string, std::string> player_name() override;
     std::expected<bool, std::string> toggle_play_pause() override;
     std::expected<bool, std::string> skip_next() override;
     std::expected<bool, std::string> skip_previous() override;
@@ -68,6 +71,8 @@ private:
     // Next or Previous, when the player allows control and that `capability`.
     std::expected<bool, std::string> skip(char const* capability, char const* method);
     std::expected<std::int64_t, std::string> read_position_us();
+    // A string property of the root interface; empty when the player has none, nothing when it did not answer.
+    std::optional<std::string> root_string(char const* property);
 
     ObjectPtr<GDBusConnection> m_connection;
     std::string m_bus_name;

@@ -1,0 +1,308 @@
+// The user's own lyrics read from real files on disk: tags written by TagLib, a .lrc beside the song,
+// a lyrics folder, and hostile files where a song or lyrics should be.
+#include "linux/song_files.h"
+#include "lyrics/local_lyrics.h"
+#include "lyrics/lrc_text.h"
+#include "platform/linux/posix_local_files.h"
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace cantora;
+using namespace cantora::linux_tests;
+using cantora::lyrics::LyricsKind;
+
+namespace {
+
+struct Seen {
+    std::string source;
+    std::string id;
+    LyricsKind kind;
+    std::string text;
+};
+
+struct Outcome {
+    std::vector<Seen> candidates;
+    std::vector<std::string> problems;
+};
+
+Outcome look(std::string const& url, std::optional<std::string> folder = std::string(), std::string artist = "Band",
+    std::string title = "Song")
+{
+    platform::linux_backend::PosixLocalFiles files;
+    auto answer = lyrics::find_local_lyrics(files, { url, std::move(artist), std::move(title), std::move(folder) });
+    Outcome out;
+    for (auto& c : answer.candidates)
+        out.candidates.push_back({ c.source, c.id, c.lyrics.kind, c.lyrics.text });
+    for (auto& p : answer.problems)
+        out.problems.push_back(p.source + ": " + p.message);
+    return out;
+}
+
+std::string joined(std::vector<std::string> const& lines)
+{
+    std::string out;
+    for (auto const& line : lines)
+        out += line + "\n";
+    return out;
+}
+
+} // namespace
+
+TEST(LocalLyricsFiles, SongFileTagsOfEveryKindGiveTheirLyrics)
+{
+    ScratchFolder dir;
+    struct Case {
+        char const* name;
+        std::function<void(std::filesystem::path const&)> make;
+        LyricsKind kind;
+        char const* first_line;
+    };
+    Case const cases[] = {
+        { "sylt.mp3",
+            [](auto const& p) {
+                write_mp3(p);
+                tag_mp3_sylt(p, { { 1000, "Ein" }, { 4500, "Zwei" } });
+            },
+            LyricsKind::Synced, "[00:01.00]Ein" },
+        { "uslt-lrc.mp3",
+            [](auto const& p) {
+                write_mp3(p);
+                tag_mp3_uslt(p, "[00:02.00]Uno\n[00:05.00]Dos\n");
+            },
+            LyricsKind::Synced, "[00:02.00]Uno" },
+        { "uslt-plain.mp3",
+            [](auto const& p) {
+                write_mp3(p);
+                tag_mp3_uslt(p, "Just words\nno times");
+            },
+            LyricsKind::Plain, "Just words" },
+        { "both.mp3",
+            [](auto const& p) {
+                write_mp3(p);
+                tag_mp3_uslt(p, "Plain words");
+                tag_mp3_sylt(p, { { 3000, "Timed" } });
+            },
+            LyricsKind::Synced, "[00:03.00]Timed" },
+        { "lyrics.flac",
+            [](auto const& p) {
+                write_flac(p);
+                tag_flac_comment(p, "LYRICS", "[00:01.50]Un\n[00:03.00]Deux\n");
+            },
+            LyricsKind::Synced, "[00:01.50]Un" },
+        { "synced.flac",
+            [](auto const& p) {
+                write_flac(p);
+                tag_flac_comment(p, "LYRICS", "Plain words");
+                tag_flac_comment(p, "SYNCEDLYRICS", "[00:04.00]Quatre\n");
+            },
+            LyricsKind::Synced, "[00:04.00]Quatre" },
+        { "plain.flac",
+            [](auto const& p) {
+                write_flac(p);
+                tag_flac_comment(p, "LYRICS", "Une chanson");
+            },
+            LyricsKind::Plain, "Une chanson" },
+    };
+    for (auto const& c : cases) {
+        auto path = dir / c.name;
+        c.make(path);
+        auto seen = look(file_url(path));
+        ASSERT_EQ(seen.candidates.size(), 1u) << c.name << "\n" << joined(seen.problems);
+        EXPECT_EQ(seen.candidates[0].source, "file") << c.name;
+        EXPECT_EQ(seen.candidates[0].id, "tags") << c.name;
+        EXPECT_EQ(seen.candidates[0].kind, c.kind) << c.name;
+        EXPECT_TRUE(seen.candidates[0].text.starts_with(c.first_line)) << c.name << ": " << seen.candidates[0].text;
+        EXPECT_TRUE(seen.problems.empty()) << c.name << "\n" << joined(seen.problems);
+    }
+}
+
+TEST(LocalLyricsFiles, TagsThenTheLrcBesideTheSongThenTheLyricsFolder)
+{
+    ScratchFolder dir;
+    std::filesystem::create_directory(dir / "Music");
+    std::filesystem::create_directory(dir / "lyrics");
+    auto song = dir / "Music" / "Ünïcode Song.mp3";
+    write_mp3(song);
+    tag_mp3_sylt(song, { { 1000, "From the tags" } });
+    write_file(dir / "Music" / "Ünïcode Song.lrc", "[00:01.00]Beside the song\n");
+    write_file(dir / "lyrics" / "BAND - SONG.lrc", "[00:01.00]From the folder\n");
+
+    auto seen = look(file_url(song), (dir / "lyrics").string());
+    ASSERT_EQ(seen.candidates.size(), 3u) << joined(seen.problems);
+    EXPECT_EQ(seen.candidates[0].id, "tags");
+    EXPECT_EQ(seen.candidates[1].source, "file");
+    EXPECT_EQ(seen.candidates[1].id, "lrc");
+    EXPECT_EQ(seen.candidates[1].text, "[00:01.00]Beside the song\n");
+    EXPECT_EQ(seen.candidates[2].source, "folder");
+    EXPECT_EQ(seen.candidates[2].id, "BAND - SONG.lrc");
+
+    // The osdlyrics pattern comes first; "/" in a name becomes "_"; Spotify tracks (no file) still use the folder.
+    write_file(dir / "lyrics" / "band-song.lrc", "[00:01.00]Pattern\n");
+    write_file(dir / "lyrics" / "AC_DC - Thunder.lrc", "[00:01.00]Slash\n");
+    EXPECT_EQ(look("", (dir / "lyrics").string()).candidates.at(0).id, "band-song.lrc");
+    EXPECT_EQ(
+        look("https://open.spotify.com/track/x", (dir / "lyrics").string(), "AC/DC", "Thunder").candidates.at(0).id,
+        "AC_DC - Thunder.lrc");
+    EXPECT_TRUE(look("", (dir / "lyrics").string(), "Nobody", "Nothing").candidates.empty());
+}
+
+TEST(LocalLyricsFiles, TheFolderDefaultsToDotLyricsInHomeWhenItExists)
+{
+    ScratchFolder home;
+    auto saved = std::getenv("HOME") ? std::optional<std::string>(std::getenv("HOME")) : std::nullopt;
+    ::setenv("HOME", home.path().c_str(), 1);
+    EXPECT_TRUE(look("", std::nullopt).problems.empty()); // no ~/.lyrics: nothing, and no complaint
+    std::filesystem::create_directory(home / ".lyrics");
+    write_file(home / ".lyrics" / "Band-Song.lrc", "[00:01.00]Home\n");
+    EXPECT_EQ(look("", std::nullopt).candidates.at(0).text, "[00:01.00]Home\n");
+    EXPECT_EQ(look("", "~/.lyrics").candidates.at(0).text, "[00:01.00]Home\n");
+    EXPECT_TRUE(look("", "").candidates.empty()); // the folder turned off
+    EXPECT_EQ(look("", "relative/lyrics").problems.at(0), "folder: the lyrics folder must be a full path");
+    EXPECT_EQ(look("", (home / "missing").string()).problems.at(0),
+        "folder: the lyrics folder cannot be read: the file does not exist");
+    if (saved)
+        ::setenv("HOME", saved->c_str(), 1);
+}
+
+// Each hostile file ends in a clear outcome: lyrics within the limits, or a problem that says why.
+TEST(LocalLyricsFiles, HostileFilesEndInAClearOutcomeWithinTheLimits)
+{
+    ScratchFolder dir;
+    struct Case {
+        char const* what;
+        std::function<std::filesystem::path(std::filesystem::path const&)> make; // answers the song's path
+        std::optional<LyricsKind> found;                                         // tags or .lrc found
+        char const* problem;                                                     // part of the problem text
+    };
+    Case const cases[] = {
+        { "a 50 MB tag that also holds lyrics",
+            [](auto const& d) {
+                auto p = d / "big-picture.mp3";
+                write_mp3(p);
+                tag_mp3_picture(p, 50u << 20);
+                tag_mp3_uslt(p, "[00:01.00]Still found\n");
+                return p;
+            },
+            LyricsKind::Synced, nullptr },
+        { "50 MB of lyrics in USLT",
+            [](auto const& d) {
+                auto p = d / "big-lyrics.mp3";
+                write_mp3(p);
+                tag_mp3_uslt(p, "[00:01.00]" + std::string(50u << 20, 'a'));
+                return p;
+            },
+            std::nullopt, "larger than 256 KiB" },
+        { "a SYLT frame of a million entries",
+            [](auto const& d) {
+                auto p = d / "million.mp3";
+                write_mp3(p);
+                SyltEntries entries;
+                for (std::uint32_t i = 0; i < 1'000'000; ++i)
+                    entries.push_back({ i, "a" });
+                tag_mp3_sylt(p, entries);
+                return p;
+            },
+            std::nullopt, "entries" },
+        { "broken ID3v2 frames",
+            [](auto const& d) {
+                auto p = d / "broken.mp3";
+                std::string tag("ID3\x04\x00\x00\x00\x00\x02\x00", 10); // 256 bytes of frames follow
+                std::string frames = std::string("SYLT\x00\x00\x0F\xFF\x00\x00", 10) + std::string(246, '\xFF');
+                write_file(p, tag + frames);
+                std::ofstream(p, std::ios::app | std::ios::binary) << std::string(417 * 4, '\0');
+                return p;
+            },
+            std::nullopt, nullptr },
+        { "random bytes named .mp3",
+            [](auto const& d) {
+                auto p = d / "noise.mp3";
+                std::string noise;
+                for (int i = 0; i < 100000; ++i)
+                    noise += char((i * 7919) % 251);
+                write_file(p, noise);
+                return p;
+            },
+            std::nullopt, nullptr },
+        { "a FIFO where the song should be",
+            [](auto const& d) {
+                auto p = d / "fifo.mp3";
+                ::mkfifo(p.c_str(), 0600);
+                return p;
+            },
+            std::nullopt, "fifo.mp3: not a regular file" },
+        { "a symbolic link loop",
+            [](auto const& d) {
+                auto p = d / "loop.mp3";
+                std::filesystem::create_symlink(d / "loop2.mp3", p);
+                std::filesystem::create_symlink(p, d / "loop2.mp3");
+                return p;
+            },
+            std::nullopt, "loop.mp3: too many symbolic links" },
+        { "a folder where the song should be",
+            [](auto const& d) {
+                auto p = d / "folder.mp3";
+                std::filesystem::create_directory(p);
+                return p;
+            },
+            std::nullopt, "folder.mp3: a folder, not a file" },
+        { "a device behind a symbolic link",
+            [](auto const& d) {
+                auto p = d / "null.mp3";
+                std::filesystem::create_symlink("/dev/zero", p);
+                return p;
+            },
+            std::nullopt, "null.mp3: not a regular file" },
+        { "a FIFO where the .lrc should be",
+            [](auto const& d) {
+                auto p = d / "fifo-lrc.mp3";
+                write_mp3(p);
+                ::mkfifo((d / "fifo-lrc.lrc").c_str(), 0600);
+                return p;
+            },
+            std::nullopt, "fifo-lrc.lrc: not a regular file" },
+        { "an .lrc above the size limit",
+            [](auto const& d) {
+                auto p = d / "huge-lrc.mp3";
+                write_mp3(p);
+                write_file(d / "huge-lrc.lrc", "[00:01.00]" + std::string(lyrics::kMaxLyricsBytes, 'a'));
+                return p;
+            },
+            std::nullopt, "huge-lrc.lrc: the file is larger than 256 KiB" },
+        { "an .lrc above the line limit",
+            [](auto const& d) {
+                auto p = d / "long-lrc.mp3";
+                write_mp3(p);
+                write_file(d / "long-lrc.lrc", std::string(lyrics::kMaxLyricsLines + 5, '\n') + "[00:01.00]a\n");
+                return p;
+            },
+            std::nullopt, "long-lrc.lrc: the lyrics have more than 10000 lines" },
+    };
+    for (auto const& c : cases) {
+        auto path = c.make(dir.path());
+        auto seen = look(file_url(path));
+        if (c.found) {
+            ASSERT_EQ(seen.candidates.size(), 1u) << c.what << "\n" << joined(seen.problems);
+            EXPECT_EQ(seen.candidates[0].kind, *c.found) << c.what;
+            EXPECT_LE(seen.candidates[0].text.size(), lyrics::kMaxLyricsBytes) << c.what;
+        } else {
+            EXPECT_TRUE(seen.candidates.empty()) << c.what;
+        }
+        if (c.problem) {
+            ASSERT_EQ(seen.problems.size(), 1u) << c.what << "\n" << joined(seen.problems);
+            EXPECT_NE(seen.problems[0].find(c.problem), std::string::npos) << c.what << ": " << seen.problems[0];
+        }
+    }
+}
+
+TEST(LocalLyricsFiles, AHostileLyricsFolderEntryIsSkippedWithItsReason)
+{
+    ScratchFolder dir;
+    ::mkfifo((dir / "Band-Song.lrc").c_str(), 0600);
+    write_file(dir / "Band - Song.lrc", "[00:01.00]Second pattern\n");
+    auto seen = look("", dir.path().string());
+    ASSERT_EQ(seen.candidates.size(), 1u);
+    EXPECT_EQ(seen.candidates[0].id, "Band - Song.lrc");
+    EXPECT_EQ(seen.problems, (std::vector<std::string> { "folder: Band-Song.lrc: not a regular file" }));
+}

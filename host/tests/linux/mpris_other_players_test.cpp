@@ -1,0 +1,88 @@
+// Players other than Spotify and Apple Music on a real bus of the test's own: named while not followed,
+// followed as "other" with their name and track URL when the person asks, and driven like Spotify.
+#include "fakes/test_pool.h"
+#include "linux/mpris_test_support.h"
+#include "now_playing/demo_clock.h"
+#include "now_playing/player_command.h"
+#include "now_playing/reading.h"
+#include "platform/linux/mpris_media_sessions.h"
+#include <gtest/gtest.h>
+
+using namespace cantora;
+using namespace cantora::now_playing;
+using namespace cantora::linux_tests;
+using cantora::fakes::program_pool;
+using cantora::platform::linux_backend::MprisMediaSessions;
+
+namespace {
+
+struct OtherPlayersTest : ::testing::Test {
+    PrivateBus bus;
+    MprisMediaSessions sessions { bus.address() };
+    DemoClock demo;
+};
+
+std::vector<std::string> const kRhythmbox { "--name", "rhythmbox", "--identity", "Rhythmbox", "--title", "Local Song",
+    "--artist", "Band", "--status", "Playing", "--url", "file:///music/Local%20Song.mp3" };
+
+} // namespace
+
+TEST_F(OtherPlayersTest, AnotherPlayerIsNamedUntilFollowedThenReportedAsOther)
+{
+    TestPlayer rhythmbox(bus, kRhythmbox);
+
+    auto idle = take_reading(sessions, demo, program_pool(), Followed::Supported);
+    EXPECT_FALSE(idle.track);
+    EXPECT_EQ(idle.elsewhere, "Rhythmbox");
+
+    auto followed = take_reading(sessions, demo, program_pool(), Followed::All);
+    ASSERT_TRUE(followed.track);
+    EXPECT_EQ(followed.track->source, PlayerSource::Other);
+    EXPECT_EQ(followed.track->player, "Rhythmbox");
+    EXPECT_EQ(followed.track->title, "Local Song");
+    EXPECT_EQ(followed.track->url, "file:///music/Local%20Song.mp3");
+    EXPECT_FALSE(followed.elsewhere);
+    auto json = to_json(followed);
+    EXPECT_EQ(json["track"]["source"], "other");
+    EXPECT_EQ(json["elsewhere"], nullptr);
+}
+
+TEST_F(OtherPlayersTest, TheChoiceRulesHoldAcrossSpotifyAndOtherPlayers)
+{
+    TestPlayer spotify(bus, { "--name", "spotify", "--title", "Paused Song", "--status", "Paused" });
+    TestPlayer rhythmbox(bus, kRhythmbox);
+    struct Case {
+        Followed followed;
+        char const* title;
+        std::optional<std::string> elsewhere;
+    };
+    Case const cases[] = {
+        { Followed::Supported, "Paused Song", std::nullopt }, // a track is there: no name of another player
+        { Followed::All, "Local Song", std::nullopt },        // the playing one wins
+    };
+    for (auto const& c : cases) {
+        auto report = take_reading(sessions, demo, program_pool(), c.followed);
+        ASSERT_TRUE(report.track);
+        EXPECT_EQ(report.track->title, c.title);
+        EXPECT_EQ(report.elsewhere, c.elsewhere);
+    }
+    ASSERT_EQ(rhythmbox.send("pause").substr(0, 2), "ok");
+    // None plays: the session order, in which the player that played last comes first.
+    EXPECT_EQ(take_reading(sessions, demo, program_pool(), Followed::All).track->title, "Local Song");
+}
+
+TEST_F(OtherPlayersTest, CommandsForOtherReachThePlayerThatIsShown)
+{
+    TestPlayer vlc(bus, { "--name", "vlc", "--identity", "VLC", "--title", "Paused", "--status", "Paused" });
+    TestPlayer rhythmbox(bus, kRhythmbox);
+    PollWake wake;
+    auto answer = run_player_command(Json { { "source", "other" }, { "action", "playpause" } }, &sessions,
+        program_pool(), demo, wake, Followed::All);
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_EQ(rhythmbox.wait_for_call("PlayPause"), "call PlayPause");
+    EXPECT_TRUE(wake.take());
+    // Not followed, another player is out of reach.
+    auto refused = run_player_command(Json { { "source", "other" }, { "action", "playpause" } }, &sessions,
+        program_pool(), demo, wake, Followed::Supported);
+    EXPECT_EQ(refused.error(), "unsupported");
+}

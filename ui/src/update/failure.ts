@@ -1,0 +1,20 @@
+/** Why the update flow failed, as a kind the interface can name in every language (the host's text is English). */
+export type UpdateFailure = 'notHttps' | 'notSetUp' | 'network' | 'server' | 'refused' | 'install' | 'other';
+
+/** The step that failed: the check, or the download-and-install with its restart. */
+export type UpdateStep = 'check' | 'install';
+
+const KINDS: ReadonlyArray<readonly [RegExp, UpdateFailure]> = [
+  [/only HTTPS addresses/i, 'notHttps'],
+  [/no update endpoint|no update-signing key|cannot be updated|cannot restart/i, 'notSetUp'],
+  [/update was refused/i, 'refused'],
+  [/error sending request|could not start an HTTP request|too many redirects|redirect refused|timed? ?out/i, 'network'],
+  [/answered status|manifest|larger than|too large|not a JSON|pub_date|platform entry/i, 'server'],
+];
+
+/** Sorts the host's error text (or an Error) into a failure kind; what matches nothing is "install" or "other". */
+export function updateFailure(error: unknown, step: UpdateStep): UpdateFailure {
+  const text = typeof error === 'string' ? error : error instanceof Error ? error.message : '';
+  for (const [pattern, kind] of KINDS) if (pattern.test(text)) return kind;
+  return step === 'install' ? 'install' : 'other';
+}
