@@ -44,6 +44,22 @@ struct LocalServer {
                 return sink.write("x", 1);
             });
         });
+        server.Get("/big", [](httplib::Request const&, httplib::Response& res) {
+            res.set_content(std::string(3 * 1024 * 1024, 'x'), "application/json");
+        });
+        // 200 KiB with its length announced, 1 KiB every 5 ms: about a second.
+        server.Get("/sized", [](httplib::Request const&, httplib::Response& res) {
+            res.set_content_provider(
+                200 * 1024, "application/octet-stream", [](size_t offset, size_t length, httplib::DataSink& sink) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    std::string piece(std::min<size_t>(1024, length), char('a' + offset % 26));
+                    return sink.write(piece.data(), piece.size());
+                });
+        });
+        server.Get("/to-sized", [](httplib::Request const&, httplib::Response& res) {
+            res.set_redirect("/sized", 302);
+            res.set_content(std::string(5000, 'r'), "text/plain");
+        });
         // Headers and one byte, then silence until the server stops.
         server.Get("/stall", [this](httplib::Request const&, httplib::Response& res) {
             res.set_chunked_content_provider("text/plain", [this](size_t offset, httplib::DataSink& sink) {
@@ -181,6 +197,71 @@ TEST_F(HttpFixture, SilenceAndSlownessEndAsNetworkErrors)
     }
 }
 
+TEST_F(HttpFixture, AnAnswerLargerThanTheRequestAllowsEndsTheExchange)
+{
+    struct Case {
+        char const* path;
+        std::optional<std::size_t> max_bytes; // nullopt: the default
+        char const* error;                    // nullptr: answered
+    } const cases[] = {
+        { "/big", std::nullopt, "the answer is larger than 2 MiB" },
+        { "/big", 4 * 1024 * 1024, nullptr },
+        { "/big", 3 * 1024 * 1024, nullptr },
+        { "/big", 3 * 1024 * 1024 - 1, "the answer is larger than 3145727 bytes" },
+        { "/hello", 5, nullptr },
+        { "/hello", 4, "the answer is larger than 4 bytes" },
+        { "/sized", 100 * 1024, "the answer is larger than 100 KiB" },
+    };
+    for (auto const& c : cases) {
+        HttpRequest request { "GET", server.url(c.path), {}, {} };
+        if (c.max_bytes)
+            request.max_bytes = *c.max_bytes;
+        auto response = perform_http(request, scope, cancelled);
+        if (c.error) {
+            ASSERT_FALSE(response) << c.path;
+            EXPECT_EQ(response.error(), c.error);
+        } else {
+            EXPECT_TRUE(response && response->status == 200) << c.path << (response ? "" : response.error());
+        }
+    }
+}
+
+TEST_F(HttpFixture, ADeadlineScaledToTheAnnouncedLengthLetsADownloadFinishAndEndsATrickle)
+{
+    HttpLimits const fixed {
+        .connect = std::chrono::seconds(5), .stall = std::chrono::seconds(10), .total = std::chrono::milliseconds(300)
+    };
+    HttpLimits scaled = fixed;
+    scaled.min_bytes_per_second = 50 * 1024; // 200 KiB: 300 ms + 4 s
+    std::optional<std::uint64_t> announced;
+    std::size_t received = 0;
+    int starts = 0;
+    HttpTransfer transfer;
+    transfer.limits = scaled;
+    transfer.on_start = [&](std::optional<std::uint64_t> length) {
+        ++starts;
+        announced = length;
+    };
+    transfer.on_chunk = [&](std::size_t bytes) { received += bytes; };
+
+    // Through a redirect whose own body is not progress of the download.
+    auto finished = perform_http({ "GET", server.url("/to-sized"), {}, {} }, scope, cancelled, transfer);
+    ASSERT_TRUE(finished) << finished.error();
+    EXPECT_EQ(finished->body.size(), 200u * 1024);
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(announced, 200u * 1024);
+    EXPECT_EQ(received, 200u * 1024);
+
+    auto fixed_ends = perform_http({ "GET", server.url("/sized"), {}, {} }, scope, cancelled, fixed);
+    ASSERT_FALSE(fixed_ends);
+    EXPECT_TRUE(fixed_ends.error().ends_with("no answer within 300 ms")) << fixed_ends.error();
+
+    // 50 bytes a second and no length: the time allowed grows by a millisecond a second.
+    auto trickle = perform_http({ "GET", server.url("/slow"), {}, {} }, scope, cancelled, scaled);
+    ASSERT_FALSE(trickle);
+    EXPECT_TRUE(trickle.error().contains("no answer within 30")) << trickle.error();
+}
+
 TEST(FetchArgs, DecodesTheDocumentsShapeAndRefusesBadParts)
 {
     auto call = decode_fetch_args(
@@ -189,11 +270,19 @@ TEST(FetchArgs, DecodesTheDocumentsShapeAndRefusesBadParts)
     EXPECT_EQ(call->request.method, "POST");
     EXPECT_EQ(call->request.body, "hi");
     EXPECT_EQ(call->request.headers.at(0).second, "b");
-    EXPECT_FALSE(decode_fetch_args(Json::parse(R"({"rid":3,"method":"GET","url":"http://x/"})"))->request.body);
+    auto plain = decode_fetch_args(Json::parse(R"({"rid":3,"method":"GET","url":"http://x/"})"));
+    EXPECT_FALSE(plain->request.body);
+    EXPECT_EQ(plain->request.max_bytes, kDefaultMaxResponseBytes);
+    EXPECT_EQ(decode_fetch_args(Json::parse(R"({"rid":3,"method":"GET","url":"http://x/","maxBytes":300000})"))
+                  ->request.max_bytes,
+        300000u);
 
     for (std::string bad : { R"({"method":"GET","url":"u"})", R"({"rid":1,"method":"G T","url":"u"})",
              R"({"rid":1,"method":"GET","url":"u","headers":[["a"]]})",
-             R"({"rid":1,"method":"GET","url":"u","body":"@@"})" }) {
+             R"({"rid":1,"method":"GET","url":"u","body":"@@"})", R"({"rid":1,"method":"GET","url":"u","maxBytes":0})",
+             R"({"rid":1,"method":"GET","url":"u","maxBytes":1.5})",
+             R"({"rid":1,"method":"GET","url":"u","maxBytes":"big"})",
+             R"({"rid":1,"method":"GET","url":"u","maxBytes":1e12})" }) {
         auto decoded = decode_fetch_args(Json::parse(bad));
         ASSERT_FALSE(decoded) << bad;
         EXPECT_TRUE(decoded.error().starts_with("invalid args `")) << decoded.error();

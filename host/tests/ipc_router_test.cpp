@@ -7,6 +7,8 @@
 #include "fakes/queue_executor.h"
 #include "fakes/recording_window.h"
 #include "shared_facts.h"
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 using namespace cantora;
@@ -108,10 +110,12 @@ TEST_F(RouterFixture, MalformedMessagesAreRefused)
 
 TEST_F(RouterFixture, DeeplyNestedArgumentsAreRefused)
 {
-    std::string nested = std::string(5000, '[') + std::string(5000, ']');
-    auto reply = call("main", R"({"name":"event.emit","args":{"event":"x","payload":)" + nested + "}}");
-    EXPECT_TRUE(reply["err"].get<std::string>().contains("nested deeper")) << reply.dump();
-    EXPECT_TRUE(events.events().empty());
+    for (std::size_t depth : { 5000, 400'000 }) {
+        std::string nested = std::string(depth, '[') + std::string(depth, ']');
+        auto reply = call("main", R"({"name":"event.emit","args":{"event":"x","payload":)" + nested + "}}");
+        EXPECT_EQ(reply["err"], "invalid IPC message: nested deeper than 128 levels") << depth;
+        EXPECT_TRUE(events.events().empty());
+    }
 }
 
 TEST_F(RouterFixture, WorkerCommandsAnswerThroughTheEventLoop)
@@ -193,25 +197,54 @@ TEST_F(RouterFixture, OpenerAllowsOnlyItsSchemes)
         EXPECT_EQ(call("main", Json({ { "name", "opener.open_url" }, { "args", { { "url", url } } } }).dump()),
             Json::parse(R"({"ok":null})"))
             << url;
-    for (std::string url : { "/etc/passwd", "file:///etc/passwd", "javascript:alert(1)", "cantora://auth/apple" })
+    for (std::string url : { "/etc/passwd", "file:///etc/passwd", "javascript:alert(1)", "cantora://auth/apple",
+             "https://vocabrie.com/\n--new-window", "https://vocabrie.com/\r\nX: y", "mailto:a@b.c\t",
+             "https://vocabrie.com/\x7f", "https://vocabrie.com/\xc2\x85" })
         EXPECT_TRUE(call("main", Json({ { "name", "opener.open_url" }, { "args", { { "url", url } } } }).dump())
                         .contains("err"))
             << url;
     EXPECT_EQ(opener.opened.size(), 3u);
 }
 
-TEST_F(RouterFixture, RevealItemTakesOnlyAbsolutePaths)
+TEST_F(RouterFixture, RevealItemTakesOnlyAbsolutePathsOfExistingItems)
 {
     fakes::FakeOpener opener;
     context.opener = &opener;
+    char pattern[] = "/tmp/cantora-reveal-XXXXXX";
+    std::string folder = mkdtemp(pattern);
+    std::string song = folder + "/song.lrc";
+    std::ofstream(song) << "[00:01.00]a\n";
     auto reveal = [this](Json path) {
         return call("main", Json({ { "name", "opener.reveal_item" }, { "args", { { "path", path } } } }).dump());
     };
-    EXPECT_EQ(reveal("/home/user/Music/song.lrc"), Json::parse(R"({"ok":null})"));
-    for (Json path : { Json("Music/song.lrc"), Json(""), Json(42) })
-        EXPECT_TRUE(reveal(path).contains("err")) << path;
+    struct Case {
+        Json path;
+        char const* revealed; // nullptr: refused
+    } const cases[] = {
+        { song, song.c_str() },
+        { folder + "/./x/../song.lrc", song.c_str() },
+        { folder + "/", folder.c_str() },
+        { "/../../" + song.substr(1), song.c_str() },
+        { folder + "/missing.lrc", nullptr },
+        { "/../../etc/no-such-file", nullptr },
+        { "Music/song.lrc", nullptr },
+        { "../" + song, nullptr },
+        { "", nullptr },
+        { 42, nullptr },
+    };
+    for (auto const& c : cases) {
+        opener.revealed.clear();
+        auto answer = reveal(c.path);
+        if (c.revealed) {
+            EXPECT_EQ(answer, Json::parse(R"({"ok":null})")) << c.path;
+            EXPECT_EQ(opener.revealed, std::vector<std::string> { c.revealed }) << c.path;
+        } else {
+            EXPECT_TRUE(answer.contains("err")) << c.path;
+            EXPECT_TRUE(opener.revealed.empty()) << c.path;
+        }
+    }
     EXPECT_TRUE(call("overlay", R"({"name":"opener.reveal_item","args":{"path":"/tmp"}})").contains("err"));
-    EXPECT_EQ(opener.revealed, std::vector<std::string> { "/home/user/Music/song.lrc" });
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(RouterFixture, UpdaterFacilitiesAnswerInsteadOfBeingAbsent)

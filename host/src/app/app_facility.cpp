@@ -4,6 +4,7 @@
 #include "base/host_context.h"
 #include "commands/args.h"
 #include "net/url_scope.h"
+#include <filesystem>
 
 namespace cantora {
 
@@ -27,6 +28,23 @@ void register_deep_link_facility(FacilityTable& table, HostContext& context)
     });
 }
 
+namespace {
+
+std::expected<std::string, std::string> revealable_path(std::string const& text)
+{
+    if (!text.starts_with('/') || text.find('\0') != std::string::npos)
+        return std::unexpected(std::string("expected an absolute path"));
+    auto normal = std::filesystem::path(text).lexically_normal().string();
+    if (normal.size() > 1 && normal.ends_with('/'))
+        normal.pop_back();
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(normal, error)))
+        return std::unexpected("no such file or folder: " + normal);
+    return normal;
+}
+
+} // namespace
+
 void register_opener_facility(FacilityTable& table, HostContext& context)
 {
     table.add_sync("opener.open_url", [&context](CallOrigin const&, Json const& json) -> commands::CommandResult {
@@ -34,6 +52,8 @@ void register_opener_facility(FacilityTable& table, HostContext& context)
         auto url = args.string("url");
         if (!url)
             return std::unexpected(url.error());
+        if (net::has_control_characters(*url))
+            return std::unexpected(args.error("url", "contains control characters"));
         auto const& config = *context.config;
         if (!net::opener_allows(config.opener_schemes, config.opener_patterns, *url)) {
             std::string schemes;
@@ -49,17 +69,18 @@ void register_opener_facility(FacilityTable& table, HostContext& context)
         return nullptr;
     });
     // Shows a file of the computer in its folder; only absolute paths, so nothing depends on the host's
-    // working folder.
+    // working folder, and the file manager gets the path without "." and ".." parts.
     table.add_sync("opener.reveal_item", [&context](CallOrigin const&, Json const& json) -> commands::CommandResult {
         commands::Args args("opener.reveal_item", json);
         auto path = args.string("path");
         if (!path)
             return std::unexpected(path.error());
-        if (!path->starts_with('/') || path->find('\0') != std::string::npos)
-            return std::unexpected(args.error("path", "expected an absolute path"));
+        auto item = revealable_path(*path);
+        if (!item)
+            return std::unexpected(args.error("path", item.error()));
         if (!context.opener)
             return std::unexpected(std::string("no file manager on this system"));
-        auto revealed = context.opener->reveal_item(*path);
+        auto revealed = context.opener->reveal_item(*item);
         if (!revealed)
             return std::unexpected(revealed.error());
         return nullptr;

@@ -191,6 +191,10 @@ std::expected<void, std::string> Application::run_setup_step()
     }
 
     register_lock_shortcut();
+
+    // An install the host did not live to finish left scratch folders beside the installation.
+    if (m_context.installer)
+        m_context.executor->spawn_io([installer = m_context.installer] { installer->remove_leftovers(); });
     return {};
 }
 

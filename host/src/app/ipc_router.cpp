@@ -1,4 +1,5 @@
 #include "app/ipc_router.h"
+#include "base/outside_json.h"
 #include <memory>
 #include <vector>
 
@@ -45,24 +46,8 @@ commands::CommandResult run_guarded(commands::Handler const& handler, Json const
     }
 }
 
-// Nesting deeper than this would only serve to exhaust the stack of the recursive JSON writer.
-constexpr std::size_t kMaxArgsDepth = 128;
-
-bool depth_within(Json const& root, std::size_t limit)
-{
-    std::vector<std::pair<Json const*, std::size_t>> pending { { &root, 1 } };
-    while (!pending.empty()) {
-        auto [value, depth] = pending.back();
-        pending.pop_back();
-        if (depth > limit)
-            return false;
-        if (value->is_structured())
-            for (auto const& child : *value)
-                if (child.is_structured())
-                    pending.emplace_back(&child, depth + 1);
-    }
-    return true;
-}
+// No message of the documents comes near this depth.
+constexpr int kMaxMessageDepth = 128;
 
 } // namespace
 
@@ -79,8 +64,11 @@ void IpcRouter::handle_message(std::string const& label, std::string_view messag
 {
     if (message.size() > kMaxIpcMessageBytes)
         return reply(err_reply("invalid IPC message: larger than 64 MiB"));
-    Json parsed = Json::parse(message, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object())
+    auto outside = parse_outside_json(message, kMaxMessageDepth);
+    if (!outside)
+        return reply(err_reply("invalid IPC message: " + outside.error()));
+    Json parsed = std::move(*outside);
+    if (!parsed.is_object())
         return reply(err_reply("invalid IPC message: expected a JSON object {name, args}"));
     auto name_it = parsed.find("name");
     if (name_it == parsed.end() || !name_it->is_string() || name_it->get_ref<std::string const&>().empty())
@@ -92,8 +80,6 @@ void IpcRouter::handle_message(std::string const& label, std::string_view messag
             return reply(err_reply("invalid args for command `" + name + "`: arguments must be a JSON object"));
         args = std::move(*args_it);
     }
-    if (!depth_within(args, kMaxArgsDepth))
-        return reply(err_reply("invalid args for command `" + name + "`: nested deeper than 128 levels"));
     if (name.find('.') != std::string::npos)
         return run_facility(label, name, std::move(args), std::move(reply));
     run_command(name, std::move(args), std::move(reply));

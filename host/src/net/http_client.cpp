@@ -7,21 +7,57 @@ namespace cantora::net {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 struct Exchange {
     HttpResponse response;
+    CURL* curl { nullptr };
     std::atomic<bool> const* cancelled { nullptr };
+    HttpTransfer const* transfer { nullptr };
+    std::size_t max_bytes { 0 };
+    Clock::time_point start; // of the whole exchange, redirects included
+    std::optional<std::uint64_t> announced;
+    bool started { false };
     bool too_large { false };
+    bool out_of_time { false };
+    std::chrono::milliseconds allowed { 0 };
 };
+
+bool is_redirect_status(long status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// The answer's length as announced, told once to the caller; not for the body of a redirect.
+void announce(Exchange& exchange)
+{
+    if (exchange.started)
+        return;
+    exchange.started = true;
+    curl_off_t length = -1;
+    curl_easy_getinfo(exchange.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (length >= 0)
+        exchange.announced = std::uint64_t(length);
+    if (exchange.transfer->on_start)
+        exchange.transfer->on_start(exchange.announced);
+}
 
 size_t on_body(char* data, size_t size, size_t count, void* user)
 {
     auto* exchange = static_cast<Exchange*>(user);
     size_t bytes = size * count;
-    if (exchange->response.body.size() + bytes > kMaxResponseBytes) {
+    if (exchange->response.body.size() + bytes > exchange->max_bytes) {
         exchange->too_large = true;
         return 0;
     }
+    long status = 0;
+    curl_easy_getinfo(exchange->curl, CURLINFO_RESPONSE_CODE, &status);
+    bool final_answer = !is_redirect_status(status);
+    if (final_answer)
+        announce(*exchange);
     exchange->response.body.append(data, bytes);
+    if (final_answer && exchange->transfer->on_chunk)
+        exchange->transfer->on_chunk(bytes);
     return bytes;
 }
 
@@ -53,10 +89,21 @@ size_t on_header(char* data, size_t size, size_t count, void* user)
     return size * count;
 }
 
-int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+// libcurl calls this often while data flows and about once a second while it does not.
+int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t)
 {
     auto* exchange = static_cast<Exchange*>(user);
-    return exchange->cancelled->load(std::memory_order_acquire) ? 1 : 0;
+    if (exchange->cancelled->load(std::memory_order_acquire))
+        return 1;
+    auto const& limits = exchange->transfer->limits;
+    if (limits.min_bytes_per_second > 0) {
+        exchange->allowed = allowed_time(limits, exchange->announced, std::uint64_t(std::max<curl_off_t>(0, received)));
+        if (Clock::now() - exchange->start > exchange->allowed) {
+            exchange->out_of_time = true;
+            return 1;
+        }
+    }
+    return 0;
 }
 
 struct CurlDeleter {
@@ -71,8 +118,6 @@ bool safe_header_text(std::string_view text)
     return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
 
-using Clock = std::chrono::steady_clock;
-
 std::string seconds_text(std::chrono::milliseconds span)
 {
     auto ms = span.count();
@@ -80,24 +125,35 @@ std::string seconds_text(std::chrono::milliseconds span)
 }
 
 std::expected<Exchange, std::string> one_hop(HttpRequest const& request, std::atomic<bool> const& cancelled,
-    HttpLimits const& limits, Clock::time_point deadline, std::string& redirect_to)
+    HttpTransfer const& transfer, Clock::time_point start, std::string& redirect_to)
 {
+    auto const& limits = transfer.limits;
+    auto deadline = start + limits.total;
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0)
+    bool scaled = limits.min_bytes_per_second > 0;
+    if (!scaled && left.count() <= 0)
         return std::unexpected(
             "error sending request for url (" + request.url + "): no answer within " + seconds_text(limits.total));
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl)
         return std::unexpected("could not start an HTTP request");
     Exchange exchange;
+    exchange.curl = curl.get();
     exchange.cancelled = &cancelled;
+    exchange.transfer = &transfer;
+    exchange.max_bytes = request.max_bytes;
+    exchange.start = start;
     CURL* c = curl.get();
     curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(limits.connect.count()));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(left.count()));
+    // A deadline that grows with the announced length is kept by on_progress instead.
+    if (!scaled)
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(left.count()));
+    if (!transfer.ca_file.empty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, transfer.ca_file.c_str());
     // Under one byte a second for the whole stall time counts as a dead connection.
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(std::max<long long>(1, (limits.stall.count() + 999) / 1000)));
@@ -128,10 +184,13 @@ std::expected<Exchange, std::string> one_hop(HttpRequest const& request, std::at
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
 
     CURLcode code = curl_easy_perform(c);
+    if (exchange.out_of_time)
+        return std::unexpected(
+            "error sending request for url (" + request.url + "): no answer within " + seconds_text(exchange.allowed));
     if (code == CURLE_ABORTED_BY_CALLBACK || cancelled.load(std::memory_order_acquire))
         return std::unexpected(std::string(kCancelledText));
     if (exchange.too_large)
-        return std::unexpected("response body larger than 64 MiB");
+        return std::unexpected("the answer is larger than " + byte_size_text(request.max_bytes));
     if (code == CURLE_OPERATION_TIMEDOUT) {
         // libcurl's own timer may end a little before the deadline.
         bool whole = Clock::now() + std::chrono::milliseconds(100) >= deadline;
@@ -142,6 +201,8 @@ std::expected<Exchange, std::string> one_hop(HttpRequest const& request, std::at
     if (code != CURLE_OK)
         return std::unexpected("error sending request for url (" + request.url + "): " + curl_easy_strerror(code));
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &exchange.response.status);
+    if (!is_redirect_status(exchange.response.status))
+        announce(exchange);
     char* location = nullptr;
     curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location);
     redirect_to = location ? location : "";
@@ -151,10 +212,37 @@ std::expected<Exchange, std::string> one_hop(HttpRequest const& request, std::at
 
 } // namespace
 
+std::chrono::milliseconds allowed_time(
+    HttpLimits const& limits, std::optional<std::uint64_t> announced, std::uint64_t received)
+{
+    if (limits.min_bytes_per_second == 0)
+        return limits.total;
+    std::uint64_t bytes = std::max(announced.value_or(0), received);
+    return limits.total + std::chrono::milliseconds(bytes * 1000 / limits.min_bytes_per_second);
+}
+
+std::string byte_size_text(std::size_t bytes)
+{
+    constexpr std::size_t kib = 1024;
+    if (bytes >= kib * kib && bytes % (kib * kib) == 0)
+        return std::to_string(bytes / (kib * kib)) + " MiB";
+    if (bytes >= kib && bytes % kib == 0)
+        return std::to_string(bytes / kib) + " KiB";
+    return std::to_string(bytes) + " bytes";
+}
+
 std::expected<HttpResponse, std::string> perform_http(
     HttpRequest request, ScopeCheck const& scope, std::atomic<bool> const& cancelled, HttpLimits const& limits)
 {
-    auto deadline = Clock::now() + limits.total;
+    HttpTransfer transfer;
+    transfer.limits = limits;
+    return perform_http(std::move(request), scope, cancelled, transfer);
+}
+
+std::expected<HttpResponse, std::string> perform_http(
+    HttpRequest request, ScopeCheck const& scope, std::atomic<bool> const& cancelled, HttpTransfer const& transfer)
+{
+    auto start = Clock::now();
     for (auto const& [name, value] : request.headers)
         if (name.empty() || !safe_header_text(name) || !safe_header_text(value) || name.find(':') != std::string::npos)
             return std::unexpected("invalid header " + name);
@@ -164,12 +252,11 @@ std::expected<HttpResponse, std::string> perform_http(
     request.url = *first;
     for (int hop = 0;; ++hop) {
         std::string redirect_to;
-        auto exchange = one_hop(request, cancelled, limits, deadline, redirect_to);
+        auto exchange = one_hop(request, cancelled, transfer, start, redirect_to);
         if (!exchange)
             return std::unexpected(exchange.error());
         long status = exchange->response.status;
-        bool redirect = (status == 301 || status == 302 || status == 303 || status == 307 || status == 308)
-            && !redirect_to.empty();
+        bool redirect = is_redirect_status(status) && !redirect_to.empty();
         if (!redirect)
             return std::move(exchange->response);
         if (hop + 1 > kMaxRedirects)

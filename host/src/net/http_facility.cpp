@@ -4,6 +4,7 @@
 #include "commands/args.h"
 #include "net/base64.h"
 #include "net/url_scope.h"
+#include <cmath>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -55,6 +56,16 @@ std::expected<FetchCall, std::string> decode_fetch_args(Json const& json)
                 return std::unexpected(args.error("headers", "expected a list of [name, value] pairs"));
             call.request.headers.emplace_back(pair[0].get<std::string>(), pair[1].get<std::string>());
         }
+    }
+    auto max_bytes = args.optional_number("maxBytes");
+    if (!max_bytes)
+        return std::unexpected(max_bytes.error());
+    if (*max_bytes) {
+        double limit = **max_bytes;
+        if (limit < 1 || limit > double(kMaxFetchBytes) || limit != std::floor(limit))
+            return std::unexpected(
+                args.error("maxBytes", "expected a whole number of bytes from 1 to " + std::to_string(kMaxFetchBytes)));
+        call.request.max_bytes = std::size_t(limit);
     }
     auto body = args.optional_string("body");
     if (!body)

@@ -18,7 +18,11 @@ struct FetchCall {
     HttpRequest request;
 };
 
-// {rid, method, url, headers: [[name, value]], body: base64 | undefined}
+// The most a document may ask for with `maxBytes`.
+inline constexpr std::size_t kMaxFetchBytes = 64 * 1024 * 1024;
+
+// {rid, method, url, headers: [[name, value]], body: base64 | undefined, maxBytes: number | undefined};
+// without `maxBytes` an answer may have kDefaultMaxResponseBytes.
 std::expected<FetchCall, std::string> decode_fetch_args(Json const& args);
 // {status, statusText, url, headers: [[name, value]], body: base64}
 Json response_json(HttpResponse const& response);

@@ -34,7 +34,7 @@ constexpr std::string_view kTrusted = "trusted comment: ";
 
 } // namespace
 
-std::expected<void, std::string> verify_minisign(
+std::expected<std::string, std::string> verify_minisign(
     std::string_view public_key, std::string_view signature, std::string_view data)
 {
     if (sodium_init() < 0)
@@ -90,7 +90,7 @@ std::expected<void, std::string> verify_minisign(
             reinterpret_cast<unsigned char const*>(signed_comment.data()), signed_comment.size(), pk)
         != 0)
         return std::unexpected(std::string("the trusted comment was altered"));
-    return {};
+    return std::string(sig_lines[2].substr(kTrusted.size()));
 }
 
 } // namespace cantora::net

@@ -1,4 +1,5 @@
 #include "net/update_manifest.h"
+#include "base/outside_json.h"
 #include "net/semver.h"
 
 namespace cantora::net {
@@ -78,9 +79,12 @@ std::expected<std::optional<UpdateOffer>, std::string> read_manifest(
         return std::nullopt;
     if (status != 200)
         return std::unexpected("the update manifest answered status " + std::to_string(status));
-    Json manifest = Json::parse(body, nullptr, false);
-    if (manifest.is_discarded() || !manifest.is_object())
+    auto parsed = parse_outside_json(body);
+    if (!parsed)
+        return std::unexpected("the update manifest is " + parsed.error());
+    if (!parsed->is_object())
         return std::unexpected(std::string("the update manifest is not a JSON object"));
+    Json manifest = std::move(*parsed);
     auto version_text = optional_string(manifest, "version");
     if (!version_text)
         return std::unexpected(std::string("the update manifest has no version"));
@@ -134,6 +138,17 @@ std::expected<std::optional<UpdateOffer>, std::string> read_manifest(
             "the update manifest has no entry for " + platform_keys(target).front() + " or " + target.platform);
     offer.raw = std::move(manifest);
     return offer;
+}
+
+std::expected<void, std::string> check_release_comment(
+    std::string_view comment, std::string_view version, std::string_view platform)
+{
+    std::string expected = "cantora " + std::string(version) + " " + std::string(platform);
+    while (!comment.empty() && (comment.back() == ' ' || comment.back() == '\t'))
+        comment.remove_suffix(1);
+    if (comment != expected)
+        return std::unexpected("the signed archive is \"" + std::string(comment) + "\", not " + expected);
+    return {};
 }
 
 Json offer_json(UpdateOffer const& offer, double rid)

@@ -35,6 +35,11 @@ bool is_rfc3339(std::string_view text);
 std::expected<std::optional<UpdateOffer>, std::string> read_manifest(
     long status, std::string_view body, std::string_view current_version, UpdateTarget const& target);
 
+// A release's signature carries the trusted comment "cantora <version> <platform>" ("cantora 0.2.5
+// linux-x86_64"), so that the signed file of one release cannot be offered as another.
+std::expected<void, std::string> check_release_comment(
+    std::string_view comment, std::string_view version, std::string_view platform);
+
 // The handle the document receives from updater.check.
 Json offer_json(UpdateOffer const& offer, double rid);
 

@@ -109,9 +109,25 @@ std::string url_scheme(std::string_view url)
     return lower(std::string(scheme));
 }
 
+bool has_control_characters(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7f)
+            return true;
+        // U+0080 to U+009F in UTF-8.
+        if (byte == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9f
+            && static_cast<unsigned char>(text[i + 1]) >= 0x80)
+            return true;
+    }
+    return false;
+}
+
 bool opener_allows(
     std::vector<std::string> const& schemes, std::vector<std::string> const& patterns, std::string_view url)
 {
+    if (has_control_characters(url))
+        return false;
     auto scheme = url_scheme(url);
     if (scheme.empty())
         return false;

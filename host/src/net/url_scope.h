@@ -21,6 +21,11 @@ std::expected<std::string, std::string> check_http_scope(std::vector<std::string
 // The scheme of an absolute URL, lower-cased; empty when the text has none (a file path, for example).
 std::string url_scheme(std::string_view url);
 
+// C0 and C1 control characters and DEL: a line break in a URL handed to a system handler can end up as
+// a second argument or header there.
+bool has_control_characters(std::string_view text);
+
+// Never true for a URL with control characters.
 bool opener_allows(
     std::vector<std::string> const& schemes, std::vector<std::string> const& patterns, std::string_view url);
 

@@ -1,10 +1,13 @@
 #include "platform/linux/archive_installer.h"
+#include "platform/linux/archive_unpack.h"
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <glib.h>
+#include <sstream>
 #include <stdio.h>
 #include <unistd.h>
+#include <vector>
 
 namespace cantora::platform::linux_backend {
 
@@ -24,75 +27,101 @@ struct Scratch {
     }
 };
 
-} // namespace
+struct Installation {
+    fs::path executable;
+    fs::path folder;
+};
 
-ArchiveInstaller::ArchiveInstaller(std::string executable)
-    : m_executable(std::move(executable))
-{
-}
-
-std::expected<void, std::string> ArchiveInstaller::install(std::string_view archive)
+std::expected<Installation, std::string> find_installation(std::string const& executable_path)
 {
     std::error_code error;
-    fs::path executable = fs::weakly_canonical(m_executable, error);
+    fs::path executable = fs::weakly_canonical(executable_path, error);
     if (error)
         return std::unexpected("cannot find the installed program: " + error.message());
     fs::path folder = executable.parent_path();
     if (!fs::exists(folder / kInstallationMarker))
         return std::unexpected("this copy of Cantora was not installed from a release archive: " + folder.string());
-    fs::path parent = folder.parent_path();
-    std::string stem = "." + folder.filename().string();
+    return Installation { executable, folder };
+}
 
-    std::string archive_template = (parent / (stem + ".download-XXXXXX")).string();
-    int fd = mkstemp(archive_template.data());
-    if (fd < 0)
-        return std::unexpected("cannot write next to " + folder.string());
-    Scratch archive_file { archive_template };
-    std::size_t written = 0;
-    while (written < archive.size()) {
-        auto n = ::write(fd, archive.data() + written, archive.size() - written);
-        if (n <= 0) {
-            ::close(fd);
-            return std::unexpected("cannot write the downloaded archive");
-        }
-        written += std::size_t(n);
-    }
-    ::close(fd);
+// Scratch names beside the folder: ".<folder>.new-XXXXXX" (and ".download-" from earlier versions).
+std::string scratch_prefix(fs::path const& folder, char const* kind)
+{
+    return "." + folder.filename().string() + "." + kind + "-";
+}
 
-    std::string unpack_template = (parent / (stem + ".new-XXXXXX")).string();
+std::string marker_version(fs::path const& marker)
+{
+    std::ifstream in(marker);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string version = text.str();
+    while (!version.empty() && std::isspace(static_cast<unsigned char>(version.back())))
+        version.pop_back();
+    return version;
+}
+
+} // namespace
+
+ArchiveInstaller::ArchiveInstaller(std::string executable, UnpackLimits limits)
+    : m_executable(std::move(executable))
+    , m_limits(limits)
+{
+}
+
+std::expected<void, std::string> ArchiveInstaller::install(std::string_view archive, std::string_view version)
+{
+    std::lock_guard lock(m_mutex);
+    auto installation = find_installation(m_executable);
+    if (!installation)
+        return std::unexpected(installation.error());
+    auto const& [executable, folder] = *installation;
+
+    std::string unpack_template = (folder.parent_path() / (scratch_prefix(folder, "new") + "XXXXXX")).string();
     if (!mkdtemp(unpack_template.data()))
         return std::unexpected("cannot create a folder next to " + folder.string());
     Scratch unpacked { unpack_template };
-
-    char const* argv[]
-        = { "tar", "-xzf", archive_template.c_str(), "-C", unpack_template.c_str(), "--no-same-owner", nullptr };
-    int status = 0;
-    gchar* errors = nullptr;
-    GError* spawn_error = nullptr;
-    if (!g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr,
-            GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL), nullptr, nullptr, nullptr, &errors, &status,
-            &spawn_error)) {
-        std::string text = spawn_error ? spawn_error->message : "tar did not start";
-        g_clear_error(&spawn_error);
-        return std::unexpected("cannot unpack the archive: " + text);
-    }
-    std::string tar_errors = errors ? errors : "";
-    g_free(errors);
-    if (!g_spawn_check_wait_status(status, nullptr))
-        return std::unexpected("cannot unpack the archive: " + tar_errors);
-
     fs::path fresh = unpack_template;
+    if (auto done = unpack_archive(archive, fresh, m_limits); !done)
+        return std::unexpected("the archive was refused: " + done.error());
+
     fs::path fresh_program = fresh / executable.filename();
-    if (!fs::exists(fresh / kInstallationMarker) || !fs::is_regular_file(fresh_program)
+    fs::path fresh_marker = fresh / kInstallationMarker;
+    if (!fs::is_regular_file(fresh_marker) || !fs::is_regular_file(fresh_program)
         || access(fresh_program.c_str(), X_OK) != 0)
         return std::unexpected("the archive does not hold an installation of Cantora");
+    if (auto held = marker_version(fresh_marker); held != version)
+        return std::unexpected("the archive was refused: it holds version " + held + ", not " + std::string(version));
 
+    std::error_code error;
     fs::permissions(fresh, fs::status(folder).permissions(), error);
     // One atomic swap: the folder's name holds either every old file or every new one.
     if (renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, folder.c_str(), RENAME_EXCHANGE) != 0)
-        return std::unexpected("cannot replace " + folder.string() + ": " + std::string(g_strerror(errno)));
+        return std::unexpected("cannot replace " + folder.string() + ": " + std::string(std::strerror(errno)));
     // `unpacked` now names the old files, which go when it does.
     return {};
+}
+
+void ArchiveInstaller::remove_leftovers()
+{
+    std::lock_guard lock(m_mutex);
+    auto installation = find_installation(m_executable);
+    if (!installation)
+        return;
+    auto const& folder = installation->folder;
+    std::string const prefixes[] = { scratch_prefix(folder, "new"), scratch_prefix(folder, "download") };
+    std::vector<fs::path> leftovers;
+    std::error_code error;
+    for (auto const& entry : fs::directory_iterator(folder.parent_path(), error)) {
+        auto name = entry.path().filename().string();
+        for (auto const& prefix : prefixes)
+            if (name.starts_with(prefix) && name.size() == prefix.size() + 6) // mkstemp's six characters
+                leftovers.push_back(entry.path());
+    }
+    for (auto const& path : leftovers) {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
 }
 
 } // namespace cantora::platform::linux_backend
