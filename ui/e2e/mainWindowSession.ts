@@ -39,13 +39,20 @@ export async function signInPreview(page: Page): Promise<'service' | 'offline'> 
   return 'offline';
 }
 
+/** What the stand-in host's updater offers, and how many installs fail before one succeeds. */
+export interface FakeUpdater {
+  version: string;
+  failedInstalls: number;
+}
+
 /**
  * A stand-in for the desktop host's IPC object, for views that only exist inside the host (a real player's
  * track, the compact import button): it reports one Spotify track, keeps a session token, and lets every
- * network request fail as if offline. `more` adds or replaces answers by command name.
+ * network request fail as if offline. `more` adds or replaces answers by command name. With `updater` it
+ * offers that release; restarts are counted in `window.__e2eRestarts`.
  */
-export async function fakeHost(page: Page, more: Record<string, unknown> = {}): Promise<void> {
-  await page.addInitScript(([user, more]) => {
+export async function fakeHost(page: Page, more: Record<string, unknown> = {}, updater: FakeUpdater | null = null): Promise<void> {
+  await page.addInitScript(({ user, more, updater }) => {
     localStorage.setItem('cantora.user', JSON.stringify(user));
     const track = {
       source: 'spotify',
@@ -63,16 +70,28 @@ export async function fakeHost(page: Page, more: Record<string, unknown> = {}): 
       overlay_status: { visible: false, locked: false },
       ...more,
     };
+    let failuresLeft = updater?.failedInstalls ?? 0;
+    const page = window as unknown as { __CANTORA_IPC__: unknown; __e2eRestarts: number };
+    page.__e2eRestarts = 0;
+    if (updater) {
+      answers['app.version'] = '0.2.4';
+      answers['updater.check'] = { rid: 1, currentVersion: '0.2.4', version: updater.version, date: null, body: null, rawJson: {} };
+    }
     let nextId = 1;
-    (window as unknown as { __CANTORA_IPC__: unknown }).__CANTORA_IPC__ = {
+    page.__CANTORA_IPC__ = {
       label: 'main',
       invoke(name: string) {
         if (name === 'http.fetch') return Promise.reject('network down');
+        if (name === 'updater.download_and_install' && failuresLeft > 0) {
+          failuresLeft -= 1;
+          return Promise.reject('error sending request for url: no answer within 120 s');
+        }
+        if (name === 'process.restart') page.__e2eRestarts += 1;
         return Promise.resolve(name in answers ? answers[name] : null);
       },
       listen: () => nextId++,
       unlisten: () => undefined,
       emit: () => undefined,
     };
-  }, [CACHED_USER, more] as const);
+  }, { user: CACHED_USER, more, updater });
 }

@@ -18,3 +18,14 @@ export function updateFailure(error: unknown, step: UpdateStep): UpdateFailure {
   for (const [pattern, kind] of KINDS) if (pattern.test(text)) return kind;
   return step === 'install' ? 'install' : 'other';
 }
+
+/** The localization key that names each failure kind. */
+export const FAILURE_TEXT_KEYS: Readonly<Record<UpdateFailure, string>> = {
+  notHttps: 'update.whyNotHttps',
+  notSetUp: 'update.whyNotSetUp',
+  network: 'update.whyNetwork',
+  server: 'update.whyServer',
+  refused: 'update.whyRefused',
+  install: 'update.whyInstall',
+  other: 'update.whyOther',
+};

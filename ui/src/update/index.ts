@@ -8,7 +8,7 @@ import { createUpdateStore, type UpdateState } from './store';
 
 export { createUpdateStore } from './store';
 export type { UpdateDeps, UpdateHandle, UpdateHost, UpdateState, UpdateStatus, UpdateStore } from './store';
-export { updateFailure } from './failure';
+export { FAILURE_TEXT_KEYS, updateFailure } from './failure';
 export type { UpdateFailure, UpdateStep } from './failure';
 export { percentOf, tallyDownload, START_TALLY } from './progress';
 export type { DownloadEvent, DownloadTally } from './progress';

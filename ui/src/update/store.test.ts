@@ -93,9 +93,26 @@ describe('update store', () => {
     const store = createUpdateStore({ host, builtVersion: '0.2.4' });
     await store.getState().check();
     await store.getState().install();
-    expect(store.getState()).toMatchObject({ status: 'error', failure });
+    expect(store.getState()).toMatchObject({ status: 'error', failure, failedStep: 'install' });
     await store.getState().check();
-    expect(store.getState()).toMatchObject({ status: 'available', failure: null });
+    expect(store.getState()).toMatchObject({ status: 'available', failure: null, failedStep: null });
+  });
+
+  it('a failed install can be tried again with the same offer', async () => {
+    const downloadAndInstall = vi
+      .fn<UpdateHost['downloadAndInstall']>()
+      .mockRejectedValueOnce('error sending request for url (https://x/a.tar.gz): no answer within 120 s')
+      .mockResolvedValueOnce(undefined);
+    const host = fakeHost({ downloadAndInstall });
+    const store = createUpdateStore({ host, builtVersion: '0.2.4' });
+    await store.getState().check();
+    await store.getState().install();
+    expect(store.getState()).toMatchObject({ status: 'error', failure: 'network', failedStep: 'install' });
+    await store.getState().install();
+    expect(downloadAndInstall).toHaveBeenCalledTimes(2);
+    expect(downloadAndInstall.mock.calls[1][0]).toBe(handle);
+    expect(host.restart).toHaveBeenCalledTimes(1);
+    expect(store.getState()).toMatchObject({ status: 'downloading', failure: null, failedStep: null });
   });
 
   it('installs only a pending update; dismiss only hides', async () => {

@@ -1,5 +1,5 @@
 import { createStore, type StoreApi } from 'zustand/vanilla';
-import { updateFailure, type UpdateFailure } from './failure';
+import { updateFailure, type UpdateFailure, type UpdateStep } from './failure';
 import { START_TALLY, tallyDownload, type DownloadEvent } from './progress';
 
 export type UpdateStatus = 'idle' | 'checking' | 'available' | 'none' | 'downloading' | 'error';
@@ -30,9 +30,12 @@ export interface UpdateState {
   dismissed: boolean;
   /** Why the last check or install failed while `status` is "error", else null. */
   failure: UpdateFailure | null;
+  /** Which step failed while `status` is "error"; after a failed install the bar offers to try again. */
+  failedStep: UpdateStep | null;
   /** Ignored outside the host and while a check or a download runs. */
   check(): Promise<void>;
-  /** Downloads, verifies and installs the pending update, then restarts; only with a pending update. */
+  /** Downloads, verifies and installs the pending update, then restarts; only with a pending update, also
+   * again after a failed install. */
   install(): Promise<void>;
   dismiss(): void;
 }
@@ -54,24 +57,25 @@ export function createUpdateStore({ host, builtVersion }: UpdateDeps): UpdateSto
     progress: 0,
     dismissed: false,
     failure: null,
+    failedStep: null,
 
     async check() {
       const { status } = get();
       if (!host || status === 'checking' || status === 'downloading') return;
-      set({ status: 'checking', failure: null });
+      set({ status: 'checking', failure: null, failedStep: null });
       try {
         const [handle, running] = await Promise.all([host.check(), host.version()]);
         pending = handle;
         set(handle ? { status: 'available', current: running, version: handle.version } : { status: 'none', current: running, version: null });
       } catch (error) {
-        set({ status: 'error', failure: updateFailure(error, 'check') });
+        set({ status: 'error', failure: updateFailure(error, 'check'), failedStep: 'check' });
       }
     },
 
     async install() {
       const handle = pending;
       if (!host || !handle || get().status === 'downloading') return;
-      set({ status: 'downloading', progress: 0, failure: null });
+      set({ status: 'downloading', progress: 0, failure: null, failedStep: null });
       let tally = START_TALLY;
       try {
         await host.downloadAndInstall(handle, (event) => {
@@ -80,7 +84,7 @@ export function createUpdateStore({ host, builtVersion }: UpdateDeps): UpdateSto
         });
         await host.restart();
       } catch (error) {
-        set({ status: 'error', failure: updateFailure(error, 'install') });
+        set({ status: 'error', failure: updateFailure(error, 'install'), failedStep: 'install' });
       }
     },
 

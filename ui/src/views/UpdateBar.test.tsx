@@ -29,7 +29,7 @@ describe('UpdateBar', () => {
     ['available', true],
     ['downloading', true],
   ] as const)('status %s shows the bar: %s', (status, shown) => {
-    setUpdate({ status, version: '0.2.5' });
+    setUpdate({ status, version: '0.2.5', failure: status === 'error' ? 'network' : null, failedStep: status === 'error' ? 'check' : null });
     render(<UpdateBar />);
     expect(screen.queryByTestId('update-bar') !== null).toBe(shown);
   });
@@ -43,6 +43,21 @@ describe('UpdateBar', () => {
     expect(install).toHaveBeenCalledTimes(1);
     fireEvent.click(screen.getByTitle('Later'));
     expect(updateStore.getState().dismissed).toBe(true);
+    expect(screen.queryByTestId('update-bar')).toBeNull();
+  });
+
+  it.each([
+    ['network', 'The update server could not be reached'],
+    ['refused', 'The download’s signature did not check out, so nothing was installed'],
+    ['install', 'The update could not be installed'],
+  ] as const)('names a failed install (%s) and offers to try again, or to close', (failure, text) => {
+    const { install, check } = setUpdate({ status: 'error', version: '0.2.5', failure, failedStep: 'install' });
+    render(<UpdateBar />);
+    expect(screen.getByRole('status').textContent).toContain(text);
+    fireEvent.click(screen.getByRole('button', { name: 'Try again' }));
+    expect(install).toHaveBeenCalledTimes(1);
+    expect(check).not.toHaveBeenCalled();
+    fireEvent.click(screen.getByTitle('Later'));
     expect(screen.queryByTestId('update-bar')).toBeNull();
   });
 

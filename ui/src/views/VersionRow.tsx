@@ -1,7 +1,7 @@
 import { inHost } from '../bridge';
 import { IconRefresh } from '../icons';
 import { useT } from '../settings';
-import { updateStore, useUpdate, type UpdateFailure, type UpdateStatus } from '../update';
+import { FAILURE_TEXT_KEYS, updateStore, useUpdate, type UpdateStatus } from '../update';
 
 const LABELS: Record<UpdateStatus, string> = {
   idle: 'update.check',
@@ -12,15 +12,6 @@ const LABELS: Record<UpdateStatus, string> = {
   error: 'update.error',
 };
 
-const FAILURES: Record<UpdateFailure, string> = {
-  notHttps: 'update.whyNotHttps',
-  notSetUp: 'update.whyNotSetUp',
-  network: 'update.whyNetwork',
-  server: 'update.whyServer',
-  refused: 'update.whyRefused',
-  install: 'update.whyInstall',
-  other: 'update.whyOther',
-};
 
 /** The account panel's version row; inside the host also the update button, whose label follows the flow,
  * and after a failure the reason. */
@@ -45,7 +36,7 @@ export function VersionRow({ host = inHost }: { host?: boolean }) {
       )}
       {host && failure && (
         <div className="account-update-why" data-testid="update-failure">
-          {t(FAILURES[failure])}
+          {t(FAILURE_TEXT_KEYS[failure])}
         </div>
       )}
     </div>
