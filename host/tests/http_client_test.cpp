@@ -1,3 +1,7 @@
+#include "base/config.h"
+#include "base/facility_table.h"
+#include "base/host_context.h"
+#include "fakes/queue_executor.h"
 #include "net/base64.h"
 #include "net/http_client.h"
 #include "net/http_facility.h"
@@ -260,6 +264,33 @@ TEST_F(HttpFixture, ADeadlineScaledToTheAnnouncedLengthLetsADownloadFinishAndEnd
     auto trickle = perform_http({ "GET", server.url("/slow"), {}, {} }, scope, cancelled, scaled);
     ASSERT_FALSE(trickle);
     EXPECT_TRUE(trickle.error().contains("no answer within 30")) << trickle.error();
+}
+
+TEST(HttpFacility, FetchesStillRunningWhenTheHostClosesAreCancelled)
+{
+    cantora::testing::SilentServer silent;
+    std::string url = "http://127.0.0.1:" + std::to_string(silent.port()) + "/never";
+    AppConfig config;
+    config.http_allow = { "http://127.0.0.1:" + std::to_string(silent.port()) + "/*" };
+    fakes::QueueExecutor executor;
+    HostContext context;
+    context.config = &config;
+    context.executor = &executor;
+    auto table = std::make_unique<FacilityTable>();
+    register_http_facility(*table, context);
+    std::optional<FacilityResult> answer;
+    table->find("http.fetch")
+        ->
+        operator()(CallOrigin { "main" }, Json { { "rid", 1 }, { "method", "GET" }, { "url", url } },
+            [&answer](FacilityResult result) { answer = std::move(result); });
+    std::thread worker([&executor] { executor.drain(); });
+    while (silent.connections() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    table.reset(); // what the Application's end does
+    worker.join();
+    ASSERT_TRUE(answer.has_value());
+    ASSERT_FALSE(*answer);
+    EXPECT_EQ(answer->error(), "Request cancelled");
 }
 
 TEST(FetchArgs, DecodesTheDocumentsShapeAndRefusesBadParts)

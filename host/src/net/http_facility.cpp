@@ -117,6 +117,12 @@ public:
         if (auto it = m_requests.find(key); it != m_requests.end())
             it->second->store(true, std::memory_order_release);
     }
+    void cancel_all()
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto& [key, flag] : m_requests)
+            flag->store(true, std::memory_order_release);
+    }
 
 private:
     std::mutex m_mutex;
@@ -128,31 +134,40 @@ std::string request_key(std::string const& label, double rid)
     return label + "#" + Json(rid).dump();
 }
 
+// Held only by the table's handlers: when the table goes away (the host is closing), running requests end
+// instead of holding up the I/O pool's threads.
+struct CancelOnClose {
+    std::shared_ptr<InFlight> in_flight;
+    ~CancelOnClose() { in_flight->cancel_all(); }
+};
+
 } // namespace
 
 void register_http_facility(FacilityTable& table, HostContext& context)
 {
     auto in_flight = std::make_shared<InFlight>();
-    table.add(std::string(kFetch), [&context, in_flight](CallOrigin const& origin, Json const& args, Respond respond) {
-        auto call = decode_fetch_args(args);
-        if (!call)
-            return respond(std::unexpected(call.error()));
-        auto const& allow = context.config->http_allow;
-        // Refused before any work is queued.
-        if (auto scoped = check_http_scope(allow, call->request.url); !scoped)
-            return respond(std::unexpected(scoped.error()));
-        auto key = request_key(origin.label, call->rid);
-        auto cancelled = in_flight->start(key);
-        context.executor->spawn_io(
-            [&allow, in_flight, key, cancelled, request = std::move(call->request), respond]() mutable {
-                auto scope = [&allow](std::string_view url) { return check_http_scope(allow, url); };
-                auto response = perform_http(std::move(request), scope, *cancelled);
-                in_flight->finish(key, cancelled);
-                if (!response)
-                    return respond(std::unexpected(response.error()));
-                respond(response_json(*response));
-            });
-    });
+    auto close_guard = std::make_shared<CancelOnClose>(in_flight);
+    table.add(std::string(kFetch),
+        [&context, in_flight, close_guard](CallOrigin const& origin, Json const& args, Respond respond) {
+            auto call = decode_fetch_args(args);
+            if (!call)
+                return respond(std::unexpected(call.error()));
+            auto const& allow = context.config->http_allow;
+            // Refused before any work is queued.
+            if (auto scoped = check_http_scope(allow, call->request.url); !scoped)
+                return respond(std::unexpected(scoped.error()));
+            auto key = request_key(origin.label, call->rid);
+            auto cancelled = in_flight->start(key);
+            context.executor->spawn_io(
+                [&allow, in_flight, key, cancelled, request = std::move(call->request), respond]() mutable {
+                    auto scope = [&allow](std::string_view url) { return check_http_scope(allow, url); };
+                    auto response = perform_http(std::move(request), scope, *cancelled);
+                    in_flight->finish(key, cancelled);
+                    if (!response)
+                        return respond(std::unexpected(response.error()));
+                    respond(response_json(*response));
+                });
+        });
     table.add_sync("http.cancel", [in_flight](CallOrigin const& origin, Json const& json) -> commands::CommandResult {
         commands::Args args("http.cancel", json);
         auto rid = args.number("rid");
