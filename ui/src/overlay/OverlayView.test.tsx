@@ -41,6 +41,23 @@ describe('the overlay view', () => {
     expect(screen.queryByTestId('overlay-next')).toBeNull();
   });
 
+  it('shows the translation row only while the translation toggle is on, and the toggle says so', () => {
+    play(track);
+    const translated = timed.map((line, i) => ({ ...line, tr: `Translation ${i + 1}` }));
+    act(() => lyricsStore.setState({ song: songKey(track), status: 'ready', timed: translated, lang: 'en' }));
+    render(<OverlayView />);
+    expect(screen.getByTestId('overlay-tr').textContent).toBe('Translation 1');
+    fireEvent.mouseMove(screen.getByTestId('overlay-box'));
+    fireEvent.click(screen.getByTestId('overlay-translation'));
+    expect(OverlayPrefs.getState().showTr).toBe(false);
+    expect(screen.queryByTestId('overlay-tr')).toBeNull();
+    expect(screen.getByTestId('overlay-translation').getAttribute('aria-pressed')).toBe('false');
+    expect(screen.getByTestId('overlay-next').textContent).toBe('Second line');
+    fireEvent.click(screen.getByTestId('overlay-translation'));
+    expect(screen.getByTestId('overlay-tr').textContent).toBe('Translation 1');
+    expect(screen.getByTestId('overlay-translation').getAttribute('aria-pressed')).toBe('true');
+  });
+
   it('shows the toolbar on pointer movement with its buttons, whose presses change the prefs within limits', () => {
     play(track);
     render(<OverlayView />);

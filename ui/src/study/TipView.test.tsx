@@ -1,5 +1,5 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError, type CardAnswer, type Deck } from '../account';
 import { buildTimedLines, lyricsStore, mergeAnalysis, parseLrc } from '../lyrics';
 import { DEMO_LRC, playerStore } from '../player';
@@ -139,6 +139,21 @@ describe('the word tip', () => {
     open(6, true);
     await act(async () => fireEvent.click(screen.getByRole('button', { name: /^Word\s*夢$/ })));
     expect(notices).toEqual([['This deck is full (3,000 cards).', 'error']]);
+  });
+
+  it('places the tip again when the interface language changes its height', () => {
+    // Layout stand-in: the tip is taller in Japanese (longer hints), as a real layout would make it.
+    const height = vi.spyOn(HTMLElement.prototype, 'offsetHeight', 'get').mockImplementation(function (this: HTMLElement) {
+      return this.dataset.testid === 'tip' ? (settingsStore.getState().uiLang === 'ja' ? 160 : 100) : 0;
+    });
+    const frameWidth = vi.spyOn(HTMLElement.prototype, 'clientWidth', 'get').mockReturnValue(1000);
+    const frameHeight = vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockReturnValue(700);
+    open(6, false);
+    // The token's top is 300: the tip's bottom sits 10 above it.
+    expect(screen.getByTestId('tip').style.top).toBe('190px');
+    act(() => settingsStore.getState().set({ uiLang: 'ja' }));
+    expect(screen.getByTestId('tip').style.top).toBe('130px');
+    for (const spy of [height, frameWidth, frameHeight]) spy.mockRestore();
   });
 
   it('closes a pinned tip on Escape', () => {

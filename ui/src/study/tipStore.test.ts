@@ -11,6 +11,9 @@ describe('placeTip', () => {
     ['at the left edge', { left: 0, top: 400, bottom: 440, width: 40 }, { left: 8, top: 190 }],
     ['at the right edge', { left: 980, top: 400, bottom: 440, width: 20 }, { left: 700, top: 190 }],
     ['below and kept off the bottom', { left: 500, top: 200, bottom: 560, width: 40 }, { left: 374, top: 492 }],
+    // The flip point: above while the tip's top stays at 60 or lower down, below from 59 up.
+    ['above when its top lands exactly on 60', { left: 500, top: 270, bottom: 310, width: 40 }, { left: 374, top: 60 }],
+    ['below when its top would land on 59', { left: 500, top: 269, bottom: 309, width: 40 }, { left: 374, top: 319 }],
   ])('puts the tip %s', (_name, rect, place) => {
     expect(placeTip(rect, size, frame)).toEqual(place);
   });

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { CHECK_EVERY_MS, FIRST_CHECK_MS, scheduleUpdateChecks } from './schedule';
+import { CHECK_EVERY_MS, scheduleUpdateChecks } from './schedule';
 import { createUpdateStore } from './store';
 
 beforeEach(() => vi.useFakeTimers());
@@ -16,18 +16,20 @@ describe('update check schedule', () => {
   it('checks after 4000 ms, then every 6 hours, until stopped', () => {
     const { store, check } = storeWithCheck();
     const stop = scheduleUpdateChecks(store, true);
-    vi.advanceTimersByTime(FIRST_CHECK_MS - 1);
+    // The times themselves, not the constants: a changed delay must fail here.
+    vi.advanceTimersByTime(3999);
     expect(check).not.toHaveBeenCalled();
     vi.advanceTimersByTime(1);
     expect(check).toHaveBeenCalledTimes(1);
-    vi.advanceTimersByTime(CHECK_EVERY_MS - FIRST_CHECK_MS);
+    vi.advanceTimersByTime(21_600_000 - 4000 - 1);
+    expect(check).toHaveBeenCalledTimes(1);
+    vi.advanceTimersByTime(1);
     expect(check).toHaveBeenCalledTimes(2);
-    vi.advanceTimersByTime(CHECK_EVERY_MS);
+    vi.advanceTimersByTime(21_600_000);
     expect(check).toHaveBeenCalledTimes(3);
     stop();
-    vi.advanceTimersByTime(CHECK_EVERY_MS * 2);
+    vi.advanceTimersByTime(21_600_000 * 2);
     expect(check).toHaveBeenCalledTimes(3);
-    expect(CHECK_EVERY_MS).toBe(21_600_000);
   });
 
   it('a stop before the first check cancels it', () => {

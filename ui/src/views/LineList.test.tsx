@@ -1,5 +1,5 @@
 import { act, cleanup, fireEvent, render } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { buildTimedLines, mergeAnalysis, parseLrc } from '../lyrics';
 import { DEMO_LRC } from '../player';
 import { DEMO_ANALYSIS, TipStore } from '../study';
@@ -66,6 +66,35 @@ describe('the analysed lines of the stage', () => {
     fireEvent.click(piece(0, 6));
     fireEvent.click(piece(0, 6));
     expect(TipStore.getState().tip).toBeNull();
+  });
+
+  it('closes an unpinned tip when the song moves on to the next line, and keeps a pinned one', async () => {
+    let now = 0;
+    let clockChanged = () => undefined as void;
+    const props = {
+      lines,
+      lang: 'ja',
+      time: () => now,
+      onSeek: () => undefined,
+      running: () => false,
+      watchClock: (onChange: () => void) => ((clockChanged = onChange), () => undefined),
+    };
+    const view = render(<LineList {...props} />);
+    const piece = (line: number, ti: number) =>
+      view.container.querySelector<HTMLElement>(`.line[data-line="${line}"] .tok[data-ti="${ti}"]`)!;
+    const moveTo = async (line: number) => {
+      now = lines[line].start + 0.2;
+      act(() => clockChanged());
+      await vi.waitFor(() => expect(view.container.querySelector('.line.current')?.getAttribute('data-line')).toBe(String(line)));
+    };
+    await moveTo(0);
+    fireEvent.mouseOver(piece(0, 2));
+    expect(TipStore.getState().tip?.pinned).toBe(false);
+    await moveTo(1);
+    expect(TipStore.getState().tip).toBeNull();
+    fireEvent.click(piece(0, 6));
+    await moveTo(2);
+    expect(TipStore.getState().tip).toMatchObject({ tok: { t: '夢' }, pinned: true });
   });
 
   it('closes any tip when the shown lines are replaced', () => {
