@@ -167,6 +167,17 @@ localStorage.setItem('cantora.lyrics.v1', JSON.stringify(cache));
         wait_until(lambda: (self.window("main") is not None) == (view == "stage"), 5)
         wait_until(lambda: (self.window("overlay") is not None) == (view == "overlay"), 5)
 
+    def set_fill(self, by_word):
+        """The desktop lyrics' fill, smooth or one step per word, by its toolbar's "by word" button. False when
+        the overlay has no such button."""
+        self.in_window("overlay")
+        return bool(self.driver.execute("""
+const button = document.querySelector("[data-testid='overlay-byWord']");
+if (!button) return false;
+if ((button.getAttribute('aria-pressed') === 'true') !== arguments[0]) button.click();
+return true;
+""", by_word))
+
     def start_line_log(self):
         """Keeps the time the stage's document marks a new current line (before it is painted)."""
         self.in_window("main")
@@ -285,6 +296,9 @@ class Osdlyrics:
 
     def finish(self):
         self.quit()
+
+    def set_fill(self, by_word):
+        return False  # its OSD has one fill
 
     def start_line_log(self):
         return False  # a black box: only its screen shows when the line changes

@@ -1,7 +1,9 @@
 # Black-box readings of a set of processes and of the screen: CPU time, PSS, painted windows, line changes.
 import os
+import struct
 import threading
 import time
+import zlib
 
 from xlib import Display, DamageCounter
 
@@ -203,3 +205,40 @@ class FrameCounter:
         while not self._stop.is_set():
             select.select([self.counter], [], [], 0.05)
             self.counter.drain()
+
+
+def write_png(path, bgrx, width, height):
+    """An RGB PNG of a screen read (BGRX rows, as XGetImage gives them), with the standard library only."""
+    rgb = bytearray(width * height * 3)
+    rgb[0::3], rgb[1::3], rgb[2::3] = bgrx[2::4], bgrx[1::4], bgrx[0::4]
+    row = width * 3
+    raw = b"".join(b"\x00" + bytes(rgb[y * row:(y + 1) * row]) for y in range(height))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(raw, 1)) + chunk(b"IEND", b""))
+
+
+def record_frames(region, folder, seconds=1.0, rate=60.0):
+    """Reads a screen region `rate` times a second for `seconds` and saves each read as a PNG in `folder`
+    (000.png, 001.png, ...) with times.txt (seconds from the first read), so motion can be judged frame by
+    frame. Reads are kept in memory until the end, so the writing does not slow the reading."""
+    display = Display()
+    x, y, width, height = region
+    reads = []
+    started = time.monotonic()
+    step = 1.0 / rate
+    while (now := time.monotonic()) - started < seconds:
+        data = display.pixels(x, y, width, height)
+        if len(data) >= width * height * 4:
+            reads.append((now - started, data))
+        time.sleep(max(0.0, started + len(reads) * step - time.monotonic()))
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "times.txt"), "w") as times:
+        for index, (at, data) in enumerate(reads):
+            write_png(os.path.join(folder, f"{index:03d}.png"), data, width, height)
+            times.write(f"{index:03d}.png {at:.4f}\n")
+    return len(reads)

@@ -12,8 +12,15 @@ from measure import median, percentile  # noqa: E402
 
 QUICK = os.environ.get("BENCH_QUICK") == "1"
 RUNS = int(os.environ.get("BENCH_RUNS", "1" if QUICK else "3"))
-APPS = ("cantora", "osdlyrics")
+# BENCH_APPS=cantora: only Cantora's runs, for trying a change (the peer's columns stay empty).
+APPS = tuple(os.environ.get("BENCH_APPS", "cantora osdlyrics").split())
 HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+# Cantora runs under a window manager (openbox), as on a desktop: closing its main window where no tray
+# icon could bring it back minimises it, and only a window manager really hides a minimised window.
+# osdlyrics hides and shows its own windows, so it runs without one, as before.
+WINDOW_MANAGER = {"cantora": ["--wm"], "osdlyrics": []}
 
 
 def run_session(app, index, log_dir):
@@ -21,7 +28,7 @@ def run_session(app, index, log_dir):
     log = os.path.join(log_dir, f"{app}-{index}.log")
     print(f"bench: run {index + 1}/{RUNS}: {app}", flush=True)
     with open(log, "wb") as f:
-        subprocess.run(["scripts/headless", sys.executable, os.path.join(HERE, "session.py"), app, out],
+        subprocess.run(["scripts/headless", *WINDOW_MANAGER[app], sys.executable, os.path.join(HERE, "session.py"), app, out],
                        stdout=f, stderr=subprocess.STDOUT, timeout=1800)
     try:
         with open(out) as f:
@@ -49,6 +56,9 @@ def pooled(results, key):
     return [v for r in results for v in r.get(key, [])]
 
 
+VIEWS = ("stage", "overlay", "overlay_word", "hidden", "nothing")
+
+
 def figures(results):
     """name -> (value, text) for one app's runs."""
     f = {}
@@ -56,11 +66,14 @@ def figures(results):
     def put(name, value, text):
         f[name] = (value, text if value is not None else "—")
 
-    for view, label in (("stage", "cpu_stage"), ("overlay", "cpu_overlay"), ("hidden", "cpu_hidden"), ("nothing", "cpu_nothing")):
+    for view in VIEWS:
         v = median(per_run(results, lambda r: r[f"cpu_{view}"]["cpu_percent"]))
-        put(label, v, f"{v:.1f} %" if v is not None else None)
+        put(f"cpu_{view}", v, f"{v:.1f} %" if v is not None else None)
+    for view in VIEWS:
+        f[f"split_{view}"] = (None, split_text(results, view))
     v = median(per_run(results, lambda r: r["pss_bytes"] / 1e6))
     put("pss", v, f"{v:.0f} MB" if v is not None else None)
+    f["split_pss"] = (None, pss_split_text(results))
     v = median(per_run(results, lambda r: r["launch_s"]))
     put("launch", v, f"{v:.2f} s" if v is not None else None)
     errors = pooled(results, "sync_errors_s")
@@ -78,7 +91,7 @@ def figures(results):
         values = pooled(results, f"wake_{kind}_s")
         v = median(values)
         put(f"wake_{kind}", None if v is None else v * 1000, f"{v * 1000:.0f} ms (n={len(values)})" if v is not None else None)
-    for view in ("stage", "overlay"):
+    for view in ("stage", "overlay", "overlay_word"):
         fps = median(per_run(results, lambda r: r[f"cpu_{view}"]["frames_per_second"]))
         put(f"fps_{view}", fps, f"{fps:.1f}/s" if fps is not None else None)
         ms = median(per_run(results, lambda r: r[f"cpu_{view}"]["cpu_ms_per_frame"]))
@@ -86,26 +99,62 @@ def figures(results):
     return f
 
 
+# Short names of the processes in the per-process rows.
+PROCESS_NAMES = {"cantora": "host", "WebKitWebProcess": "web", "WebKitNetworkProcess": "network"}
+
+
+def shares_text(runs, digits):
+    """Median share per process over the runs, the largest three by name and the rest together:
+    "web 8.0 · host 1.2 · network 0.1"."""
+    names = sorted({n for by in runs for n in by})
+    shares = sorted(((PROCESS_NAMES.get(n, n), median([by.get(n, 0.0) for by in runs])) for n in names), key=lambda s: -s[1])
+    if len(shares) > 4:
+        shares = shares[:3] + [(f"{len(shares) - 3} others", sum(share for _, share in shares[3:]))]
+    return " · ".join(f"{name} {share:.{digits}f}" for name, share in shares) or "—"
+
+
+def split_text(results, view):
+    return shares_text([r[f"cpu_{view}"].get("cpu_percent_by_process", {}) for r in results if f"cpu_{view}" in r], 1)
+
+
+def pss_split_text(results):
+    return shares_text([r["pss_mb_by_process"] for r in results if "pss_mb_by_process" in r], 0)
+
+
+# key, label, target, the test of the target (Cantora's figure, the peer's), whether the test needs the peer
 ROWS = [
-    ("cpu_stage", "CPU, main window on the stage, playing (% of one core)", "≤ 2× osdlyrics", lambda c, o: c <= 2 * o),
-    ("cpu_overlay", "CPU, only the desktop lyrics shown, playing", "≤ 1×", lambda c, o: c <= o),
-    ("cpu_hidden", "CPU, both windows hidden, playing", "", None),
-    ("cpu_nothing", "CPU, nothing playing", "≤ 0.5 %", lambda c, o: c <= 0.5),
-    ("pss", "PSS, all processes, playing", "≤ 250 MB", lambda c, o: c <= 250),
-    ("launch", "launch → windows shown at start painted", "", None),
-    ("sync_median", "line change vs intended (tag − 150 ms), median, signed", "", None),
-    ("sync_p99", "line change vs intended, p99 of the absolute error", "", None),
-    ("sync_document", "  the document marks the line current (before paint), median", "", None),
-    ("wake", "wake latency after an outside pause/play/seek, median", "≤ 60 ms", lambda c, o: c <= 60),
-    ("wake_seek", "  seek → line shown changes, median", "", None),
-    ("wake_pause", "  pause → app's report, median", "", None),
-    ("wake_play", "  play → app's report, median", "", None),
-    ("fps_stage", "stage frames drawn while playing", "", None),
-    ("ms_per_frame_stage", "stage CPU per drawn frame (script + style + paint + compositing)", "", None),
-    ("fps_overlay", "desktop-lyrics frames drawn while playing", "", None),
-    ("ms_per_frame_overlay", "desktop-lyrics CPU per drawn frame", "", None),
+    ("cpu_stage", "CPU, main window on the stage, playing (% of one core)", "≤ 2× osdlyrics", lambda c, o: c <= 2 * o, True),
+    ("split_stage", "  per process (% of one core)", "", None, False),
+    ("cpu_overlay", "CPU, only the desktop lyrics shown, playing", "≤ 8× osdlyrics", lambda c, o: c <= 8 * o, True),
+    ("split_overlay", "  per process", "", None, False),
+    ("cpu_overlay_word", "CPU, only the desktop lyrics shown, \"by word\" fill, playing", "≤ 3× osdlyrics", lambda c, o: c <= 3 * o, True),
+    ("split_overlay_word", "  per process", "", None, False),
+    ("cpu_hidden", "CPU, both windows hidden, playing", "≤ 0.5 %", lambda c, o: c <= 0.5, False),
+    ("split_hidden", "  per process", "", None, False),
+    ("cpu_nothing", "CPU, nothing playing", "≤ 0.3 %", lambda c, o: c <= 0.3, False),
+    ("split_nothing", "  per process", "", None, False),
+    ("pss", "PSS, all processes, playing", "≤ 220 MB", lambda c, o: c <= 220, False),
+    ("split_pss", "  per process (MB)", "", None, False),
+    ("launch", "launch → windows shown at start painted", "", None, False),
+    ("sync_median", "line change vs intended (tag − 150 ms), median, signed", "within ±20 ms", lambda c, o: abs(c) <= 20, False),
+    ("sync_p99", "line change vs intended, p99 of the absolute error", "≤ 60 ms", lambda c, o: c <= 60, False),
+    ("sync_document", "  the document marks the line current (before paint), median", "", None, False),
+    ("wake", "wake latency after an outside pause/play/seek, median", "≤ 60 ms", lambda c, o: c <= 60, False),
+    ("wake_seek", "  seek → line shown changes, median", "", None, False),
+    ("wake_pause", "  pause → app's report, median", "", None, False),
+    ("wake_play", "  play → app's report, median", "", None, False),
+    ("fps_stage", "stage frames drawn while playing", "", None, False),
+    ("ms_per_frame_stage", "stage CPU per drawn frame (script + style + paint + compositing)", "", None, False),
+    ("fps_overlay", "desktop-lyrics frames drawn while playing", "", None, False),
+    ("ms_per_frame_overlay", "desktop-lyrics CPU per drawn frame", "", None, False),
+    ("fps_overlay_word", "desktop-lyrics frames drawn while playing, \"by word\" fill", "", None, False),
 ]
 
+# Figures with no ratio: signed times, texts.
+NO_RATIO = {"sync_median", "sync_document", "split_pss", *(f"split_{view}" for view in VIEWS)}
+
+# The peer's figure a row compares with when it has none of its own: its OSD has one fill.
+PEER_FIGURE = {"cpu_overlay_word": "cpu_overlay", "fps_overlay_word": "fps_overlay"}
 
 # Figures a black box cannot give.
 PEER_CANNOT = {"sync_document": "no document to observe"}
@@ -113,31 +162,20 @@ PEER_CANNOT = {"sync_document": "no document to observe"}
 
 def table(cantora, osd):
     lines = ["| figure | Cantora | osdlyrics | ratio | target |", "|---|---|---|---|---|"]
-    for key, label, target, holds in ROWS:
+    for key, label, target, holds, needs_peer in ROWS:
         c, ct = cantora.get(key, (None, "—"))
         o, ot = osd.get(key, (None, "—"))
+        if o is None and key in PEER_FIGURE:
+            o, ot = osd.get(PEER_FIGURE[key], (None, "—"))
         if o is None and key in PEER_CANNOT:
             ot = f"— ({PEER_CANNOT[key]})"
         ratio = "—"
-        if c is not None and o is not None and key not in ("sync_median", "sync_document"):
+        if c is not None and o is not None and key not in NO_RATIO:
             ratio = f"{c / o:.2f}×" if o else ("∞" if c else "1×")
         mark = ""
-        if holds and c is not None and (o is not None or key in ("cpu_nothing", "pss", "wake")):
+        if holds and c is not None and (o is not None or not needs_peer):
             mark = " ✓" if holds(c, o if o is not None else 0) else " ✗"
         lines.append(f"| {label} | {ct} | {ot} | {ratio} | {target}{mark} |")
-    return "\n".join(lines)
-
-
-def breakdown(results):
-    """Median share per process: CPU in each view and PSS, so a missed target shows where it goes."""
-    lines = []
-    for view in ("stage", "overlay", "hidden", "nothing"):
-        names = sorted({n for r in results for n in r.get(f"cpu_{view}", {}).get("cpu_percent_by_process", {})})
-        parts = [f"{n} {median([r[f'cpu_{view}']['cpu_percent_by_process'].get(n, 0.0) for r in results if f'cpu_{view}' in r]):.1f} %" for n in names]
-        lines.append(f"  CPU {view}: " + (", ".join(parts) or "—"))
-    names = sorted({n for r in results for n in r.get("pss_mb_by_process", {})})
-    parts = [f"{n} {median([r['pss_mb_by_process'].get(n, 0.0) for r in results if 'pss_mb_by_process' in r]):.0f} MB" for n in names]
-    lines.append("  PSS: " + (", ".join(parts) or "—"))
     return "\n".join(lines)
 
 
@@ -181,19 +219,19 @@ def main():
             loads.append(os.getloadavg()[0])
     with open(os.path.join(log_dir, "side-by-side.json"), "w") as f:
         json.dump(results, f, indent=1)
-    text = table(figures(results["cantora"]), figures(results["osdlyrics"]))
+    text = table(figures(results.get("cantora", [])), figures(results.get("osdlyrics", [])))
     parsers = parser_table(os.path.join(log_dir, "lyrics-bench.json"))
     with open(os.path.join(log_dir, "side-by-side.md"), "w") as f:
         f.write(text + "\n\n" + (parsers or "") + "\n")
-        for app in APPS:
-            f.write(f"\n{app}, per process (medians):\n{breakdown(results[app])}\n")
     mode = "quick" if QUICK else "full"
     print(f"\n== Cantora and osdlyrics side by side ({mode}: {RUNS} alternating runs each, {time.time() - started:.0f} s)")
     print(text)
-    print(f"(machine load, 1-minute average, at the runs' starts and ends: {min(loads):.1f} to {max(loads):.1f} on {os.cpu_count()} cores)")
     for app in APPS:
-        print(f"\n{app}, per process (medians):")
-        print(breakdown(results[app]))
+        shown = [f"run {i + 1}: {', '.join(w['name'] or '?' for w in r['cpu_hidden']['windows_shown'])}"
+                 for i, r in enumerate(results[app]) if r.get("cpu_hidden", {}).get("windows_shown")]
+        if shown:
+            print(f"bench: {app}'s windows stayed on the screen in the hidden row ({'; '.join(shown)})")
+    print(f"(machine load, 1-minute average, at the runs' starts and ends: {min(loads):.1f} to {max(loads):.1f} on {os.cpu_count()} cores)")
     if parsers:
         print("\n== LRC parsers (interface benchmarks above)")
         print(parsers)

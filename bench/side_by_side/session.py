@@ -17,7 +17,7 @@ from support import LEAD, Player, line_starts, lrc_text, wait_until  # noqa: E40
 QUICK = os.environ.get("BENCH_QUICK") == "1"
 SETTLE = 3.0 if QUICK else 10.0
 WINDOW = 10.0 if QUICK else 60.0
-SYNC = 15.0 if QUICK else 30.0
+SYNC = 70.0  # about 21 line changes of the song, so even one run gives the line-change row n >= 20
 WAKE_REPEATS = 3 if QUICK else 5
 BUILD_DIR = os.environ.get("BUILD_DIR", "build/host")
 
@@ -30,6 +30,25 @@ def screenshot(out_path, name):
     """The whole screen, next to the run's figures (cantora-0.json: cantora-0-stage.png)."""
     path = f"{os.path.splitext(out_path)[0]}-{name}.png"
     subprocess.run(["import", "-window", "root", path], capture_output=True, timeout=20)
+
+
+def frame_region(app, view, window):
+    """What a frame sequence shows: the desktop lyrics whole; on the stage the band of its current line."""
+    if view != "stage":
+        return (window["x"], window["y"], window["width"], window["height"])
+    x, y, width, height = app.lyrics_region(window)
+    band = min(height, 240)
+    return (x, y + (height - band) // 2, width, band)
+
+
+def record_view(app, view, window, out_path, frames_per_second):
+    """A second of screen reads at the view's own frame rate (at least 10, at most 60 a second)."""
+    if not window:
+        return None
+    rate = min(60.0, max(10.0, round(frames_per_second or 30.0)))
+    folder = f"{os.path.splitext(out_path)[0]}-{view}-frames"
+    return {"folder": os.path.basename(folder), "rate": rate,
+            "frames": measure.record_frames(frame_region(app, view, window), folder, 1.0, rate)}
 
 
 def cpu_window(app, seconds, frame_window=None):
@@ -81,13 +100,19 @@ def run(which, out_path):
         time.sleep(2)
         screenshot(out_path, "launch")
 
-        for view in ("stage", "overlay", "hidden"):
-            app.show(view)
+        for view in ("stage", "overlay", "overlay_word", "hidden"):
+            # "overlay_word": the desktop lyrics again, filling one word at a time, where the app offers it.
+            if view == "overlay_word" and not app.set_fill(by_word=True):
+                continue
+            app.show("overlay" if view == "overlay_word" else view)
             player.seek(10.0)
             time.sleep(SETTLE)
             shown = app.window("main" if view == "stage" else "overlay")
             log(f"cpu: {view}")
             figures = cpu_window(app, WINDOW, shown)
+            # What was on the screen while it was measured: a hidden view must really be gone.
+            figures["windows_shown"] = [{"name": w["name"], "width": w["width"], "height": w["height"]}
+                                        for w in app.app_windows(app.x.toplevels())]
             if view == "stage":
                 result["pss_bytes"] = measure.pss_bytes(app.pids())
                 result["pss_mb_by_process"] = {}
@@ -97,6 +122,10 @@ def run(which, out_path):
                 result["processes"] = app.process_names()
             result[f"cpu_{view}"] = figures
             screenshot(out_path, view)
+            if view != "hidden":
+                result[f"frames_{view}"] = record_view(app, view, shown, out_path, figures.get("frames_per_second"))
+            if view == "overlay_word":
+                app.set_fill(by_word=False)
 
         log(f"sync: {app.lyrics_view}")
         app.show(app.lyrics_view)

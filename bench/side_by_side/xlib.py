@@ -1,5 +1,6 @@
 # The few Xlib calls the side-by-side benchmark needs, through ctypes (no Python X bindings on a plain
-# Debian): top-level windows, screen pixels of a region, damage counting and a window manager's close request.
+# Debian): top-level windows (inside a window manager's frames too), screen pixels of a region, damage
+# counting and a window manager's close request.
 import ctypes
 import ctypes.util
 
@@ -69,6 +70,8 @@ _x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 _x11.XPending.argtypes = [ctypes.c_void_p]
 _x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(XEvent)]
 _x11.XSetErrorHandler.argtypes = [ctypes.c_void_p]
+_x11.XTranslateCoordinates.argtypes = [ctypes.c_void_p, Window, Window, ctypes.c_int, ctypes.c_int,
+                                       ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int), ctypes.POINTER(Window)]
 _x11.XConnectionNumber.argtypes = [ctypes.c_void_p]
 _damage.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
 _damage.XDamageCreate.restype = ctypes.c_ulong
@@ -90,27 +93,61 @@ class Display:
             raise RuntimeError("cannot open the X display")
         self.root = _x11.XDefaultRootWindow(self.dpy)
 
-    def toplevels(self):
-        """Viewable top-level windows: dicts with id, name, x, y, width, height."""
+    def _children(self, wid):
         root, parent = Window(), Window()
         children = ctypes.POINTER(Window)()
         count = ctypes.c_uint()
-        if not _x11.XQueryTree(self.dpy, self.root, ctypes.byref(root), ctypes.byref(parent), ctypes.byref(children), ctypes.byref(count)):
+        if not _x11.XQueryTree(self.dpy, wid, ctypes.byref(root), ctypes.byref(parent), ctypes.byref(children), ctypes.byref(count)):
             return []
         ids = [children[i] for i in range(count.value)]
         if children:
             _x11.XFree(children)
-        found = []
-        for wid in ids:
-            attributes = XWindowAttributes()
-            if not _x11.XGetWindowAttributes(self.dpy, wid, ctypes.byref(attributes)) or attributes.map_state != 2:
+        return ids
+
+    def _viewable(self, wid):
+        attributes = XWindowAttributes()
+        if not _x11.XGetWindowAttributes(self.dpy, wid, ctypes.byref(attributes)) or attributes.map_state != 2:
+            return None
+        return attributes
+
+    def _name(self, wid):
+        name = ctypes.c_char_p()
+        if _x11.XFetchName(self.dpy, wid, ctypes.byref(name)) and name.value is not None:
+            title = name.value.decode("utf-8", "replace")
+            _x11.XFree(name)
+            return title
+        return ""
+
+    def _client(self, wid, depth=3):
+        """The named window in a frame (a window manager reparents each client into one), or None."""
+        for child in self._children(wid):
+            if self._viewable(child) is None:
                 continue
-            name = ctypes.c_char_p()
-            title = ""
-            if _x11.XFetchName(self.dpy, wid, ctypes.byref(name)) and name.value is not None:
-                title = name.value.decode("utf-8", "replace")
-                _x11.XFree(name)
-            found.append({"id": wid, "name": title, "x": attributes.x, "y": attributes.y,
+            if self._name(child):
+                return child
+            if depth > 1 and (found := self._client(child, depth - 1)):
+                return found
+        return None
+
+    def toplevels(self):
+        """Viewable application windows: dicts with id, name, x, y (on the screen), width, height. Under a
+        window manager these are the clients inside its frames, not the frames."""
+        found = []
+        for wid in self._children(self.root):
+            if self._viewable(wid) is None:
+                continue
+            name = self._name(wid)
+            if not name:
+                client = self._client(wid)
+                if client is None:
+                    continue
+                wid, name = client, self._name(client)
+            attributes = self._viewable(wid)
+            if attributes is None:
+                continue
+            x, y, child = ctypes.c_int(), ctypes.c_int(), Window()
+            _x11.XTranslateCoordinates(self.dpy, wid, self.root, 0, 0, ctypes.byref(x), ctypes.byref(y), ctypes.byref(child))
+            found.append({"id": wid, "name": name, "x": x.value, "y": y.value,
                           "width": attributes.width, "height": attributes.height})
         return found
 
