@@ -2,6 +2,7 @@
 // screenshots and the hand-over of a second start. Needs a display and a session bus
 // (host/tests/run-linux-tests.sh provides both).
 #include "linux/driven_app.h"
+#include "platform/linux/web_rendering_policy.h"
 #include "shared_facts.h"
 #include <algorithm>
 #include <csignal>
@@ -9,7 +10,9 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include <sys/wait.h>
+#include <vector>
 
 using namespace cantora;
 using namespace cantora::app_tests;
@@ -98,6 +101,22 @@ TEST_F(RealWindows, BothWindowsCarryTheirLabelAndRole)
     in_window("overlay");
     EXPECT_EQ(*driver().execute("return location.search;"), "?overlay=1");
     EXPECT_EQ(*driver().execute("return window.isSecureContext && !!crypto.subtle;"), true);
+}
+
+TEST_F(RealWindows, SoftwareGlRunsTheWebProcessOnFewThreads)
+{
+    // Xvfb has no GPU. A count the user set is kept; otherwise the host chose its own.
+    char const* user = std::getenv("LP_NUM_THREADS");
+    std::string expected = std::string("LP_NUM_THREADS=") + (user ? user : platform::linux_backend::kSoftwareGlThreads);
+    auto processes = s_app->web_processes();
+    ASSERT_FALSE(processes.empty()) << "no web process found";
+    for (pid_t pid : processes) {
+        std::ifstream environ_file("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+        std::vector<std::string> entries;
+        for (std::string entry; std::getline(environ_file, entry, '\0');)
+            entries.push_back(entry);
+        EXPECT_NE(std::find(entries.begin(), entries.end(), expected), entries.end()) << "web process " << pid;
+    }
 }
 
 TEST_F(RealWindows, CommandsAnswerThroughTheRealIpc)
