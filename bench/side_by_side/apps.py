@@ -12,6 +12,9 @@ from support import ARTIST, TITLE, LENGTH, WebDriver, end, free_port, lrc_text, 
 from xlib import Display
 
 EMAIL, PASSWORD = "bench@cantora.test", "bench-password-42"
+ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+with open(os.path.join(ROOT, "config", "manifest.json")) as _manifest:
+    IDENTIFIER = json.load(_manifest)["identity"]["identifier"]
 
 
 class Cantora:
@@ -30,6 +33,7 @@ class Cantora:
         self.driver = None
         self.handles = {}
         self.direct = None
+        self.token_at_launch = None
         self.x = Display()
 
     # The development service the document signs in with, on the address compiled into it.
@@ -70,6 +74,12 @@ class Cantora:
     def in_window(self, label):
         self.driver.switch(self.handles[label])
 
+    @staticmethod
+    def stored_token():
+        """The refresh token in this session's keyring, as the host stores it."""
+        answer = subprocess.run(["secret-tool", "lookup", "service", IDENTIFIER], capture_output=True, text=True, timeout=10)
+        return answer.stdout.strip() or None
+
     def invoke(self, command, args=None):
         answer = self.driver.execute_async("""
 const done = arguments[arguments.length - 1];
@@ -100,16 +110,22 @@ cache[arguments[0]] = { at: Date.now(), r: { kind: 'synced', origin: 'lrclib', l
 localStorage.setItem('cantora.lyrics.v1', JSON.stringify(cache));
 """, song, open(lrc_path).read())
         self.invoke("overlay_set_visible", {"visible": True})
-        time.sleep(1)
+        if not wait_until(self.stored_token, 20):
+            raise RuntimeError("the sign-in left no refresh token in the keyring")
+        time.sleep(2)  # WebKit writes local storage about a second after a change
         self.quit()
 
     def launch(self):
         """Started as a user starts it (no driver); measured, then ended and started again under the driver."""
+        self.token_at_launch = self.stored_token()
         started = time.monotonic()
         self.direct = spawn([self.binary], os.path.join(self.work, "cantora.log"))
         return started
 
     def after_launch(self):
+        # Refresh tokens are used once: ended before it stores the one its start-up refresh got, the next
+        # start would present a used token and find itself signed out.
+        wait_until(lambda: self.stored_token() not in (None, self.token_at_launch), 20)
         end(self.direct)  # single instance on the session bus: this one must be gone before the driven one
         wait_until(lambda: not any(w["name"] == "Cantora" for w in self.x.toplevels()), 10)
         self._start_app()
