@@ -14,36 +14,37 @@ interface Answer {
   prepared: PreparedLyrics;
 }
 
+interface Waiting {
+  resolve(prepared: PreparedLyrics): void;
+  reject(reason: Error): void;
+}
+
 let worker: Worker | null | undefined;
 let nextJob = 0;
-const waiting = new Map<number, (prepared: PreparedLyrics) => void>();
+const waiting = new Map<number, Waiting>();
 
 function startWorker(): Worker | null {
   if (typeof Worker === 'undefined') return null;
   try {
     const started = new Worker(new URL('./lyricsWorker.ts', import.meta.url), { type: 'module' });
     started.onmessage = (event: MessageEvent<Answer>) => {
-      const done = waiting.get(event.data.id);
+      waiting.get(event.data.id)?.resolve(event.data.prepared);
       waiting.delete(event.data.id);
-      done?.(event.data.prepared);
     };
-    // A worker that cannot run (a page without them, a failed load) leaves the work to this thread.
+    // A worker that cannot run (a failed load, a page that forbids it) leaves the work to this thread.
     started.onerror = (event) => {
       event.preventDefault();
       started.terminate();
       worker = null;
       const stranded = [...waiting.values()];
       waiting.clear();
-      stranded.forEach((resume) => resume(PREPARE_AGAIN));
+      stranded.forEach((job) => job.reject(new Error('the lyrics worker stopped')));
     };
     return started;
   } catch {
     return null;
   }
 }
-
-// Handed to the jobs a failed worker leaves behind, so each prepares its text itself.
-const PREPARE_AGAIN = Object.freeze({ timed: null, plain: null, detected: 'en', cut: false }) as PreparedLyrics;
 
 /** Gives the window one turn to draw before work that holds it. */
 function afterAFrame(): Promise<void> {
@@ -56,14 +57,17 @@ function afterAFrame(): Promise<void> {
  */
 export async function prepareOffThread(input: LyricsText): Promise<PreparedLyrics> {
   if (worker === undefined) worker = startWorker();
-  if (worker) {
+  const running = worker;
+  if (running) {
     const id = nextJob++;
-    const running = worker;
-    const prepared = await new Promise<PreparedLyrics>((resolve) => {
-      waiting.set(id, resolve);
-      running.postMessage({ id, input });
-    });
-    if (prepared !== PREPARE_AGAIN) return prepared;
+    try {
+      return await new Promise<PreparedLyrics>((resolve, reject) => {
+        waiting.set(id, { resolve, reject });
+        running.postMessage({ id, input });
+      });
+    } catch {
+      // Prepared here instead, below.
+    }
   }
   await afterAFrame();
   return prepareLyrics(input);
