@@ -322,7 +322,7 @@ TEST_F(ApplicationTest, DeviceInfoAsksThePlatformForTheComputersNames)
     Rig rig(config);
     rig.device.host = "studio-pc";
     EXPECT_EQ(rig.invoke("main", { { "name", "device_info" } }),
-        Json({ { "ok", { { "name", "studio-pc" }, { "platform", "linux" } } } }));
+        Json({ { "ok", { { "name", "studio-pc" }, { "platform", "linux" }, { "installation", "build" } } } }));
     rig.device.computer = "DESKTOP-1";
     EXPECT_EQ(rig.invoke("main", { { "name", "device_info" } }).at("ok").at("name"), "DESKTOP-1");
 }

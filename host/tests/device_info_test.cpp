@@ -34,9 +34,10 @@ TEST(DeviceInfo, FallsBackToHostNameThenCantora)
     EXPECT_EQ(device_name(std::string(""), std::string("")), "Cantora");
 }
 
-TEST(DeviceInfo, AnswersNameThenPlatform)
+TEST(DeviceInfo, AnswersNameThenPlatformThenInstallation)
 {
-    EXPECT_EQ(device_info_json("DESKTOP-1", "linux").dump(), R"({"name":"DESKTOP-1","platform":"linux"})");
+    EXPECT_EQ(device_info_json("DESKTOP-1", { "linux", "linux-x86_64", "package" }).dump(),
+        R"({"name":"DESKTOP-1","platform":"linux","installation":"package"})");
 }
 
 TEST(ShowMain, UnminimizesShowsAndFocusesInOrderIgnoringFailures)

@@ -33,11 +33,12 @@ std::string device_name(std::optional<std::string> computer_name, std::optional<
     return "Cantora";
 }
 
-Json device_info_json(std::string const& name, std::string const& platform)
+Json device_info_json(std::string const& name, platform::PlatformFacts const& facts)
 {
     Json out = Json::object();
     out["name"] = name;
-    out["platform"] = platform;
+    out["platform"] = facts.name;
+    out["installation"] = facts.installation;
     return out;
 }
 
@@ -45,9 +46,9 @@ void register_host_commands(commands::CommandTable& table, HostContext& context)
 {
     table.add("device_info", commands::RunsOn::MainThread, [&context](Json const&) -> commands::CommandResult {
         if (!context.device)
-            return device_info_json(device_name(std::nullopt, std::nullopt), context.facts.name);
+            return device_info_json(device_name(std::nullopt, std::nullopt), context.facts);
         return device_info_json(
-            device_name(context.device->computer_name(), context.device->host_name()), context.facts.name);
+            device_name(context.device->computer_name(), context.device->host_name()), context.facts);
     });
     table.add("main_show", commands::RunsOn::MainThread, [&context](Json const&) -> commands::CommandResult {
         if (context.windows)

@@ -16,8 +16,9 @@ inline constexpr std::size_t kDeviceNameMaxBytes = 60;
 std::string cut_utf8(std::string_view text, std::size_t max_bytes);
 // COMPUTERNAME when set, valid UTF-8 and not empty; else the host name under the same rule; else "Cantora".
 std::string device_name(std::optional<std::string> computer_name, std::optional<std::string> host_name);
-// {name, platform}: `platform` is the backend's name for the system ("linux").
-Json device_info_json(std::string const& name, std::string const& platform);
+// {name, platform, installation}: `platform` is the backend's name for the system ("linux"), `installation`
+// how this copy was installed ("package", "archive" or "build").
+Json device_info_json(std::string const& name, platform::PlatformFacts const& facts);
 
 // Registers `device_info` and `main_show`. Event-loop thread.
 void register_host_commands(commands::CommandTable& table, HostContext& context);

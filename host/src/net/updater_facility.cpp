@@ -133,6 +133,9 @@ void register_updater_facility(FacilityTable& table, HostContext& context, Updat
     table.add(
         "updater.check", [&context, pending, close_guard, limits](CallOrigin const&, Json const&, Respond respond) {
             auto const& config = *context.config;
+            if (context.facts.installation == "package")
+                return respond(
+                    std::unexpected(std::string("this copy of Cantora is updated by the system's package manager")));
             if (config.updater_endpoints.empty())
                 return respond(std::unexpected(std::string("no update endpoint is configured")));
             auto target = update_target(context);

@@ -1,6 +1,7 @@
 #include "platform/linux/gio_opener.h"
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
+#include <glib/gstdio.h>
 
 namespace cantora::platform::linux_backend {
 
@@ -89,10 +90,11 @@ std::string desktop_entry_text(
 }
 
 DesktopSchemeRegistrar::DesktopSchemeRegistrar(
-    std::string application_id, std::string product_name, std::string executable)
+    std::string application_id, std::string product_name, std::string executable, std::string installation)
     : m_application_id(std::move(application_id))
     , m_product_name(std::move(product_name))
     , m_executable(std::move(executable))
+    , m_installation(std::move(installation))
 {
 }
 
@@ -103,13 +105,22 @@ std::expected<void, std::string> DesktopSchemeRegistrar::register_schemes(std::v
         return std::unexpected("cannot create " + directory);
     std::string file_name = m_application_id + ".desktop";
     std::string path = directory + "/" + file_name;
-    auto text = desktop_entry_text(m_product_name, m_executable, schemes);
     GError* error = nullptr;
-    if (!g_file_set_contents(path.c_str(), text.c_str(), gssize(text.size()), &error))
-        return std::unexpected(take_error(error));
-    GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(path.c_str());
-    if (!info)
-        return std::unexpected("cannot read back " + path);
+    GDesktopAppInfo* info = nullptr;
+    if (m_installation == "package") {
+        if (g_file_test(path.c_str(), G_FILE_TEST_EXISTS) && g_unlink(path.c_str()) != 0)
+            return std::unexpected("cannot remove " + path + ", which hides the package's menu entry");
+        info = g_desktop_app_info_new(file_name.c_str());
+        if (!info)
+            return std::unexpected("the package's desktop entry " + file_name + " is missing");
+    } else {
+        auto text = desktop_entry_text(m_product_name, m_executable, schemes);
+        if (!g_file_set_contents(path.c_str(), text.c_str(), gssize(text.size()), &error))
+            return std::unexpected(take_error(error));
+        info = g_desktop_app_info_new_from_filename(path.c_str());
+        if (!info)
+            return std::unexpected("cannot read back " + path);
+    }
     std::string failures;
     for (auto const& scheme : schemes) {
         auto type = "x-scheme-handler/" + scheme;

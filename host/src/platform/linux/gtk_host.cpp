@@ -1,6 +1,7 @@
 #include "platform/linux/gtk_host.h"
 #include "app/application.h"
 #include "platform/linux/archive_installer.h"
+#include "platform/linux/installation_kind.h"
 #include "platform/linux/backends.h"
 #include "platform/linux/gdk_monitors.h"
 #include "platform/linux/gio_opener.h"
@@ -48,6 +49,7 @@ struct Shell {
     PosixDeviceIdentity device;
     ArchiveInstaller installer;
     PosixLocalFiles local_files;
+    std::string installation;
     Application app;
 
     Shell(AppConfig const& c, HostOptions o)
@@ -55,8 +57,9 @@ struct Shell {
         , options(std::move(o))
         , gtk_app(gtk_application_new(c.identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE))
         , engine(c, gtk_app.get(), options.automation)
-        , schemes(c.identifier, c.product_name, options.executable)
+        , schemes(c.identifier, c.product_name, options.executable, installation_kind(options.executable))
         , installer(options.executable)
+        , installation(installation_kind(options.executable))
         , app(c, services())
     {
     }
@@ -64,7 +67,7 @@ struct Shell {
     PlatformServices services()
     {
         PlatformServices out;
-        out.facts = { "linux", "linux-x86_64" };
+        out.facts = { "linux", "linux-x86_64", installation };
         out.executor = &executor;
         out.web_engine = &engine;
         out.monitors = &monitors;
@@ -76,7 +79,8 @@ struct Shell {
         out.schemes = &schemes;
         out.clock = &clock;
         out.device = &device;
-        out.installer = &installer;
+        // Only a release archive's copy replaces itself; a package manager or the developer owns the others.
+        out.installer = installation == "archive" ? &installer : nullptr;
         out.local_files = &local_files;
         out.request_exit = [this](int status) {
             exit_status = status;
