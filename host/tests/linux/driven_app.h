@@ -61,6 +61,8 @@ public:
     DrivenApp& operator=(DrivenApp const&) = delete;
 
     testing::WebDriverClient& driver() { return *m_client; }
+    // The new user's home folder (data, cache and config below it); empty for the session's own user.
+    std::string const& home() const { return m_home; }
     // Makes the window with that label ("main", "overlay") the driver's current one.
     std::expected<void, std::string> in_window(std::string const& label);
     // The first element matching `xpath` in the current window, once there is one.

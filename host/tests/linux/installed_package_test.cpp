@@ -1,6 +1,7 @@
 // The Debian package as a user meets it once apt-get has installed it: the menu entry, its icon and URL
 // handlers, and the installed program's windows carrying the class the entry names. Runs only through
 // scripts/test-deb (ctest label "package"), which installs the package and sets CANTORA_APP_EXECUTABLE.
+#include "linux/app_flow_support.h"
 #include "linux/driven_app.h"
 #include "linux/x11_probe.h"
 #include <array>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using namespace cantora;
 using namespace cantora::app_tests;
 
 namespace {
@@ -84,6 +86,42 @@ TEST_F(InstalledPackage, TheWindowsCarryTheClassTheMenuEntryNames)
     std::optional<X11Window> main;
     ASSERT_TRUE(wait_until([&] { return (main = find_window_by_role("main")) && main->viewable; }));
     EXPECT_EQ(window_class(main->id), entry_value(m_entry.get(), "StartupWMClass"));
+}
+
+TEST_F(InstalledPackage, ThePackageManagerUpdatesItAndItsMenuEntryStaysVisible)
+{
+    auto service = flow_tests::DevService::start(8787, "singer@cantora.test", "morning-toast-42");
+    ASSERT_TRUE(service) << service.error();
+    auto app = DrivenApp::start();
+    ASSERT_TRUE(app) << app.error();
+    auto& driven = **app;
+    ASSERT_TRUE(driven.in_window("main"));
+    auto info = driven.driver().execute_async(R"(
+const done = arguments[arguments.length - 1];
+window.__CANTORA_IPC__.invoke('device_info', {}).then(done, (e) => done(String(e)));
+)");
+    ASSERT_TRUE(info) << info.error();
+    EXPECT_EQ(info->value("installation", ""), "package") << info->dump();
+
+    // A new user signs in and opens the account panel: no update button, the package manager's note instead.
+    auto field = [&](char const* xpath) {
+        auto found = driven.wait_for(xpath);
+        EXPECT_TRUE(found) << xpath;
+        return found.value_or("");
+    };
+    ASSERT_TRUE(driven.driver().send_keys(field("//input[@name='email']"), "singer@cantora.test"));
+    ASSERT_TRUE(driven.driver().send_keys(field("//input[@name='password']"), "morning-toast-42"));
+    ASSERT_TRUE(driven.driver().click(field("//button[@type='submit' and normalize-space()='Sign in']")));
+    ASSERT_TRUE(driven.driver().click(field("//*[@data-testid='avatar']")));
+    auto note = driven.wait_for("//*[@data-testid='update-packaged']");
+    ASSERT_TRUE(note) << "the version row does not say where updates come from";
+    EXPECT_EQ(driven.script("return document.querySelector('[data-testid=update-packaged]').textContent;"),
+        "Updates come from your system’s package manager.");
+    EXPECT_EQ(driven.script("return !!document.querySelector('.account-update');"), false);
+    (void)driven.save_screenshot("package-account-panel.png");
+
+    // The deep-link registration at start wrote no user entry of the package's id, which would hide its menu entry.
+    EXPECT_FALSE(std::filesystem::exists(driven.home() + "/data/applications/com.vocabrie.cantora.desktop"));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 import { callHost, listenEvent, type HostEvent } from '../bridge';
 import { sharedFacts } from '../config';
 import type { DownloadEvent } from './progress';
-import type { UpdateHandle, UpdateHost } from './store';
+import type { Installation, UpdateHandle, UpdateHost } from './store';
 
 interface ProgressPayload {
   rid: number;
@@ -11,6 +11,10 @@ interface ProgressPayload {
 
 /** The updater, app and process facilities of the host. */
 export const hostUpdater: UpdateHost = {
+  async installation() {
+    const info = await callHost<{ installation?: unknown }>('device_info');
+    return info.installation === 'package' || info.installation === 'archive' ? (info.installation as Installation) : 'build';
+  },
   check: () => callHost<UpdateHandle | null>('updater.check'),
   version: () => callHost<string>('app.version'),
   async downloadAndInstall(handle, onEvent) {

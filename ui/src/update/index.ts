@@ -7,7 +7,7 @@ import { scheduleUpdateChecks } from './schedule';
 import { createUpdateStore, type UpdateState } from './store';
 
 export { createUpdateStore } from './store';
-export type { UpdateDeps, UpdateHandle, UpdateHost, UpdateState, UpdateStatus, UpdateStore } from './store';
+export type { Installation, UpdateDeps, UpdateHandle, UpdateHost, UpdateState, UpdateStatus, UpdateStore } from './store';
 export { FAILURE_TEXT_KEYS, updateFailure } from './failure';
 export type { UpdateFailure, UpdateStep } from './failure';
 export { percentOf, tallyDownload, START_TALLY } from './progress';

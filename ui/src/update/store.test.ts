@@ -1,11 +1,12 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { DownloadEvent } from './progress';
-import { createUpdateStore, type UpdateHandle, type UpdateHost } from './store';
+import { createUpdateStore, type Installation, type UpdateHandle, type UpdateHost } from './store';
 
 const handle: UpdateHandle = { rid: 1, currentVersion: '0.2.4', version: '0.2.5', date: null, body: null, rawJson: {} };
 
 function fakeHost(overrides: Partial<UpdateHost> = {}) {
   return {
+    installation: vi.fn(async (): Promise<Installation> => 'archive'),
     check: vi.fn(async (): Promise<UpdateHandle | null> => handle),
     version: vi.fn(async () => '0.2.4'),
     downloadAndInstall: vi.fn(async (_h: UpdateHandle, onEvent: (event: DownloadEvent) => void) => {
@@ -57,6 +58,7 @@ describe('update store', () => {
     let answer: (value: UpdateHandle | null) => void = () => undefined;
     const host = fakeHost({ check: vi.fn(() => new Promise<UpdateHandle | null>((resolve) => (answer = resolve))) });
     const store = createUpdateStore({ host, builtVersion: '0.2.4' });
+    await store.getState().readInstallation(); // as the schedule does at start
     const first = store.getState().check();
     void store.getState().check();
     expect(host.check).toHaveBeenCalledTimes(1);
@@ -124,5 +126,29 @@ describe('update store', () => {
     await store.getState().check();
     store.getState().dismiss();
     expect(store.getState()).toMatchObject({ dismissed: true, status: 'available' });
+  });
+});
+
+describe('a packaged copy', () => {
+  it('never asks for an update, however often a check is requested', async () => {
+    const host = fakeHost({ installation: vi.fn(async (): Promise<Installation> => 'package') });
+    const store = createUpdateStore({ host, builtVersion: '0.2.4' });
+    await store.getState().check();
+    await store.getState().check();
+    expect(host.check).not.toHaveBeenCalled();
+    expect(store.getState()).toMatchObject({ status: 'idle', packaged: true });
+    expect(host.installation).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ['an archive', async (): Promise<Installation> => 'archive'],
+    ['a build tree', async (): Promise<Installation> => 'build'],
+    ['an unknown kind (the host could not say)', async (): Promise<Installation> => Promise.reject('no')],
+  ] as [string, () => Promise<Installation>][])('checks as before for %s', async (_name, installation) => {
+    const host = fakeHost({ installation: vi.fn(installation) });
+    const store = createUpdateStore({ host, builtVersion: '0.2.4' });
+    await store.getState().check();
+    expect(host.check).toHaveBeenCalledTimes(1);
+    expect(store.getState()).toMatchObject({ status: 'available', packaged: false });
   });
 });

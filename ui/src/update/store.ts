@@ -15,7 +15,11 @@ export interface UpdateHandle {
 }
 
 /** The host facilities the update flow uses. */
+/** How this copy was installed: a package manager's, a release archive's (updates itself) or a build tree. */
+export type Installation = 'package' | 'archive' | 'build';
+
 export interface UpdateHost {
+  installation(): Promise<Installation>;
   check(): Promise<UpdateHandle | null>;
   version(): Promise<string>;
   downloadAndInstall(handle: UpdateHandle, onEvent: (event: DownloadEvent) => void): Promise<void>;
@@ -32,7 +36,11 @@ export interface UpdateState {
   failure: UpdateFailure | null;
   /** Which step failed while `status` is "error"; after a failed install the bar offers to try again. */
   failedStep: UpdateStep | null;
-  /** Ignored outside the host and while a check or a download runs. */
+  /** A package manager updates this copy: no checks, the version row says where updates come from. */
+  packaged: boolean;
+  /** Asks the host how this copy was installed (once; checks wait for it). */
+  readInstallation(): Promise<void>;
+  /** Ignored outside the host, for a packaged copy and while a check or a download runs. */
   check(): Promise<void>;
   /** Downloads, verifies and installs the pending update, then restarts; only with a pending update, also
    * again after a failed install. */
@@ -50,6 +58,8 @@ export interface UpdateDeps {
 /** The update flow of the main window; failures of any step end in "error" with the kind of failure. */
 export function createUpdateStore({ host, builtVersion }: UpdateDeps): UpdateStore {
   let pending: UpdateHandle | null = null;
+  let installation: Promise<void> | null = null;
+  let installationKnown = false;
   return createStore<UpdateState>()((set, get) => ({
     status: 'idle',
     current: builtVersion,
@@ -58,11 +68,30 @@ export function createUpdateStore({ host, builtVersion }: UpdateDeps): UpdateSto
     dismissed: false,
     failure: null,
     failedStep: null,
+    packaged: false,
+
+    readInstallation() {
+      installation ??= host
+        ? host
+            .installation()
+            .then(
+              (kind) => set({ packaged: kind === 'package' }),
+              () => undefined, // unknown: checks go on as for an archive
+            )
+            .finally(() => (installationKnown = true))
+        : Promise.resolve();
+      return installation;
+    },
 
     async check() {
-      const { status } = get();
-      if (!host || status === 'checking' || status === 'downloading') return;
+      const { status, packaged } = get();
+      if (!host || packaged || status === 'checking' || status === 'downloading') return;
       set({ status: 'checking', failure: null, failedStep: null });
+      if (!installationKnown) await get().readInstallation();
+      if (get().packaged) {
+        set({ status: 'idle' });
+        return;
+      }
       try {
         const [handle, running] = await Promise.all([host.check(), host.version()]);
         pending = handle;

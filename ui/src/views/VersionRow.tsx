@@ -20,6 +20,7 @@ export function VersionRow({ host = inHost }: { host?: boolean }) {
   const status = useUpdate((s) => s.status);
   const current = useUpdate((s) => s.current);
   const failure = useUpdate((s) => (s.status === 'error' ? s.failure : null));
+  const packaged = useUpdate((s) => s.packaged);
   const busy = status === 'checking' || status === 'downloading';
   const press = () => {
     const store = updateStore.getState();
@@ -28,7 +29,12 @@ export function VersionRow({ host = inHost }: { host?: boolean }) {
   return (
     <div className="account-version" data-testid="account-version">
       <span className="account-version-text">Cantora {current ? `v${current}` : ''}</span>
-      {host && (
+      {host && packaged && (
+        <span className="account-update-why" data-testid="update-packaged">
+          {t('update.fromPackageManager')}
+        </span>
+      )}
+      {host && !packaged && (
         <button type="button" className="btn btn-outline account-update" disabled={busy} onClick={press} data-status={status}>
           <IconRefresh size={14} className={status === 'checking' || status === 'downloading' ? 'spin' : undefined} />
           <span>{t(LABELS[status])}</span>

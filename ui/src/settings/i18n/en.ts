@@ -84,6 +84,7 @@ export const en = {
   'update.checking': 'Checking…',
   'update.available': 'Version {version} available',
   'update.downloading': 'Downloading…',
+  'update.fromPackageManager': 'Updates come from your system’s package manager.',
   'update.none': 'Up to date',
   'update.error': 'Check failed',
   'update.whyNotHttps': 'This build’s update address is not HTTPS, so it cannot check for updates',

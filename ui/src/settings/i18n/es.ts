@@ -86,6 +86,7 @@ export const es: Catalogue = {
   'update.checking': 'Buscando…',
   'update.available': 'Versión {version} disponible',
   'update.downloading': 'Descargando…',
+  'update.fromPackageManager': 'Las actualizaciones llegan por el gestor de paquetes del sistema.',
   'update.none': 'Actualizado',
   'update.error': 'No se pudo comprobar',
   'update.whyNotHttps': 'La dirección de actualizaciones de esta versión no es HTTPS, así que no puede buscar actualizaciones',

@@ -86,6 +86,7 @@ export const ja: Catalogue = {
   'update.checking': '確認中…',
   'update.available': 'バージョン {version} が利用可能',
   'update.downloading': 'ダウンロード中…',
+  'update.fromPackageManager': '更新はシステムのパッケージマネージャーから届きます。',
   'update.none': '最新の状態です',
   'update.error': '確認できませんでした',
   'update.whyNotHttps': 'このビルドの更新先が HTTPS ではないため、更新を確認できません',

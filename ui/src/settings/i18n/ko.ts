@@ -86,6 +86,7 @@ export const ko: Catalogue = {
   'update.checking': '확인 중…',
   'update.available': '버전 {version} 사용 가능',
   'update.downloading': '다운로드 중…',
+  'update.fromPackageManager': '업데이트는 시스템의 패키지 관리자를 통해 제공됩니다.',
   'update.none': '최신 버전입니다',
   'update.error': '확인 실패',
   'update.whyNotHttps': '이 빌드의 업데이트 주소가 HTTPS가 아니어서 업데이트를 확인할 수 없습니다',

@@ -86,6 +86,7 @@ export const vi: Catalogue = {
   'update.checking': 'Đang kiểm tra…',
   'update.available': 'Đã có phiên bản {version}',
   'update.downloading': 'Đang tải xuống…',
+  'update.fromPackageManager': 'Bản cập nhật đến từ trình quản lý gói của hệ thống.',
   'update.none': 'Đã là bản mới nhất',
   'update.error': 'Kiểm tra không thành công',
   'update.whyNotHttps': 'Địa chỉ cập nhật của bản dựng này không phải HTTPS nên không thể kiểm tra cập nhật',

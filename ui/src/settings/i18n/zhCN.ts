@@ -86,6 +86,7 @@ export const zhCN: Catalogue = {
   'update.checking': '正在检查…',
   'update.available': '新版本 {version} 可用',
   'update.downloading': '正在下载…',
+  'update.fromPackageManager': '更新由系统的软件包管理器提供。',
   'update.none': '已是最新版本',
   'update.error': '检查失败',
   'update.whyNotHttps': '此版本的更新地址不是 HTTPS，无法检查更新',

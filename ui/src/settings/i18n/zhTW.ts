@@ -86,6 +86,7 @@ export const zhTW: Catalogue = {
   'update.checking': '檢查中…',
   'update.available': '有新版本 {version}',
   'update.downloading': '下載中…',
+  'update.fromPackageManager': '更新由系統的套件管理員提供。',
   'update.none': '已是最新版本',
   'update.error': '檢查失敗',
   'update.whyNotHttps': '這個版本的更新位址不是 HTTPS，無法檢查更新',
