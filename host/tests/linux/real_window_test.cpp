@@ -335,7 +335,7 @@ TEST(RealWindowsRecovery, BothWindowsComeBackWhenTheWebProcessDies)
     for (std::string label : { "main", "overlay" }) {
         Json last;
         EXPECT_TRUE(wait_until([&] {
-            return (last = invoke(label, "app.version")) == Json({ { "ok", "0.2.4" } });
+            return (last = invoke(label, "app.version")) == Json({ { "ok", shared::version } }); // config/manifest.json
         })) << label
             << " did not come back: " << last.dump();
     }

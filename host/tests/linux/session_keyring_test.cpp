@@ -3,6 +3,7 @@
 #include "commands/command_table.h"
 #include "platform/linux/libsecret_credential_store.h"
 #include "session/session_commands.h"
+#include <cstdio>
 #include <cstdlib>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
@@ -267,33 +268,41 @@ TEST_F(SessionKeyringTest, CallsLeaveNoSecretServiceSessionsBehind)
     ASSERT_TRUE(call("session_clear"));
 }
 
-// Runs only as the child of the next test, in an environment without any Secret Service.
-TEST(SessionWithoutKeyringChild, EveryCallFailsWithTheStoresText)
+namespace {
+
+// Every session command through a store that finds no Secret Service; ends the process with 0 when each one
+// failed with a text that does not echo the token, printing the texts for the parent to read.
+[[noreturn]] void run_store_without_keyring()
 {
-    if (!std::getenv("CANTORA_TEST_NO_KEYRING_CHILD"))
-        GTEST_SKIP() << "child of SessionWithoutKeyring";
     platform::linux_backend::LibsecretCredentialStore store;
     commands::CommandTable table;
     session::register_commands(table, &store);
     auto loaded = table.find("session_load")->handler(Json::object());
     auto saved = table.find("session_save")->handler({ { "refreshToken", "never-shown" } });
     auto cleared = table.find("session_clear")->handler(Json::object());
+    int status = 0;
     for (auto const* result : { &loaded, &saved, &cleared }) {
-        ASSERT_FALSE(*result);
-        EXPECT_FALSE(result->error().empty());
-        EXPECT_EQ(result->error().find("never-shown"), std::string::npos);
-        std::printf("store error: %s\n", result->error().c_str());
+        if (*result || result->error().empty() || result->error().contains("never-shown"))
+            status = 1;
+        std::fprintf(stderr, "store error: %s\n", *result ? "(none)" : result->error().c_str());
     }
+    std::fflush(stderr);
+    std::_Exit(status);
 }
+
+} // namespace
 
 TEST(SessionWithoutKeyring, NoSecretServiceGivesClearErrorsAndNoCrash)
 {
-    gchar** env = g_get_environ();
-    env = g_environ_setenv(env, "DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/cantora-test-bus", TRUE);
-    env = g_environ_setenv(env, "CANTORA_TEST_NO_KEYRING_CHILD", "1", TRUE);
-    auto run = run_tool({ "/proc/self/exe", "--gtest_filter=SessionWithoutKeyringChild.*" }, {}, env);
-    g_strfreev(env);
-    EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_NE(run.out.find("store error: "), std::string::npos) << run.out;
-    EXPECT_EQ(run.out.find("never-shown"), std::string::npos);
+    // The store runs in a fresh process (gtest re-runs this test up to the statement there), so no bus
+    // connection made earlier in this one is reused.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    char const* kept = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    std::string before = kept ? kept : "";
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/cantora-test-bus", 1);
+    EXPECT_EXIT(run_store_without_keyring(), ::testing::ExitedWithCode(0), "store error: .+");
+    if (kept)
+        setenv("DBUS_SESSION_BUS_ADDRESS", before.c_str(), 1);
+    else
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
