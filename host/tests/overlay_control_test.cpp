@@ -157,3 +157,37 @@ TEST(OverlayControlBeforeTray, PublishingWithoutTrayItemsStillEmits)
     EXPECT_EQ(host.events.events.size(), 1u);
     EXPECT_TRUE(host.tray.items.empty());
 }
+
+TEST_F(OverlayControlTest, WhatTheWindowSystemDoesByItselfPublishesOnlyRealChanges)
+{
+    control.set_visible(true);
+    host.events.events.clear();
+
+    // Map and unmap notices that leave the status as published (a remap for the lock, a re-map in place).
+    control.window_changed();
+    control.window_changed();
+    EXPECT_TRUE(host.events.events.empty());
+
+    host.overlay.visible = false; // iconified by the window manager
+    control.window_changed();
+    ASSERT_EQ(host.events.events.size(), 1u);
+    EXPECT_EQ(host.events.events[0].payload, status_json(false, false));
+    EXPECT_FALSE(checked("overlay"));
+    control.window_changed();
+    EXPECT_EQ(host.events.events.size(), 1u) << "told once";
+
+    host.overlay.visible = true;
+    control.window_changed();
+    ASSERT_EQ(host.events.events.size(), 2u);
+    EXPECT_EQ(host.events.events[1].payload, status_json(true, false));
+}
+
+TEST_F(OverlayControlTest, AWindowSystemNoticeBeforeAnyRequestComparesWithTheStartState)
+{
+    control.window_changed();
+    EXPECT_TRUE(host.events.events.empty()) << "hidden and unlocked, as every run starts";
+    host.overlay.visible = true;
+    control.window_changed();
+    ASSERT_EQ(host.events.events.size(), 1u);
+    EXPECT_EQ(host.events.events[0].payload, status_json(true, false));
+}

@@ -88,7 +88,7 @@ void Application::on_close_request(std::string const& label)
 void Application::on_map_changed(std::string const& label)
 {
     if (label == overlay::overlay_label)
-        m_overlay.publish();
+        m_overlay.window_changed();
 }
 
 void Application::on_moved(std::string const& label, platform::PhysicalPoint position)

@@ -62,9 +62,16 @@ void OverlayControl::reset_placement()
     (void)overlay->set_position(placement.position);
 }
 
+void OverlayControl::window_changed()
+{
+    if (status() != m_published)
+        publish();
+}
+
 void OverlayControl::publish()
 {
     auto current = status();
+    m_published = current;
     if (auto* items = tray_items()) {
         items->set_checked(item_overlay, current.visible);
         items->set_checked(item_lock, current.locked);

@@ -18,7 +18,12 @@ public:
     void set_locked(bool locked);
     void set_visible(bool visible);
     void reset_placement();
+    // Every set operation publishes once, also when nothing changed, so a request re-synchronises the tray
+    // and the documents.
     void publish();
+    // The window system changed the overlay by itself (mapped, unmapped, iconified it, or a remap ended):
+    // publishes only when the status differs from the one published last.
+    void window_changed();
 
     // The tray menu items, once the tray exists; until then publishing leaves the tray alone.
     void register_tray_items(TrayItems items) { m_tray_items = items; }
@@ -29,6 +34,7 @@ public:
 private:
     HostContext& m_context;
     bool m_locked { false };
+    OverlayStatus m_published {}; // what the tray and the documents were told last; at start-up hidden, unlocked
     std::optional<TrayItems> m_tray_items;
 };
 

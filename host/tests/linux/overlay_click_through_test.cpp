@@ -1,12 +1,14 @@
 // Clicks typed with xdotool on a locked overlay reach the window below it, and on an unlocked overlay
 // reach the overlay, with no window manager and under openbox (which frames undecorated windows).
 #include "linux/overlay_gtk_env.h"
+#include "linux/x11_probe.h"
 #include "platform/linux/x11_overlay_input.h"
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 using namespace cantora;
+using app_tests::find_window_by_role;
 using platform::linux_backend::set_click_through;
 using testing_env::run_program;
 using testing_env::spin_until;
@@ -37,9 +39,10 @@ struct CountingWindow {
     GtkWidget* window { nullptr };
     int clicks { 0 };
 
-    CountingWindow(bool overlay, int x, int y, int width, int height)
+    CountingWindow(char const* role, bool overlay, int x, int y, int width, int height)
     {
         window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        gtk_window_set_role(GTK_WINDOW(window), role);
         gtk_window_set_default_size(GTK_WINDOW(window), width, height);
         if (overlay) {
             // The overlay's window-table entry: undecorated, on top, out of the taskbar, never focused.
@@ -96,19 +99,32 @@ protected:
         }
     }
 
-    // Shows the window and waits until the X server has it mapped (and the undecorated overlay at its place).
-    static void show_at(GtkWidget* window, int x = -1, int y = -1)
+    // Shows the window and waits until the X server has it viewable, and the overlay at its place, unmanaged
+    // when locked and (under a window manager) framed again when not.
+    void show_at(GtkWidget* window, int x = -1, int y = -1, bool locked = false)
     {
         gtk_widget_show_all(window);
-        ASSERT_TRUE(spin_until([&] {
-            GdkWindow* gdk = gtk_widget_get_window(window);
-            if (!gdk || !gtk_widget_get_mapped(window))
-                return false;
-            int ox = -1, oy = -1;
-            gdk_window_get_origin(gdk, &ox, &oy);
-            return x < 0 || (ox == x && oy == y);
-        }));
-        testing_env::spin_for(std::chrono::milliseconds(150));
+        wait_viewable(window, x, y, locked);
+    }
+
+    // Waits for the same after a lock change of the shown overlay, which remaps it by itself.
+    void wait_viewable(GtkWidget* window, int x = -1, int y = -1, bool locked = false)
+    {
+        std::string role = gtk_window_get_role(GTK_WINDOW(window));
+        bool overlay = x >= 0;
+        bool framing = GetParam() == WindowManager::Openbox;
+        std::optional<app_tests::X11Window> seen;
+        EXPECT_TRUE(spin_until([&] {
+            seen = find_window_by_role(role);
+            return seen && seen->viewable
+                && (!overlay
+                    || (seen->x == x && seen->y == y && seen->override_redirect == locked
+                        && (locked || !framing || seen->framed)));
+        })) << role
+            << (seen ? " at " + std::to_string(seen->x) + "," + std::to_string(seen->y)
+                           + (seen->viewable ? " viewable" : " not viewable")
+                           + (seen->override_redirect ? " unmanaged" : " managed")
+                     : std::string(" not found"));
     }
 
     // Clicks the middle of the overlay and answers who got the click.
@@ -130,34 +146,34 @@ protected:
 
 TEST_P(OverlayClickThroughTest, LockedOverlayLetsClicksThroughUnlockedTakesThem)
 {
-    CountingWindow below(false, 100, 50, 1600, 1000);
-    CountingWindow overlay(true, 460, 830, 1000, 170);
+    CountingWindow below("below", false, 100, 50, 1600, 1000);
+    CountingWindow overlay("overlay", true, 460, 830, 1000, 170);
     show_at(below.window);
     show_at(overlay.window, 460, 830);
 
     EXPECT_EQ(click(overlay, below), "overlay") << "unlocked";
 
     set_click_through(overlay.window, true);
-    show_at(overlay.window, 460, 830);
+    wait_viewable(overlay.window, 460, 830, true);
     EXPECT_EQ(click(overlay, below), "below") << "locked while shown";
     // That click focused (and under a window manager raised) the window below; the overlay stays on top.
     EXPECT_EQ(click(overlay, below), "below") << "locked, second click";
 
     set_click_through(overlay.window, false);
-    show_at(overlay.window, 460, 830);
+    wait_viewable(overlay.window, 460, 830);
     EXPECT_EQ(click(overlay, below), "overlay") << "unlocked while shown";
 
     gtk_widget_hide(overlay.window);
     set_click_through(overlay.window, true);
-    show_at(overlay.window, 460, 830);
+    show_at(overlay.window, 460, 830, true);
     EXPECT_EQ(click(overlay, below), "below") << "locked while hidden, then shown";
 
     gtk_widget_hide(overlay.window);
-    show_at(overlay.window, 460, 830);
+    show_at(overlay.window, 460, 830, true);
     EXPECT_EQ(click(overlay, below), "below") << "hidden and shown again, still locked";
 
     set_click_through(overlay.window, false);
-    show_at(overlay.window, 460, 830);
+    wait_viewable(overlay.window, 460, 830);
     EXPECT_EQ(click(overlay, below), "overlay") << "unlocked again";
 }
 

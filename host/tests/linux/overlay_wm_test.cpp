@@ -145,5 +145,92 @@ TEST_P(OverlayWindow, KeepsItsSizeStatesAndPlaceThroughHideShowAndTheLock)
     invoke("overlay_set_visible", Json { { "visible", false } });
 }
 
+// What one window's document heard of "cantora:overlay", and the last "window://moved" it got.
+constexpr char const* kRecordOverlayEvents = R"(
+const done = arguments[arguments.length - 1];
+window.__overlayEvents = [];
+window.__lastMove = null;
+Promise.all([
+  window.__CANTORA_IPC__.listen('cantora:overlay', (e) => window.__overlayEvents.push(e.payload)),
+  window.__CANTORA_IPC__.listen('window://moved', (e) => { window.__lastMove = e.payload; }),
+]).then(() => done(true), (e) => done(String(e)));
+)";
+
+// Statuses compared by value: the driver hands objects back with their keys sorted.
+nlohmann::json status_json(bool visible, bool locked)
+{
+    return nlohmann::json { { "visible", visible }, { "locked", locked } };
+}
+
+nlohmann::json by_value(Json const& value)
+{
+    return nlohmann::json::parse(value.dump());
+}
+
+TEST_P(OverlayWindow, EachRequestPublishesOnceAndTheLockNeverReportsAHide)
+{
+    bool with_wm = GetParam();
+    for (std::string label : { "main", "overlay" }) {
+        ASSERT_TRUE(app->in_window(label));
+        auto recording = app->driver().execute_async(kRecordOverlayEvents);
+        ASSERT_TRUE(recording && *recording == true) << (recording ? recording->dump() : recording.error());
+    }
+    auto heard = [&](std::string const& label) {
+        (void)app->in_window(label);
+        auto events = app->script("return window.__overlayEvents;");
+        return by_value(events.is_array() ? events : Json::array());
+    };
+    // The overlay in the wanted lock state as the server has it: (un)managed, viewable, and managed again
+    // with its keep-above state when unlocked under a window manager.
+    auto settled_as = [&](bool locked) {
+        return wait_until(
+            [&] {
+                auto now = find_window_by_role("overlay");
+                return now && now->viewable && now->override_redirect == locked
+                    && (!with_wm || locked || (now->framed && has_state(*now, "_NET_WM_STATE_ABOVE")));
+            },
+            std::chrono::seconds(10));
+    };
+    // Every event the host sent before this point has reached the overlay's document: the host handles the
+    // server's events in order, and a move of the window is the last one.
+    auto everything_delivered = [&] {
+        auto now = find_window_by_role("overlay");
+        ASSERT_TRUE(now);
+        int x = now->x + 1;
+        ASSERT_EQ(
+            run({ "xdotool", "windowmove", std::to_string(now->id), std::to_string(x), std::to_string(now->y) }), 0);
+        EXPECT_TRUE(wait_until([&] {
+            (void)app->in_window("overlay");
+            auto move = app->script("return window.__lastMove;");
+            return move.is_object() && move.value("x", -1) == x;
+        })) << "the move never reached the overlay";
+    };
+
+    invoke("overlay_set_visible", Json { { "visible", true } });
+    overlay_when(true);
+    invoke("overlay_set_visible", Json { { "visible", true } });
+    invoke("overlay_set_locked", Json { { "locked", true } });
+    ASSERT_TRUE(settled_as(true));
+    invoke("overlay_set_locked", Json { { "locked", false } });
+    ASSERT_TRUE(settled_as(false));
+    // Two quick presses of the lock shortcut: the second comes while the first one's remap runs.
+    ASSERT_EQ(run({ "xdotool", "key", "ctrl+alt+l", "key", "ctrl+alt+l" }), 0);
+    EXPECT_TRUE(wait_until([&] { return heard("overlay").size() >= 6; }, std::chrono::seconds(10)))
+        << heard("overlay").dump();
+    ASSERT_TRUE(settled_as(false));
+    everything_delivered();
+
+    nlohmann::json const expected = nlohmann::json::array({ status_json(true, false), status_json(true, false),
+        status_json(true, true), status_json(true, false), status_json(true, true), status_json(true, false) });
+    EXPECT_EQ(heard("overlay"), expected);
+    EXPECT_EQ(heard("main"), expected);
+    EXPECT_EQ(by_value(invoke("overlay_status")["ok"]), status_json(true, false));
+
+    invoke("overlay_set_visible", Json { { "visible", false } });
+    overlay_when(false);
+    EXPECT_TRUE(wait_until([&] { return heard("main").size() > expected.size(); }));
+    EXPECT_EQ(heard("main").back(), status_json(false, false));
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowManagers, OverlayWindow, ::testing::Values(false, true),
     [](auto const& info) { return info.param ? std::string("Openbox") : std::string("NoWindowManager"); });

@@ -98,6 +98,15 @@ std::optional<X11Window> find_window_by_role(std::string const& role)
     out.width = attributes.width;
     out.height = attributes.height;
     out.viewable = attributes.map_state == IsViewable;
+    out.override_redirect = attributes.override_redirect;
+    Window parent = None, tree_root = None;
+    Window* children = nullptr;
+    unsigned int count_children = 0;
+    if (XQueryTree(display.get(), found, &tree_root, &parent, &children, &count_children)) {
+        out.framed = parent != None && parent != root;
+        if (children)
+            XFree(children);
+    }
     out.net_wm_state = atom_list(display.get(), found, "_NET_WM_STATE");
     Atom desktop = XInternAtom(display.get(), "_NET_WM_DESKTOP", True);
     Atom type = None;

@@ -14,6 +14,8 @@ struct X11Window {
     int width { 0 };
     int height { 0 };
     bool viewable { false };               // mapped, and every ancestor mapped
+    bool override_redirect { false };      // unmanaged: no window manager frames or moves it
+    bool framed { false };                 // a window manager's frame holds it (its parent is not the root)
     std::vector<std::string> net_wm_state; // atom names of _NET_WM_STATE
     long desktop { -2 };                   // _NET_WM_DESKTOP; 0xFFFFFFFF is every desktop, -2 none set
 };

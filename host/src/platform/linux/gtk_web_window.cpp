@@ -310,6 +310,9 @@ void GtkWebWindow::notify_unmapped()
 
 std::expected<bool, std::string> GtkWebWindow::is_visible()
 {
+    // A lock change remaps the window: it stays what it was asked to be meanwhile.
+    if (auto shown = shown_after_remap(m_window))
+        return *shown;
     // What the server shows: shown by us, mapped, and not iconified by the window manager.
     if (!gtk_widget_get_visible(m_window))
         return false;
@@ -321,6 +324,8 @@ std::expected<bool, std::string> GtkWebWindow::is_visible()
 
 std::expected<void, std::string> GtkWebWindow::show()
 {
+    if (request_shown_after_remap(m_window, true))
+        return {};
     gtk_widget_show(m_window);
     if (GdkWindow* gdk = gtk_widget_get_window(m_window);
         gdk && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_ICONIFIED))
@@ -330,6 +335,8 @@ std::expected<void, std::string> GtkWebWindow::show()
 
 std::expected<void, std::string> GtkWebWindow::hide()
 {
+    if (request_shown_after_remap(m_window, false))
+        return {};
     if (auto origin = server_origin(m_window))
         m_restore_position = PhysicalPoint { origin->x, origin->y };
     gtk_widget_hide(m_window);
@@ -366,7 +373,10 @@ std::expected<void, std::string> GtkWebWindow::set_title(std::string const& titl
 std::expected<void, std::string> GtkWebWindow::set_ignore_cursor_events(bool ignore)
 {
     // An empty input shape, plus no window-manager frame that would still take the clicks.
-    set_click_through(m_window, ignore);
+    set_click_through(m_window, ignore, [this] {
+        if (m_events)
+            m_events->on_map_changed(m_label);
+    });
     return {};
 }
 
@@ -402,6 +412,8 @@ std::expected<PhysicalSize, std::string> GtkWebWindow::inner_size()
 std::expected<void, std::string> GtkWebWindow::set_position(LogicalPoint position)
 {
     m_restore_position.reset();
+    if (request_place_after_remap(m_window, int(position.x), int(position.y)))
+        return {};
     gtk_window_move(GTK_WINDOW(m_window), int(position.x), int(position.y));
     return {};
 }
