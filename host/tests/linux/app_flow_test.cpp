@@ -258,12 +258,23 @@ return true;
         EXPECT_TRUE(wait_until([&] { return attribute_of(kOverlayToggle, "aria-pressed") == "true"; }));
     }
 
-    // Moves the pointer over the overlay so its toolbar shows, then clicks one of its buttons.
+    // Moves the pointer over the overlay so its toolbar shows, then onto one of its buttons (which holds the
+    // toolbar, as a hand on it does, however long the click takes to arrive) and clicks it.
     void overlay_button(std::string const& id)
     {
         in_window("overlay");
         EXPECT_EQ(m_app->script(kPointerOverOverlay), true);
-        click("//button[@data-testid='overlay-" + id + "']");
+        std::string const button = "//button[@data-testid='overlay-" + id + "']";
+        element(button);
+        EXPECT_EQ(m_app->script(R"(
+const button = document.evaluate(arguments[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue;
+if (!button) return false;
+button.dispatchEvent(new MouseEvent('mouseover', { bubbles: true, relatedTarget: null }));
+return true;
+)",
+                      Json::array({ button })),
+            true);
+        click(button);
     }
 
     std::unique_ptr<DevService> m_service;

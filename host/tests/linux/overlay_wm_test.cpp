@@ -92,6 +92,19 @@ TEST_P(OverlayWindow, KeepsItsSizeStatesAndPlaceThroughHideShowAndTheLock)
     bool with_wm = GetParam();
     ASSERT_EQ(invoke("overlay_set_visible", Json { { "visible", true } }), Json::parse(R"({"ok":null})"));
     auto shown = overlay_when(true);
+    // The overlay's document fits the window's height to its lyric box once it has laid that out.
+    EXPECT_TRUE(wait_until(
+        [&] {
+            if (!app->in_window("overlay"))
+                return false;
+            auto content
+                = app->script("return Math.ceil(document.querySelector('.ov-wrap').getBoundingClientRect().height);");
+            auto now = find_window_by_role("overlay");
+            return content.is_number() && now && now->height == content.get<int>();
+        },
+        std::chrono::seconds(10)))
+        << "the window never took its content's height";
+    shown = overlay_when(true);
     EXPECT_EQ(shown.width, 1000);
     // The overlay's document fits the height to its lyric box; never the web view's natural height.
     EXPECT_GT(shown.height, 0);
