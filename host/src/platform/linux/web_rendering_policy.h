@@ -39,8 +39,9 @@ GlProbe probe_gl();
 
 // Mesa's software rasterizer (llvmpipe) starts a thread per core in every process that uses it: the web
 // process and the host (its probe starts one). For two small views the threads spend most of their time
-// waiting on each other, so software GL gets this many.
-inline constexpr char const* kSoftwareGlThreads = "2";
+// waiting on each other: the desktop lyrics cost ~130 % of a core on 15 threads, ~60 % on 2, ~53 % on 1
+// (A B A B, same machine), with no visible change. So software GL gets one.
+inline constexpr char const* kSoftwareGlThreads = "1";
 
 // Whether the probe found software GL (or Mesa was told to use it).
 bool software_gl(GlProbe const& probe);
