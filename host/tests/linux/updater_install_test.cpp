@@ -526,7 +526,7 @@ TEST_F(UpdaterEndToEnd, AFolderWithoutTheMarkerIsNeverReplaced)
 TEST_F(UpdaterEndToEnd, AnInstallKilledHalfwayLeavesNothingAfterTheNextStart)
 {
     // Large enough that the kill lands while it unpacks.
-    auto big = ArchiveBuilder().release("0.2.5").file("data", std::string(64 * 1024 * 1024, 'd')).finish();
+    auto big = ArchiveBuilder().release("0.2.5").file("data", std::string(128 * 1024 * 1024, 'd')).finish();
     fs::create_directory(root / ".cantora.download-Ab12Cd"); // from an earlier version's install
     write_file(root / ".cantora-notes", "someone else's\n");
     write_file(root / ".cantora.new-toolong-name", "not ours\n");
