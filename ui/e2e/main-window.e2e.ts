@@ -1,4 +1,5 @@
 import { expect, test, type Page } from '@playwright/test';
+import { sungShare } from './fillShare';
 import { fileURLToPath } from 'node:url';
 import { fakeHost, signInPreview } from './mainWindowSession';
 
@@ -14,13 +15,8 @@ async function currentLineCentre(page: Page): Promise<number | null> {
   });
 }
 
-/** The largest fill written on the current line's parts. */
-async function currentFill(page: Page): Promise<number> {
-  return page.evaluate(() => {
-    const parts = Array.from(document.querySelectorAll<HTMLElement>('.line.current [data-seg]'));
-    return Math.max(0, ...parts.map((p) => Number(p.style.getPropertyValue('--p') || 0)));
-  });
-}
+/** The share of the current line its sung layers uncover. */
+const currentFill = (page: Page) => sungShare(page, '.lines');
 
 async function startDemo(page: Page) {
   const signedIn = await signInPreview(page);

@@ -1,12 +1,10 @@
 import { expect, test, type Page } from '@playwright/test';
+import { sungShare } from './fillShare';
 
-/** The current overlay row's text and its largest fill. */
+/** The current overlay row's text and the share its sung layers uncover. */
 async function current(page: Page) {
-  return page.evaluate(() => {
-    const row = document.querySelector('[data-testid="overlay-current"] .ov-base');
-    const parts = [...document.querySelectorAll<HTMLElement>('[data-testid="overlay-current"] [data-seg]')];
-    return { text: row?.textContent ?? null, fill: Math.max(0, ...parts.map((p) => Number(p.style.getPropertyValue('--p') || 0))) };
-  });
+  const text = await page.evaluate(() => document.querySelector('[data-testid="overlay-current"] .ov-base')?.textContent ?? null);
+  return { text, fill: await sungShare(page, '[data-testid="overlay-current"]') };
 }
 
 test.describe('the overlay page in the browser preview', () => {

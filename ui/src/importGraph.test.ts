@@ -5,7 +5,7 @@ import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
 
 // The floors of the interface, from the ground up: a module imports only from its own folder or one below.
-const FLOORS = ['bridge', 'settings', 'player', 'lyrics', 'account', 'study', 'overlay', 'update', 'views', 'shell'];
+const FLOORS = ['bridge', 'settings', 'player', 'lyrics', 'account', 'study', 'fill', 'overlay', 'update', 'views', 'shell'];
 // Imports nothing and may be imported by any floor.
 const LEAVES = ['icons'];
 

@@ -35,12 +35,12 @@ constexpr char const* kNowPlaying = "//*[@data-testid='now-playing']";
 constexpr char const* kOrigin = "//*[@data-testid='origin']";
 constexpr char const* kDisplay = "//button[normalize-space()='Display']";
 
-// The overlay as a user sees it: the current row's text and fill, the box's colours, size and toolbar.
+// The overlay as a user sees it: the current row's text and fill (the share its sung layers uncover), the box's colours, size and toolbar.
 constexpr char const* kOverlayState = R"(
 const wrap = document.querySelector('.ov-wrap');
 const row = document.querySelector('[data-testid="overlay-current"]');
-const parts = row ? [...row.querySelectorAll('[data-seg]')] : [];
-const fill = Math.max(0, ...parts.map((p) => Number(p.style.getPropertyValue('--p') || 0)));
+const sungShare = (bands) => { const w = bands.reduce((s, b) => s + b.offsetWidth, 0); return w > 0 ? bands.reduce((s, b) => s + Math.max(0, b.offsetWidth + new DOMMatrix(getComputedStyle(b).transform).m41), 0) / w : 0; };
+const fill = row ? sungShare([...row.querySelectorAll('.fill-sung')]) : 0;
 const style = wrap ? getComputedStyle(wrap) : null;
 return {
   text: row ? row.querySelector('.ov-base').textContent : null,
@@ -74,8 +74,8 @@ const lyric = (l) => {
   return row.textContent;
 };
 const index = lines.findIndex((l) => l.classList.contains('current'));
-const parts = index < 0 ? [] : [...lines[index].querySelectorAll('[data-seg]')];
-const fill = Math.max(0, ...parts.map((p) => Number(p.style.getPropertyValue('--p') || 0)));
+const sungShare = (bands) => { const w = bands.reduce((s, b) => s + b.offsetWidth, 0); return w > 0 ? bands.reduce((s, b) => s + Math.max(0, b.offsetWidth + new DOMMatrix(getComputedStyle(b).transform).m41), 0) / w : 0; };
+const fill = index < 0 ? 0 : sungShare([...document.querySelectorAll('.lines .fill-sung')]);
 const stage = document.querySelector('.stage')?.getBoundingClientRect();
 const box = index < 0 ? null : lines[index].getBoundingClientRect();
 const centre = stage && box ? (box.top + box.height / 2 - stage.top) / stage.height : null;

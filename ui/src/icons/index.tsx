@@ -160,3 +160,4 @@ export const IconWindow = icon(
   </>,
 );
 export const IconTwoLines = icon(<path d="M4 8h13M7 16h13" />);
+export const IconWordSteps = icon(<path d="M3 16h5M10 16h4M16 16h5M3 10h5" />);

@@ -73,6 +73,7 @@ describe('the overlay view', () => {
       'Use the theme background',
       'Show translation',
       'Show two lines',
+      'Fill word by word',
       'Open the main window',
       'Close desktop lyrics',
     ]);
@@ -81,6 +82,10 @@ describe('the overlay view', () => {
     fireEvent.click(screen.getByTestId('overlay-backing'));
     expect(screen.getByTestId('overlay-backing').getAttribute('aria-label')).toBe('Use a black background');
     expect(screen.getByTestId('overlay-translation').getAttribute('aria-pressed')).toBe('true');
+    expect(screen.getByTestId('overlay-byWord').getAttribute('aria-pressed')).toBe('false');
+    fireEvent.click(screen.getByTestId('overlay-byWord'));
+    expect(OverlayPrefs.getState().fill).toBe('word');
+    expect(screen.getByTestId('overlay-byWord').getAttribute('aria-pressed')).toBe('true');
     expect((screen.getByTestId('overlay').style as CSSStyleDeclaration).getPropertyValue('--ov-fs')).toBe('38px');
   });
 

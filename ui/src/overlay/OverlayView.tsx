@@ -1,14 +1,15 @@
 import './Overlay.css';
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
+import { flushSync } from 'react-dom';
 import { useStore } from 'zustand';
 import { inHost, isMac, startWindowDrag } from '../bridge';
-import { IconBacking, IconClose, IconLock, IconTranslate, IconTwoLines, IconWindow } from '../icons';
+import { IconBacking, IconClose, IconLock, IconTranslate, IconTwoLines, IconWindow, IconWordSteps } from '../icons';
 import { displayTime, songFontFamily, type ShownLyrics, type TimedLine } from '../lyrics';
-import { clockRunning, currentPosition, usePlayerStore, watchClock } from '../player';
+import { currentPosition, usePlayerStore } from '../player';
 import { useSettings, useT } from '../settings';
-import { FillPart, isTokenPiece, segmentParts, useShownLyrics } from '../study';
+import { documentFillEngine, LineSegments, startLineFill, type LineFill } from '../fill';
+import { useShownLyrics } from '../study';
 import { OverlayLinesStore } from './lines';
-import { startOverlayLoop, type OverlayLoop } from './overlayLoop';
 import { overlayColours, overlayRows } from './overlayLayout';
 import { OverlayPrefs, useOverlayPrefs, type PrefStep } from './prefs';
 import { createToolbarReveal, type ToolbarReveal } from './reveal';
@@ -24,6 +25,9 @@ function useOverlaySource(): ShownLyrics {
 
 const ignore = () => undefined;
 
+/** The overlay's smooth fill at most this many frames a second: smooth to the eye at half the frames. */
+const OVERLAY_FILL_RATE = 30;
+
 /** The desktop lyrics: the current line filling in a box, a toolbar on pointer movement. */
 export function OverlayView() {
   const t = useT();
@@ -36,10 +40,9 @@ export function OverlayView() {
   const locked = useStore(OverlayStatusStore, (s) => s.locked);
   const [index, setIndex] = useState(-1);
   const [revealed, setRevealed] = useState(false);
-  const indexRef = useRef(index);
   const wrap = useRef<HTMLDivElement>(null);
   const rowsRef = useRef<HTMLDivElement>(null);
-  const loopRef = useRef<OverlayLoop | null>(null);
+  const fillRef = useRef<LineFill | null>(null);
   const revealRef = useRef<ToolbarReveal | null>(null);
 
   // Position and size handling (host only).
@@ -75,22 +78,33 @@ export function OverlayView() {
   useEffect(() => {
     const root = rowsRef.current;
     if (!root || !lines || lines.length === 0) return;
-    const loop = startOverlayLoop({ root, lines, time, running: clockRunning, watchClock, shown: () => indexRef.current, onIndex: setIndex });
-    loopRef.current = loop;
-    const observer = typeof ResizeObserver !== 'undefined' ? new ResizeObserver(() => loop.relayout()) : null;
+    const engine = documentFillEngine();
+    engine.setRate(OVERLAY_FILL_RATE);
+    const fill = startLineFill(engine, {
+      lines,
+      time,
+      fillStyle: () => OverlayPrefs.getState().fill,
+      // The new line's rows are drawn before the fill lays its layers, in the same frame.
+      onIndex: (next) => flushSync(() => setIndex(next)),
+      target() {
+        const row = root.querySelector<HTMLElement>('[data-current]');
+        const source = row?.querySelector<HTMLElement>('.ov-base');
+        const layers = row?.querySelector<HTMLElement>('.fill-layers');
+        return source && layers ? { source, layers } : null;
+      },
+    });
+    fillRef.current = fill;
+    const observer = typeof ResizeObserver !== 'undefined' ? new ResizeObserver(() => fill.relayout()) : null;
     observer?.observe(root);
-    void document.fonts?.ready.then(() => loop.relayout(), ignore);
+    void document.fonts?.ready.then(() => fill.relayout(), ignore);
     return () => {
       observer?.disconnect();
-      loop.stop();
-      loopRef.current = null;
+      fill.stop();
+      fillRef.current = null;
     };
   }, [lines, time]);
-  // A line change draws new rows: the loop measures them after layout.
-  useLayoutEffect(() => {
-    indexRef.current = index;
-    loopRef.current?.relayout();
-  }, [index, prefs.fontSize, prefs.twoLine, prefs.showTr, prefs.showNext, ruby]);
+  // Text size, rows and readings move the current row's text: its layers are laid anew.
+  useLayoutEffect(() => fillRef.current?.relayout(), [prefs.fontSize, prefs.twoLine, prefs.showTr, prefs.showNext, prefs.fill, ruby]);
 
   const colours = useMemo(() => overlayColours(prefs.base, prefs.alpha, theme, custom), [prefs.base, prefs.alpha, theme, custom]);
   const style = {
@@ -143,6 +157,7 @@ export function OverlayView() {
     },
     { id: 'translation', tip: t('overlay.translation'), label: <IconTranslate size={15} />, on: () => step('translation'), pressed: prefs.showTr },
     { id: 'twoLine', tip: t('overlay.twoLine'), label: <IconTwoLines size={15} />, on: () => step('twoLine'), pressed: prefs.twoLine },
+    { id: 'byWord', tip: t('overlay.byWord'), label: <IconWordSteps size={15} />, on: () => step('byWord'), pressed: prefs.fill === 'word' },
     { id: 'main', tip: t('overlay.openMain'), label: <IconWindow size={15} />, on: () => void overlayControl.showMain().catch(ignore) },
     { id: 'close', tip: t('overlay.close'), label: <IconClose size={15} />, on: () => void overlayControl.setVisible(false).catch(ignore) },
   ];
@@ -189,36 +204,12 @@ export function OverlayView() {
 }
 
 function LyricRow({ line, index, current, lang }: { line: TimedLine; index: number; current: boolean; lang: string }) {
-  const parts = <Parts line={line} />;
   return (
     <div className="ov-lyric" lang={lang} data-line={index} data-current={current ? '' : undefined} data-testid={current ? 'overlay-current' : 'overlay-upcoming'}>
-      <div className="ov-base">{parts}</div>
-      {current ? (
-        <div className="ov-sung" aria-hidden="true">
-          {parts}
-        </div>
-      ) : null}
+      <div className="ov-base">
+        <LineSegments line={line} index={index} />
+      </div>
+      {current ? <div className="fill-layers" /> : null}
     </div>
-  );
-}
-
-function Parts({ line }: { line: TimedLine }) {
-  return (
-    <>
-      {line.segs.map((seg, s) => {
-        if (!isTokenPiece(seg)) {
-          return (
-            <span key={s} className="fill" data-seg={s} data-ps={0} data-pl={1}>
-              {seg.text}
-            </span>
-          );
-        }
-        return (
-          <span key={s} className="tok">
-            {segmentParts(seg).map((part, p) => <FillPart key={p} part={part} seg={s} />)}
-          </span>
-        );
-      })}
-    </>
   );
 }

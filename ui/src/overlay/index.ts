@@ -25,6 +25,4 @@ export { restorePosition, savePositionOnMove, createHeightFollower, hostOverlayW
 export type { OverlayWindow } from './windowSync';
 export { overlayRows, overlayColours } from './overlayLayout';
 export type { OverlayRow } from './overlayLayout';
-export { startOverlayLoop } from './overlayLoop';
-export type { OverlayLoop, OverlayLoopOptions } from './overlayLoop';
 export { OverlayView } from './OverlayView';

@@ -21,6 +21,8 @@ describe('the overlay prefs', () => {
     ['backing twice is black again', {}, ['backing', 'backing'], { base: 'black' }],
     ['translation toggles', {}, ['translation'], { showTr: false }],
     ['two lines toggles', {}, ['twoLine'], { twoLine: true }],
+    ['by word turns the word-step fill on', {}, ['byWord'], { fill: 'word' }],
+    ['by word twice fills smoothly again', {}, ['byWord', 'byWord'], { fill: 'smooth' }],
   ])('%s', (_name, start, steps, expected) => {
     const store = createOverlayPrefs(memoryStorage().storage);
     store.getState().set(start);
@@ -47,9 +49,11 @@ describe('the overlay prefs', () => {
     const broken = createOverlayPrefs(memoryStorage({ [OVERLAY_PREFS_KEY]: '{not json' }).storage);
     expect(broken.getState()).toMatchObject(DEFAULT_OVERLAY_PREFS);
     const mixed = createOverlayPrefs(
-      memoryStorage({ [OVERLAY_PREFS_KEY]: JSON.stringify({ state: { alpha: 'x', fontSize: 200, base: 'red', showTr: false }, version: 1 }) }).storage,
+      memoryStorage({ [OVERLAY_PREFS_KEY]: JSON.stringify({ state: { alpha: 'x', fontSize: 200, base: 'red', showTr: false, fill: 'fast' }, version: 1 }) }).storage,
     );
-    expect(mixed.getState()).toMatchObject({ alpha: 55, fontSize: 64, base: 'black', showTr: false });
+    expect(mixed.getState()).toMatchObject({ alpha: 55, fontSize: 64, base: 'black', showTr: false, fill: 'smooth' });
+    const byWord = createOverlayPrefs(memoryStorage({ [OVERLAY_PREFS_KEY]: JSON.stringify({ state: { fill: 'word' }, version: 1 }) }).storage);
+    expect(byWord.getState().fill).toBe('word');
   });
 
   it('keeps working in memory when storage throws', () => {

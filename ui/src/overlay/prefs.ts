@@ -2,6 +2,7 @@ import { createStore, type StoreApi } from 'zustand/vanilla';
 import { persist } from 'zustand/middleware';
 import { useStore } from 'zustand';
 import { browserLocalStorage, safeJsonStorage, type StringStorage } from '../settings';
+import type { FillStyle } from '../fill';
 
 /** The overlay's own presentation choices. */
 export interface OverlayPrefsRecord {
@@ -15,6 +16,8 @@ export interface OverlayPrefsRecord {
   showNext: boolean;
   /** Two-line mode: the current and the next line as two rows that fill in turn. */
   twoLine: boolean;
+  /** How the current line fills: smoothly, or a word at a time (the fewest frames). */
+  fill: FillStyle;
 }
 
 export const OVERLAY_PREFS_KEY = 'cantora.overlay';
@@ -28,6 +31,7 @@ export const DEFAULT_OVERLAY_PREFS: OverlayPrefsRecord = {
   showTr: true,
   showNext: true,
   twoLine: false,
+  fill: 'smooth',
 };
 
 export const ALPHA_STEP = 15;
@@ -46,6 +50,7 @@ export const prefSteps = {
   backing: (p: OverlayPrefsRecord) => ({ base: p.base === 'black' ? ('theme' as const) : ('black' as const) }),
   translation: (p: OverlayPrefsRecord) => ({ showTr: !p.showTr }),
   twoLine: (p: OverlayPrefsRecord) => ({ twoLine: !p.twoLine }),
+  byWord: (p: OverlayPrefsRecord) => ({ fill: p.fill === 'word' ? ('smooth' as const) : ('word' as const) }),
 } satisfies Record<string, (p: OverlayPrefsRecord) => Partial<OverlayPrefsRecord>>;
 
 export type PrefStep = keyof typeof prefSteps;
@@ -58,6 +63,7 @@ export function validPrefs(stored: unknown): Partial<OverlayPrefsRecord> {
   if (typeof s.alpha === 'number' && Number.isFinite(s.alpha)) out.alpha = clamp(s.alpha, 0, 100);
   if (typeof s.fontSize === 'number' && Number.isFinite(s.fontSize)) out.fontSize = clamp(s.fontSize, FONT_MIN, FONT_MAX);
   if (s.base === 'black' || s.base === 'theme') out.base = s.base;
+  if (s.fill === 'smooth' || s.fill === 'word') out.fill = s.fill;
   for (const flag of ['outline', 'showTr', 'showNext', 'twoLine'] as const) {
     if (typeof s[flag] === 'boolean') out[flag] = s[flag];
   }
@@ -65,8 +71,8 @@ export function validPrefs(stored: unknown): Partial<OverlayPrefsRecord> {
 }
 
 function pickPrefs(state: OverlayPrefsRecord): OverlayPrefsRecord {
-  const { alpha, fontSize, base, outline, showTr, showNext, twoLine } = state;
-  return { alpha, fontSize, base, outline, showTr, showNext, twoLine };
+  const { alpha, fontSize, base, outline, showTr, showNext, twoLine, fill } = state;
+  return { alpha, fontSize, base, outline, showTr, showNext, twoLine, fill };
 }
 
 export interface OverlayPrefsState extends OverlayPrefsRecord {

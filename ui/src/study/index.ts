@@ -20,5 +20,4 @@ export { currentShownLyrics, followShownLyrics, useShownLyrics } from './shownLy
 export { followReadyLyrics } from './followReadyLyrics';
 export { DEMO_ANALYSIS, DEMO_ANALYSIS_KEY } from './demoAnalysis';
 export { coveringSpans, isTokenPiece, segmentParts } from './segmentParts';
-export { FillPart } from './FillPart';
 export type { SegmentPart } from './segmentParts';

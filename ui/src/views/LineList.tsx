@@ -1,9 +1,12 @@
-import { memo, useEffect, useLayoutEffect, useRef, type KeyboardEvent, type MouseEvent } from 'react';
-import type { TimedLine, TimedSegment } from '../lyrics';
-import { useSettings } from '../settings';
-import { startLineLoop, type LineLoop } from './lineLoop';
+import { memo, useEffect, useLayoutEffect, useRef, useState, type FocusEvent, type KeyboardEvent, type MouseEvent } from 'react';
+import { flushSync } from 'react-dom';
+import type { TimedLine } from '../lyrics';
 import { songFontFamily } from '../lyrics';
-import { coveringSpans, FillPart, isTokenPiece, segmentParts, tipPointer } from '../study';
+import { useSettings } from '../settings';
+import { LineSegments } from '../fill';
+import { tipPointer } from '../study';
+import { lineWindow } from './lineWindow';
+import { startStageLines, type StageLines } from './stageLines';
 
 export interface LineListProps {
   lines: readonly TimedLine[];
@@ -12,45 +15,60 @@ export interface LineListProps {
   time: () => number;
   /** Seeks for a click on the line starting at `start`. */
   onSeek: (start: number) => void;
-  /** True while the display time moves. */
-  running?: () => boolean;
-  /** Calls back when the clock changes (seek, pause, play); returns the unsubscribe. */
-  watchClock?: (onChange: () => void) => () => void;
 }
 
-/** The synced lyrics: one column per line, moved as a whole so the current line sits at 42 %. */
-export function LineList({ lines, lang, time, onSeek, running, watchClock }: LineListProps) {
+/**
+ * The synced lyrics: one column of lines, moved as a whole so the current line sits at 42 %. Only a window of
+ * lines around the current (and the focused) one is drawn, so a record of thousands of lines costs what a song does.
+ */
+export function LineList({ lines, lang, time, onSeek }: LineListProps) {
   const stage = useRef<HTMLDivElement>(null);
   const list = useRef<HTMLDivElement>(null);
-  const loopRef = useRef<LineLoop | null>(null);
+  const layers = useRef<HTMLDivElement>(null);
+  const stageLines = useRef<StageLines | null>(null);
+  const current = useRef(-1);
+  const focused = useRef<number | null>(null);
+  const [drawn, setDrawn] = useState(() => ({ lines, ...lineWindow(lines.length, 0, null) }));
+  const shown = drawn.lines === lines ? drawn : { lines, ...lineWindow(lines.length, 0, null) };
   // Settings that move the rows without resizing the list (row order, alignment).
   const arrangement = useSettings((s) => `${s.align} ${s.rows.map(([id]) => id).join(' ')}`);
 
   useEffect(() => {
-    if (!stage.current || !list.current) return;
-    const loop = startLineLoop({
+    if (!stage.current || !list.current || !layers.current) return;
+    current.current = -1;
+    focused.current = null;
+    const onLineChange = (index: number) => {
+      current.current = index;
+      const next = lineWindow(lines.length, Math.max(index, 0), focused.current);
+      setDrawnNow(next);
+      tipPointer.lineChanged();
+    };
+    const setDrawnNow = (next: { from: number; to: number }) =>
+      flushSync(() => setDrawn((was) => (was.lines === lines && was.from === next.from && was.to === next.to ? was : { lines, ...next })));
+    const started = startStageLines({
       stage: stage.current,
       list: list.current,
+      layers: layers.current,
       lines,
       time,
-      running,
-      watchClock,
-      onLineChange: () => tipPointer.lineChanged(),
+      onLineChange,
       fontsReady: typeof document !== 'undefined' ? (document.fonts?.ready ?? null) : null,
     });
-    loopRef.current = loop;
+    stageLines.current = started;
     return () => {
-      loopRef.current = null;
-      loop.stop();
+      stageLines.current = null;
+      started.stop();
       tipPointer.linesReplaced();
     };
-  }, [lines, time, running, watchClock]);
+  }, [lines, time]);
 
-  useLayoutEffect(() => loopRef.current?.relayout(), [arrangement]);
+  useLayoutEffect(() => stageLines.current?.relayout(), [arrangement, shown.from, shown.to]);
+
+  const lineAt = (target: EventTarget | null) => (target as HTMLElement | null)?.closest?.<HTMLElement>('.line') ?? null;
 
   const onClick = (event: MouseEvent<HTMLDivElement>) => {
     const target = event.target as HTMLElement;
-    const lineEl = target.closest<HTMLElement>('.line');
+    const lineEl = lineAt(target);
     if (!lineEl) return;
     const piece = target.closest<HTMLElement>('.tok');
     if (piece) {
@@ -73,6 +91,15 @@ export function LineList({ lines, lang, time, onSeek, running, watchClock }: Lin
     if (line) onSeek(line.start);
   };
 
+  // Tabbing along the lines draws the ones after (or before) the focused line too.
+  const onFocus = (event: FocusEvent<HTMLDivElement>) => {
+    const lineEl = lineAt(event.target);
+    if (!lineEl) return;
+    focused.current = Number(lineEl.dataset.line);
+    const next = lineWindow(lines.length, Math.max(current.current, 0), focused.current);
+    setDrawn((was) => (was.lines === lines && was.from === next.from && was.to === next.to ? was : { lines, ...next }));
+  };
+
   // The list moves by a transform; a focused line must not scroll the stage underneath it.
   const keepUnscrolled = () => {
     if (stage.current && stage.current.scrollTop !== 0) stage.current.scrollTop = 0;
@@ -91,12 +118,14 @@ export function LineList({ lines, lang, time, onSeek, running, watchClock }: Lin
       className="stage-lines"
       onClick={onClick}
       onKeyDown={onKey}
+      onFocus={onFocus}
       onScroll={keepUnscrolled}
       onMouseOver={(e) => onPointer(e, true)} onMouseOut={(e) => onPointer(e, false)}>
       <div ref={list} className="lines" lang={lang} style={{ ['--song-font' as string]: songFontFamily(lang) }} data-testid="line-list">
-        {lines.map((line, i) => (
-          <Line key={i} line={line} index={i} />
+        {lines.slice(shown.from, shown.to).map((line, k) => (
+          <Line key={shown.from + k} line={line} index={shown.from + k} />
         ))}
+        <div ref={layers} className="fill-layers" />
       </div>
     </div>
   );
@@ -106,30 +135,10 @@ const Line = memo(function Line({ line, index }: { line: TimedLine; index: numbe
   return (
     <div className="line" data-line={index} role="button" tabIndex={0} data-global-keys>
       <div className="row-orig">
-        {line.segs.map((seg, s) => (
-          <Segment key={s} seg={seg} s={s} line={line} lineIndex={index} />
-        ))}
+        <LineSegments line={line} index={index} tips />
       </div>
       {line.tr ? <div className="row-tr">{line.tr}</div> : null}
       {line.ro ? <div className="row-rom">{line.ro}</div> : null}
     </div>
   );
 });
-
-function Segment({ seg, s, line, lineIndex }: { seg: TimedSegment; s: number; line: TimedLine; lineIndex: number }) {
-  const parts = segmentParts(seg);
-  if (!isTokenPiece(seg)) {
-    return (
-      <span className="fill" data-seg={s} data-ps={0} data-pl={1}>
-        {seg.text}
-      </span>
-    );
-  }
-  const marks = coveringSpans(line, seg.ti!);
-  const className = ['tok', marks.phrase ? 'mark-f' : '', marks.grammar ? 'mark-g' : ''].filter(Boolean).join(' ');
-  return (
-    <span className={className} data-line={lineIndex} data-si={s} data-ti={seg.ti} data-spans={marks.spans.join(',')}>
-      {parts.map((part, p) => <FillPart key={p} part={part} seg={s} />)}
-    </span>
-  );
-}

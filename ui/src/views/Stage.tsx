@@ -3,7 +3,7 @@ import { useCallback, type ReactNode } from 'react';
 import { AUTOMATION_SETTINGS_URL, inHost, openExternal } from '../bridge';
 import { displayTime, lyricsStore, seekTarget, useLyricsStore } from '../lyrics';
 import { IconMusic, IconRefresh, IconShield, IconWaves } from '../icons';
-import { clockRunning, currentPosition, playerStore, usePlayerStore, useSongKey, watchClock } from '../player';
+import { currentPosition, playerStore, usePlayerStore, useSongKey } from '../player';
 import { formatList, useSettings, useT } from '../settings';
 import { useShownLyrics } from '../study';
 import { ImportButton } from './ImportButton';
@@ -117,7 +117,7 @@ export function Stage({ onWrongLyrics }: { onWrongLyrics?: () => void } = {}) {
       break;
     case 'lines':
       faded = true;
-      content = <LineList lines={shown.lines!} lang={shown.lang} time={time} onSeek={seekToLine} running={clockRunning} watchClock={watchClock} />;
+      content = <LineList lines={shown.lines!} lang={shown.lang} time={time} onSeek={seekToLine} />;
       break;
     case 'plain':
       faded = true;

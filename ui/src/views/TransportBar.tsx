@@ -1,10 +1,10 @@
 import { useEffect, useRef, type MouseEvent } from 'react';
 import { useSongKey } from '../player';
 import { lyricsStore, nextFillChange, useLyricsStore, wholePixelFill, type PartBox } from '../lyrics';
-import { clockRunning, currentPosition, playerStore, progressSeekTarget, usePlayerStore, watchClock } from '../player';
+import { currentPosition, playerStore, progressSeekTarget, usePlayerStore } from '../player';
 import { setOffset, songOffset, useSettings, useT } from '../settings';
 import { IconNext, IconPause, IconPlay, IconPrev } from '../icons';
-import { scheduleFrames } from '../bridge';
+import { documentFillEngine, NOTHING_DUE, type FillWait } from '../fill';
 import { ImportButton } from './ImportButton';
 import { formatOffset, formatTime } from './timeText';
 import './TransportBar.css';
@@ -46,38 +46,33 @@ export function TransportBar({ onWrongLyrics }: { onWrongLyrics?: () => void } =
   useEffect(() => {
     let shownSecond = -1;
     let shownFill = '';
-    // Drawn at the rate it visibly moves: the clock text once a second, the bar once per device pixel.
-    const draw = (): number | null => {
+    let box: PartBox | null = null;
+    // Drawn at the rate it visibly moves: the clock text once a second, the bar once per device pixel; both in
+    // the frames of the document's one fill engine.
+    const draw = (): FillWait => {
       const state = playerStore.getState();
       const position = state.track ? currentPosition() : 0;
       const length = state.clock?.duration ?? state.track?.duration ?? 0;
       const second = Math.max(0, Math.floor(position));
       if (second !== shownSecond) {
         shownSecond = second;
+        // The bar's box is read once a second, not in every frame.
+        box = progressBox(fill.current?.parentElement ?? null);
         if (elapsed.current) elapsed.current.textContent = formatTime(position);
         bar.current?.setAttribute('aria-valuenow', String(Math.min(second, Math.max(0, Math.floor(length)))));
         bar.current?.setAttribute('aria-valuetext', formatTime(position));
       }
       const ratio = state.track && length > 0 ? Math.min(1, Math.max(0, position / length)) : 0;
-      const box = progressBox(fill.current?.parentElement ?? null);
       const scale = `scaleX(${Math.round(wholePixelFill(ratio, box) * 1e6) / 1e6})`;
       if (scale !== shownFill && fill.current) {
         shownFill = scale;
         fill.current.style.transform = scale;
       }
-      if (!clockRunning() || !state.track) return null;
-      const nextSecond = second + 1 - position;
+      if (!state.track) return NOTHING_DUE;
       const nextPixel = length > 0 ? nextFillChange({ text: '', a: 0, b: length }, 0, 1, box, position) - position : Infinity;
-      const wait = Math.min(nextSecond, nextPixel);
-      return Number.isFinite(wait) ? Math.max(0, wait * 1000) : null;
+      return { move: nextPixel * 1000, due: (second + 1 - position) * 1000 };
     };
-    const schedule = scheduleFrames(draw);
-    const unwatch = watchClock(() => schedule.wake());
-    schedule.wake();
-    return () => {
-      unwatch();
-      schedule.stop();
-    };
+    return documentFillEngine().add({ draw });
   }, []);
 
   const seekFromBar = (event: MouseEvent<HTMLDivElement>) => {

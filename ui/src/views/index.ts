@@ -2,7 +2,9 @@
 export { Stage } from './Stage';
 export { LineList } from './LineList';
 export type { LineListProps } from './LineList';
-export { startLineLoop, CENTRE_AT } from './lineLoop';
+export { startStageLines, CENTRE_AT } from './stageLines';
+export type { StageLines, StageLinesOptions } from './stageLines';
+export { lineWindow, WINDOW_REACH, WINDOW_STEP } from './lineWindow';
 export { PlainView } from './PlainView';
 export { MessageScreen } from './MessageScreen';
 export { Skeleton } from './Skeleton';

@@ -240,6 +240,7 @@ export const en = {
   'overlay.openMain': 'Open the main window',
   'overlay.close': 'Close desktop lyrics',
   'overlay.twoLine': 'Show two lines',
+  'overlay.byWord': 'Fill word by word',
 
   'tray.show': 'Show Main Window',
   'tray.overlay': 'Desktop Lyrics',

@@ -242,6 +242,7 @@ export const es: Catalogue = {
   'overlay.openMain': 'Abrir la ventana principal',
   'overlay.close': 'Cerrar las letras flotantes',
   'overlay.twoLine': 'Mostrar dos líneas',
+  'overlay.byWord': 'Rellenar palabra por palabra',
 
   'tray.show': 'Mostrar ventana principal',
   'tray.overlay': 'Letras flotantes',

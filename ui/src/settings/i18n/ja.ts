@@ -242,6 +242,7 @@ export const ja: Catalogue = {
   'overlay.openMain': 'メインウィンドウを開く',
   'overlay.close': 'デスクトップ歌詞を閉じる',
   'overlay.twoLine': '2 行で表示',
+  'overlay.byWord': '単語ごとに色を変える',
 
   'tray.show': 'メインウィンドウを表示',
   'tray.overlay': 'デスクトップ歌詞',

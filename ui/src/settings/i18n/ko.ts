@@ -242,6 +242,7 @@ export const ko: Catalogue = {
   'overlay.openMain': '메인 창 열기',
   'overlay.close': '데스크톱 가사 닫기',
   'overlay.twoLine': '두 줄로 표시',
+  'overlay.byWord': '단어 단위로 채우기',
 
   'tray.show': '메인 창 보기',
   'tray.overlay': '데스크톱 가사',

@@ -242,6 +242,7 @@ export const vi: Catalogue = {
   'overlay.openMain': 'Mở cửa sổ chính',
   'overlay.close': 'Đóng lời bài hát nổi',
   'overlay.twoLine': 'Hiện hai dòng',
+  'overlay.byWord': 'Tô theo từng từ',
 
   'tray.show': 'Hiện cửa sổ chính',
   'tray.overlay': 'Lời bài hát nổi',

@@ -242,6 +242,7 @@ export const zhCN: Catalogue = {
   'overlay.openMain': '打开主窗口',
   'overlay.close': '关闭桌面歌词',
   'overlay.twoLine': '显示两行',
+  'overlay.byWord': '逐词填色',
 
   'tray.show': '显示主窗口',
   'tray.overlay': '桌面歌词',

@@ -242,6 +242,7 @@ export const zhTW: Catalogue = {
   'overlay.openMain': '開啟主視窗',
   'overlay.close': '關閉桌面歌詞',
   'overlay.twoLine': '顯示兩行',
+  'overlay.byWord': '逐詞填色',
 
   'tray.show': '顯示主視窗',
   'tray.overlay': '桌面歌詞',

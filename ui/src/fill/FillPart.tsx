@@ -1,4 +1,4 @@
-import type { SegmentPart } from './segmentParts';
+import type { SegmentPart } from '../study';
 
 /** One fill part of segment `seg`: its text, with its reading above it when it has one. The line loop finds
  * parts by `data-seg` and fills them by their share (`data-ps`, `data-pl`). */

@@ -1,0 +1,13 @@
+// Fill: the one fill engine of a document (a frame loop whose drawers are the stage's lines, the overlay's row
+// and the progress bar), the current line's fill layers and the segment view both lyric views draw.
+export { createFillEngine, frameWait, soonest, NOTHING_DUE } from './engine';
+export type { FillDrawer, FillEngine, FillEngineOptions, FillWait } from './engine';
+export { documentFillEngine } from './documentEngine';
+export { startLineFill, LINE_CHANGE_LEAD } from './lineFill';
+export type { FillStyle, LineFill, LineFillOptions, LineTarget } from './lineFill';
+export { layReveal } from './reveal';
+export type { Reveal, RevealPart } from './reveal';
+export { rowEdges } from './rowEdges';
+export type { Fragment, RowEdge } from './rowEdges';
+export { LineSegments } from './LineSegments';
+export { FillPart } from './FillPart';
