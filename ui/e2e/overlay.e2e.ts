@@ -18,7 +18,7 @@ test.describe('the overlay page in the browser preview', () => {
     await page.getByTestId('overlay-box').hover();
     await page.mouse.move(500, 620);
     await expect(page.getByTestId('overlay-toolbar')).toBeVisible();
-    await expect(page.getByTestId('overlay-toolbar').locator('button')).toHaveCount(10);
+    await expect(page.getByTestId('overlay-toolbar').locator('button')).toHaveCount(11);
     await page.screenshot({ path: info.outputPath('overlay-preview-black.png') });
 
     await page.getByTestId('overlay-backing').click();
@@ -27,6 +27,37 @@ test.describe('the overlay page in the browser preview', () => {
     await page.getByTestId('overlay-twoLine').click();
     await expect(page.locator('.ov-lyric')).toHaveCount(2);
     await page.screenshot({ path: info.outputPath('overlay-preview-two-lines.png') });
+  });
+
+  test('"Fill word by word" fills a whole word at a time and is kept across a reload', async ({ page }) => {
+    await page.goto('./index.html?overlay=1');
+    await expect.poll(async () => (await current(page)).fill, { timeout: 20_000 }).toBeGreaterThan(0);
+    await page.getByTestId('overlay-box').hover();
+    await page.getByTestId('overlay-byWord').click();
+    await expect(page.getByTestId('overlay-byWord')).toHaveAttribute('aria-pressed', 'true');
+    // Sampled for a second and a half, the sung share only ever stands at a word's end.
+    const ends = await page.evaluate(() => {
+      const row = document.querySelector('[data-testid="overlay-current"] .ov-base')!;
+      const layers = row.parentElement!.querySelector<HTMLElement>('.fill-layers')!;
+      const band = layers.querySelector<HTMLElement>('.fill-sung');
+      // The band's own left edge, before its move.
+      const left = layers.getBoundingClientRect().left + (band ? parseFloat(band.style.left) : 0);
+      return [...row.querySelectorAll('[data-seg]')].map((p) => Math.round(p.getBoundingClientRect().right - left));
+    });
+    const seen = new Set<number>();
+    for (let i = 0; i < 15; i++) {
+      seen.add(
+        await page.evaluate(() => {
+          const band = document.querySelector<HTMLElement>('[data-testid="overlay-current"] .fill-sung');
+          return band ? Math.round(band.offsetWidth + new DOMMatrix(getComputedStyle(band).transform).m41) : -1;
+        }),
+      );
+      await page.waitForTimeout(100);
+    }
+    const atWordEnd = (x: number) => x === 0 || ends.some((end) => Math.abs(end - x) <= 1) || x >= Math.max(...ends);
+    expect([...seen].filter((x) => !atWordEnd(x))).toEqual([]);
+    await page.reload();
+    await expect.poll(() => page.evaluate(() => JSON.parse(localStorage.getItem('cantora.overlay') ?? '{}').state?.fill)).toBe('word');
   });
 
   test('A+ persists under its own key across a reload, and the main settings stay untouched', async ({ page }) => {

@@ -5,8 +5,8 @@ export type { FillDrawer, FillEngine, FillEngineOptions, FillWait } from './engi
 export { documentFillEngine } from './documentEngine';
 export { startLineFill, LINE_CHANGE_LEAD } from './lineFill';
 export type { FillStyle, LineFill, LineFillOptions, LineTarget } from './lineFill';
-export { layReveal } from './reveal';
-export type { Reveal, RevealPart } from './reveal';
+export { layBands } from './bands';
+export type { FillBands, BandPart } from './bands';
 export { rowEdges } from './rowEdges';
 export type { Fragment, RowEdge } from './rowEdges';
 export { LineSegments } from './LineSegments';

@@ -1,7 +1,7 @@
 import { FRAME_MS } from '../bridge';
 import { CURRENT_LINE_LEAD, findCurrentLine, nextFillChange, partFill, type TimedLine, type TimedSegment } from '../lyrics';
 import type { FillDrawer, FillEngine, FillWait } from './engine';
-import { layReveal, type Reveal, type RevealPart } from './reveal';
+import { layBands, type FillBands, type BandPart } from './bands';
 
 /**
  * A line changes on the frame nearest its moment, not on the first one after it: what a frame draws is seen
@@ -42,7 +42,7 @@ export interface LineFill {
 }
 
 /** A part's fill at display time t, and when it next changes. */
-function partState(seg: TimedSegment, part: RevealPart, style: FillStyle, t: number): { fill: number; wait: FillWait } {
+function partState(seg: TimedSegment, part: BandPart, style: FillStyle, t: number): { fill: number; wait: FillWait } {
   if (style === 'word') {
     const step = seg.a - LINE_CHANGE_LEAD;
     const started = t >= step;
@@ -61,23 +61,23 @@ export function startLineFill(engine: FillEngine, options: LineFillOptions): Lin
   const fillStyle = options.fillStyle ?? (() => 'smooth');
   const pixelRatio = options.pixelRatio ?? (() => (typeof window !== 'undefined' ? window.devicePixelRatio || 1 : 1));
   let current = -2;
-  let reveal: Reveal | null = null;
+  let bands: FillBands | null = null;
   let stale = true;
 
   const lay = () => {
-    reveal?.remove();
-    reveal = null;
+    bands?.remove();
+    bands = null;
     stale = false;
     const target = current >= 0 ? options.target(current) : null;
-    if (target) reveal = layReveal(target.source, target.layers, pixelRatio());
+    if (target) bands = layBands(target.source, target.layers, pixelRatio());
   };
 
   const draw = (): FillWait => {
     const t = time();
     const index = findCurrentLine(lines, t + LINE_CHANGE_LEAD);
     if (index !== current) {
-      reveal?.remove();
-      reveal = null;
+      bands?.remove();
+      bands = null;
       current = index;
       options.onIndex(index);
       stale = true;
@@ -87,9 +87,9 @@ export function startLineFill(engine: FillEngine, options: LineFillOptions): Lin
     let move = Infinity;
     let due = nextLine;
     const line = lines[current];
-    if (reveal && line) {
+    if (bands && line) {
       const style = fillStyle();
-      const fills = reveal.parts.map((part) => {
+      const fills = bands.parts.map((part) => {
         const seg = line.segs[part.seg];
         if (!seg) return 0;
         const state = partState(seg, part, style, t);
@@ -97,7 +97,7 @@ export function startLineFill(engine: FillEngine, options: LineFillOptions): Lin
         due = Math.min(due, state.wait.due);
         return state.fill;
       });
-      reveal.draw(fills);
+      bands.draw(fills);
     }
     return { move: (move - t) * 1000, due: (due - t) * 1000 };
   };
@@ -112,11 +112,11 @@ export function startLineFill(engine: FillEngine, options: LineFillOptions): Lin
       engine.wake();
     },
     index: () => current,
-    shown: () => reveal?.shown() ?? 0,
+    shown: () => bands?.shown() ?? 0,
     stop() {
       remove();
-      reveal?.remove();
-      reveal = null;
+      bands?.remove();
+      bands = null;
     },
   };
 }

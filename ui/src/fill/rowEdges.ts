@@ -12,7 +12,7 @@ export interface Fragment {
   share: number;
 }
 
-/** A visual row's reveal edge: nothing sung, everything sung, or sung up to a device-pixel x. */
+/** A visual row's bands edge: nothing sung, everything sung, or sung up to a device-pixel x. */
 export type RowEdge = { kind: 'none' } | { kind: 'all' } | { kind: 'at'; x: number };
 
 /**

@@ -2,7 +2,7 @@ import type { PartBox } from '../lyrics';
 import { rowEdges, type Fragment, type RowEdge } from './rowEdges';
 
 /** A drawn part of the filling line, found by `data-seg` and filled by its share (`data-ps`, `data-pl`). */
-export interface RevealPart {
+export interface BandPart {
   el: HTMLElement;
   seg: number;
   ps: number;
@@ -12,8 +12,8 @@ export interface RevealPart {
 }
 
 /** The fill layers laid over one line. */
-export interface Reveal {
-  parts: readonly RevealPart[];
+export interface FillBands {
+  parts: readonly BandPart[];
   /** Moves each visual row's layers to the parts' fills (0…1, one per part). */
   draw(fills: readonly number[]): void;
   /** The share of the line drawn sung, 0…1, as the layers show it (for tests and diagnostics). */
@@ -22,7 +22,7 @@ export interface Reveal {
 }
 
 /** A visual row's band, in whole device pixels, and its two layers. */
-interface RevealRow {
+interface BandRow {
   left: number;
   width: number;
   sung: HTMLElement;
@@ -44,12 +44,12 @@ const BAND_PAD_EM = 0.6;
  * transparent while the layers lie over it (its marks and hover still draw). Bands and moves are whole device
  * pixels, so the two copies never drift apart from the text under them.
  */
-export function layReveal(source: HTMLElement, layers: HTMLElement, ratio: number): Reveal {
+export function layBands(source: HTMLElement, layers: HTMLElement, ratio: number): FillBands {
   const partEls = Array.from(source.querySelectorAll<HTMLElement>('[data-seg]'));
   const fragments: Fragment[] = [];
   // Row extents in CSS pixels (text and readings), in reading order.
   const rows: { top: number; bottom: number; mid: number }[] = [];
-  const parts: RevealPart[] = partEls.map((el, index) => {
+  const parts: BandPart[] = partEls.map((el, index) => {
     const rects = Array.from(el.getClientRects()).filter((r) => r.width > 0);
     const readings = Array.from(el.querySelectorAll('rt')).flatMap((rt) => Array.from(rt.getClientRects()));
     const total = rects.reduce((sum, r) => sum + r.width, 0);
@@ -89,7 +89,7 @@ export function layReveal(source: HTMLElement, layers: HTMLElement, ratio: numbe
   copy.removeAttribute('data-testid');
   Object.assign(copy.style, { position: 'absolute', margin: '0', boxSizing: 'border-box', width: `${at.width}px`, height: `${at.height}px` });
 
-  const revealRows: RevealRow[] = rows.map((row, i) => {
+  const bandRows: BandRow[] = rows.map((row, i) => {
     const top = Math.floor((i === 0 ? Math.min(at.top, row.top) - pad : (rows[i - 1].bottom + row.top) / 2) * ratio);
     const bottom = Math.ceil((i === rows.length - 1 ? Math.max(at.bottom, row.bottom) + pad : (row.bottom + rows[i + 1].top) / 2) * ratio);
     const band = (kind: 'sung' | 'unsung') => {
@@ -123,7 +123,7 @@ export function layReveal(source: HTMLElement, layers: HTMLElement, ratio: numbe
     inner.style.transform = `translateX(${px(-by)})`;
   };
 
-  const drawRow = (row: RevealRow, edge: RowEdge) => {
+  const drawRow = (row: BandRow, edge: RowEdge) => {
     const sungWidth = edge.kind === 'none' ? 0 : edge.kind === 'all' ? row.width : Math.min(row.width, Math.max(0, edge.x - row.left));
     if (sungWidth === row.drawn) return;
     row.drawn = sungWidth;
@@ -134,16 +134,16 @@ export function layReveal(source: HTMLElement, layers: HTMLElement, ratio: numbe
   return {
     parts,
     draw(fills) {
-      const edges = rowEdges(fragments, fills, revealRows.length);
-      revealRows.forEach((row, i) => drawRow(row, edges[i]));
+      const edges = rowEdges(fragments, fills, bandRows.length);
+      bandRows.forEach((row, i) => drawRow(row, edges[i]));
     },
     shown() {
-      const width = revealRows.reduce((sum, row) => sum + row.width, 0);
-      return width > 0 ? revealRows.reduce((sum, row) => sum + Math.max(0, row.drawn), 0) / width : 0;
+      const width = bandRows.reduce((sum, row) => sum + row.width, 0);
+      return width > 0 ? bandRows.reduce((sum, row) => sum + Math.max(0, row.drawn), 0) / width : 0;
     },
     remove() {
       source.classList.remove('fill-source');
-      for (const row of revealRows) {
+      for (const row of bandRows) {
         row.sung.remove();
         row.unsung.remove();
       }
