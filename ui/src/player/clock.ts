@@ -47,6 +47,8 @@ export function mergeSample(
   if (Math.abs(drift) > tolerance) {
     return { key, anchorPos: track.position, anchorAt: t, playing: track.playing, duration: track.duration };
   }
+  // A stopped clock read again where it stood is the same clock: nothing to redraw.
+  if (!track.playing && drift === 0 && previous.duration === track.duration) return previous;
   return { ...previous, anchorPos: predicted + drift / 3, anchorAt: t, duration: track.duration };
 }
 

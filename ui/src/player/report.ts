@@ -51,3 +51,19 @@ export function isNowPlayingReport(value: unknown): value is NowPlayingReport {
   const r = value as Record<string, unknown>;
   return (r.track === null || isTrack(r.track)) && Array.isArray(r.denied) && typeof r.supported === 'boolean';
 }
+
+/** True when two readings name the same track in the same state (position included). */
+export function sameTrack(a: NowPlayingTrack | null, b: NowPlayingTrack | null): boolean {
+  if (a === b) return true;
+  if (!a || !b) return false;
+  return (
+    a.source === b.source &&
+    a.title === b.title &&
+    a.artist === b.artist &&
+    a.album === b.album &&
+    a.duration === b.duration &&
+    a.position === b.position &&
+    a.playing === b.playing &&
+    a.trackId === b.trackId
+  );
+}

@@ -112,6 +112,23 @@ describe('player store inside the host', () => {
     expect(store.getState()).toMatchObject({ track: null, clock: null, demo: false });
   });
 
+  it.each([
+    ['nothing playing', null],
+    ['a paused track', testTrack({ playing: false, position: 42 })],
+  ])('a report equal to the last one with %s changes nothing and wakes no subscriber', (_name, track) => {
+    const store = createPlayerStore(environment(true));
+    store.getState().applyReport({ track, denied: ['music'], supported: true }, 500);
+    const before = store.getState();
+    let woken = 0;
+    store.subscribe(() => woken++);
+    const copy = track ? { ...track } : null;
+    store.getState().applyReport({ track: copy, denied: ['music'], supported: true }, 2500);
+    expect(woken).toBe(0);
+    expect(store.getState()).toBe(before);
+    store.getState().applyReport({ track: copy, denied: [], supported: true }, 4500);
+    expect(woken).toBe(1);
+  });
+
   it('follows: subscribes, asks now_playing once, applies both in arrival order', async () => {
     const store = createPlayerStore(environment(true));
     const stop = store.getState().followNowPlaying();

@@ -2,7 +2,7 @@ import { createStore, type StoreApi } from 'zustand/vanilla';
 import { callHost, inHost, listenEvent, type HostEvent, type Unlisten } from '../bridge';
 import { demoPlayer } from './demoPlayer';
 import { localTimeOf, mergeSample, monotonicNow, type PlaybackClock } from './clock';
-import { isNowPlayingReport, type NowPlayingEvent, type NowPlayingReport, type NowPlayingTrack, type PlayerSource } from './report';
+import { isNowPlayingReport, sameTrack, type NowPlayingEvent, type NowPlayingReport, type NowPlayingTrack, type PlayerSource } from './report';
 
 /** The browser preview's stand-in player for the demo song. */
 export interface SimulatedPlayer {
@@ -73,6 +73,10 @@ export function defaultPlayerEnvironment(): PlayerEnvironment {
   };
 }
 
+function sameList<T>(a: readonly T[], b: readonly T[]): boolean {
+  return a.length === b.length && a.every((item, i) => item === b[i]);
+}
+
 function ignore(): void {
   // The next report shows what really happened.
 }
@@ -99,16 +103,20 @@ export function createPlayerStore(env: PlayerEnvironment = defaultPlayerEnvironm
       probing: env.inHost,
       demo: false,
 
+      // A report equal to the last one keeps every object as it was and changes nothing: no subscriber runs.
       applyReport(report, t) {
-        const track = report.track;
-        set({
+        const was = get();
+        const track = sameTrack(was.track, report.track) ? was.track : report.track;
+        const next = {
           track,
-          clock: track ? mergeSample(get().clock, track, t) : null,
-          denied: report.denied,
+          clock: report.track ? mergeSample(was.clock, report.track, t) : null,
+          denied: sameList(was.denied, report.denied) ? was.denied : report.denied,
           supported: report.supported,
           probing: false,
           demo: track?.source === 'demo',
-        });
+        };
+        if ((Object.keys(next) as (keyof typeof next)[]).every((key) => next[key] === was[key])) return;
+        set(next);
       },
 
       setDemo(on) {
