@@ -8,6 +8,10 @@ export const inHost: boolean = ipc() !== undefined;
 export const isMac: boolean =
   typeof navigator !== 'undefined' && /mac/i.test(navigator.userAgent ?? '');
 
+/** True when the host says its views draw on software GL, where every frame costs CPU; fixed for the document's life. */
+export const softwareRendering: boolean =
+  typeof window !== 'undefined' && (window as { __CANTORA_RENDERING__?: unknown }).__CANTORA_RENDERING__ === 'software';
+
 /** This window's label inside the host ("main" or "overlay"); null in browser preview. */
 export const windowLabel: string | null = ipc()?.label ?? null;
 

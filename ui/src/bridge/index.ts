@@ -2,6 +2,7 @@
 // The ground floor of the interface: it imports no other folder.
 export {
   inHost,
+  softwareRendering,
   isMac,
   windowLabel,
   BROWSER_TOKEN_KEY,

@@ -8,6 +8,8 @@ import { documentFrameHost, FRAME_MS, scheduleFrames, type FrameHost, type Frame
 export interface FillWait {
   move: number;
   due: number;
+  /** A motion of the view itself (a scroll, a fade): drawn whether the clock runs or not, capped like `move`. */
+  motion?: number;
 }
 
 export const NOTHING_DUE: FillWait = { move: Infinity, due: Infinity };
@@ -37,7 +39,7 @@ export interface FillEngineOptions {
 
 /** The earliest of several waits. */
 export function soonest(a: FillWait, b: FillWait): FillWait {
-  return { move: Math.min(a.move, b.move), due: Math.min(a.due, b.due) };
+  return { move: Math.min(a.move, b.move), due: Math.min(a.due, b.due), motion: Math.min(a.motion ?? Infinity, b.motion ?? Infinity) };
 }
 
 /**
@@ -45,7 +47,7 @@ export function soonest(a: FillWait, b: FillWait): FillWait {
  * wait asks half a frame early, so the frame it gets is the one on the cap's beat, not the one after it.
  */
 export function frameWait(wait: FillWait, rate: number | null): number | null {
-  let move = wait.move;
+  let move = Math.min(wait.move, wait.motion ?? Infinity);
   if (rate !== null && rate > 0 && Number.isFinite(move)) move = Math.max(move, 1000 / rate - FRAME_MS / 2);
   const next = Math.min(move, wait.due);
   return Number.isFinite(next) ? Math.max(0, next) : null;
@@ -66,7 +68,8 @@ export function createFillEngine(options: FillEngineOptions = {}): FillEngine {
   const draw = (): number | null => {
     let wait = NOTHING_DUE;
     for (const drawer of [...drawers]) if (drawers.has(drawer)) wait = soonest(wait, drawer.draw());
-    return running() ? frameWait(wait, rate) : null;
+    // A stopped clock moves no fill; only the view's own motion goes on.
+    return frameWait(running() ? wait : { move: Infinity, due: Infinity, motion: wait.motion }, rate);
   };
 
   // Frames and the clock are only watched while something is drawn.

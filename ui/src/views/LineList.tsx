@@ -3,10 +3,17 @@ import { flushSync } from 'react-dom';
 import type { TimedLine } from '../lyrics';
 import { songFontFamily } from '../lyrics';
 import { useSettings } from '../settings';
-import { LineSegments } from '../fill';
+import { softwareRendering } from '../bridge';
+import { documentFillEngine, LineSegments } from '../fill';
 import { tipPointer } from '../study';
 import { lineWindow } from './lineWindow';
 import { startStageLines, type StageLines } from './stageLines';
+
+/**
+ * The stage's fill at most this many frames a second on software rendering, where every frame repaints: the
+ * motion stays smooth to the eye at half the frames.
+ */
+export const SOFTWARE_STAGE_RATE = 30;
 
 export interface LineListProps {
   lines: readonly TimedLine[];
@@ -45,7 +52,11 @@ export function LineList({ lines, lang, time, onSeek }: LineListProps) {
     };
     const setDrawnNow = (next: { from: number; to: number }) =>
       flushSync(() => setDrawn((was) => (was.lines === lines && was.from === next.from && was.to === next.to ? was : { lines, ...next })));
+    const engine = documentFillEngine();
+    engine.setRate(softwareRendering ? SOFTWARE_STAGE_RATE : null);
     const started = startStageLines({
+      engine,
+      scriptedMotion: softwareRendering,
       stage: stage.current,
       list: list.current,
       layers: layers.current,

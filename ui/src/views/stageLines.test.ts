@@ -22,7 +22,7 @@ function sungShare(root: Element): number {
  * A stage of three lines whose parts are `partWidth` CSS pixels wide from x = `partLeft` on one row each
  * (0: not laid out).
  */
-function setUp({ stageHeight = 500, lineHeight = 60, gap = 20, partWidth = 0, partLeft = 0, pixelRatio = 1, fillStyle = 'smooth' as FillStyle } = {}) {
+function setUp({ stageHeight = 500, lineHeight = 60, gap = 20, partWidth = 0, partLeft = 0, pixelRatio = 1, fillStyle = 'smooth' as FillStyle, scriptedMotion = false } = {}) {
   const stage = document.createElement('div');
   const list = document.createElement('div');
   const layers = document.createElement('div');
@@ -50,7 +50,9 @@ function setUp({ stageHeight = 500, lineHeight = 60, gap = 20, partWidth = 0, pa
   });
   list.append(layers);
   stage.append(list);
+  document.body.replaceChildren(stage);
   let now = 0;
+  let wallMs = 0;
   let playing = true;
   const clockWatchers = new Set<() => void>();
   const onLineChange = vi.fn();
@@ -71,6 +73,8 @@ function setUp({ stageHeight = 500, lineHeight = 60, gap = 20, partWidth = 0, pa
     observeSize: () => () => undefined,
     pixelRatio: () => pixelRatio,
     fillStyle: () => fillStyle,
+    scriptedMotion,
+    now: () => wallMs,
   });
   const lineEls = [...list.querySelectorAll<HTMLElement>('.line')];
   /** Moves the clock as the player store would: the engine hears of it and draws in the next frame. */
@@ -81,7 +85,13 @@ function setUp({ stageHeight = 500, lineHeight = 60, gap = 20, partWidth = 0, pa
     frames.runFrames();
   };
   const sung = () => sungShare(layers);
-  return { stageLines, list, layers, lineEls, onLineChange, frames, clock, sung, setNow: (t: number) => (now = t) };
+  /** Lets `ms` of local time pass in one frame. */
+  const frameAfter = (ms: number) => {
+    wallMs += ms;
+    frames.runTimers();
+    frames.runFrames();
+  };
+  return { stageLines, list, layers, lineEls, onLineChange, frames, clock, sung, frameAfter, setNow: (t: number) => (now = t) };
 }
 
 describe('the stage lines', () => {
@@ -226,6 +236,29 @@ describe('the stage lines', () => {
     setNow(8.5);
     frames.runFrames();
     expect(lineEls[1].classList.contains('current')).toBe(false);
+  });
+});
+
+describe('the line change drawn in script (software rendering)', () => {
+  it('scrolls to the new line and fades the old one in the engine\'s frames, also on a paused clock, then rests', () => {
+    const { clock, list, lineEls, frames, frameAfter } = setUp({ partWidth: 100, scriptedMotion: true });
+    expect(list.classList.contains('scripted-motion')).toBe(true);
+    clock(5, false); // line 0 current, at 180 − 80 … : translateY(180)
+    expect(list.style.transform).toBe('translateY(180px)');
+    clock(8.2, false);
+    // The scroll starts where the list stood; the line gone past starts fully opaque.
+    expect(list.style.transform).toBe('translateY(180px)');
+    expect(lineEls[0].style.opacity).toBe('1');
+    const offsets: number[] = [];
+    for (let i = 0; i < 20 && frames.frames.size + frames.timers.size > 0; i++) {
+      frameAfter(50);
+      offsets.push(Number(/-?\d+/.exec(list.style.transform)![0]));
+    }
+    expect(offsets.at(-1)).toBe(100);
+    expect(offsets.every((y, i) => i === 0 || y <= offsets[i - 1])).toBe(true);
+    expect(offsets.length).toBeGreaterThan(5);
+    expect(lineEls[0].style.opacity).toBe('');
+    expect(frames.frames.size + frames.timers.size).toBe(0);
   });
 });
 

@@ -207,6 +207,9 @@ GtkWebWindow::GtkWebWindow(WindowConfig const& config, WebKitWebContext* context
 
     m_content = webkit_user_content_manager_new();
     auto script = ipc_script(embedded::webkit_channel_js, m_label);
+    // The document paces its fills by it: on software GL every frame costs CPU.
+    if (software_rendering(automation).value_or(false))
+        script += "\nwindow.__CANTORA_RENDERING__ = 'software';\n";
     auto* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(m_content, user_script);

@@ -178,6 +178,7 @@ GlProbe probe_gl()
 namespace {
 
 bool g_gl_threads_limited = false; // LP_NUM_THREADS is ours, not the user's
+std::optional<bool> g_software;     // what the decision's probe found, set once
 
 } // namespace
 
@@ -207,8 +208,10 @@ bool compositing_enabled(bool automation)
         std::optional<GlProbe> probe;
         if (setting == CompositingSetting::Auto || g_gl_threads_limited)
             probe = probe_gl();
-        if (probe)
-            settle_software_gl_threads(software_gl(*probe));
+        if (probe) {
+            g_software = software_gl(*probe);
+            settle_software_gl_threads(*g_software);
+        }
         // WebDriver screenshots need compositing, so driven runs keep it; "detect" asks for a user's choice
         // there too (the benchmark drives the app but reads the screen itself).
         if (automation && setting == CompositingSetting::Auto && lower(value ? value : "") != "detect")
@@ -222,6 +225,12 @@ bool compositing_enabled(bool automation)
         return wanted;
     }();
     return enabled;
+}
+
+std::optional<bool> software_rendering(bool automation)
+{
+    compositing_enabled(automation);
+    return g_software;
 }
 
 void apply_rendering_policy(WebKitSettings* settings, ViewSurface surface, bool automation)

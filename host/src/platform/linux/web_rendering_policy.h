@@ -59,6 +59,10 @@ void settle_software_gl_threads(bool software);
 // off, because WebKitWebDriver's screenshots time out on a view that paints without compositing.
 bool compositing_enabled(bool automation);
 
+// What the decision's probe found: true for a software rasteriser, false for a GPU; nothing when the
+// decision did not probe (a forced setting).
+std::optional<bool> software_rendering(bool automation);
+
 // Applies the decision to a view's settings. A transparent view keeps compositing either way: painting
 // it without compositing leaves old frames behind new ones.
 void apply_rendering_policy(WebKitSettings* settings, ViewSurface surface, bool automation);
