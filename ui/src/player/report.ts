@@ -52,18 +52,10 @@ export function isNowPlayingReport(value: unknown): value is NowPlayingReport {
   return (r.track === null || isTrack(r.track)) && Array.isArray(r.denied) && typeof r.supported === 'boolean';
 }
 
-/** True when two readings name the same track in the same state (position included). */
+/** True when two readings name the same track in the same state: every field equal, position included. */
 export function sameTrack(a: NowPlayingTrack | null, b: NowPlayingTrack | null): boolean {
   if (a === b) return true;
   if (!a || !b) return false;
-  return (
-    a.source === b.source &&
-    a.title === b.title &&
-    a.artist === b.artist &&
-    a.album === b.album &&
-    a.duration === b.duration &&
-    a.position === b.position &&
-    a.playing === b.playing &&
-    a.trackId === b.trackId
-  );
+  const keys = Object.keys(a) as (keyof NowPlayingTrack)[];
+  return keys.length === Object.keys(b).length && keys.every((key) => Object.is(a[key], b[key]));
 }
