@@ -109,7 +109,11 @@ test.describe('library answers beyond the limits (host stand-in, a library on 12
     await expect(page.getByTestId('toast')).toHaveText(
       'These lyrics are too long for one song, so only the first 2,000 lines are shown.',
     );
-    await expect(page.locator('.line').first()).toContainText('line 0');
+    // The record is kept from its start: the line at index i reads "line i" (the stage draws a window of lines).
+    const current = page.locator('.line.current');
+    await expect(current).toHaveCount(1);
+    const drawn = await current.evaluate((el) => ({ index: el.getAttribute('data-line'), text: el.textContent }));
+    expect(drawn.text).toBe(`line ${drawn.index}`);
     await expect(page.getByTestId('origin')).toHaveText('Lyrics: LRCLIB');
     await page.getByRole('button', { name: 'Wrong lyrics?' }).click();
     await expect(page.getByRole('dialog', { name: 'Lyrics from LRCLIB' })).toBeVisible();
