@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { buildTimedLines, mergeAnalysis, parseLrc } from '../lyrics';
 import { DEMO_LRC } from '../player';
 import { DEMO_ANALYSIS, TipStore } from '../study';
+import { createFillEngine } from '../fill';
 import { LineList } from './LineList';
 
 const lines = mergeAnalysis(buildTimedLines(parseLrc(DEMO_LRC).lines), DEMO_ANALYSIS);
@@ -71,14 +72,11 @@ describe('the analysed lines of the stage', () => {
   it('closes an unpinned tip when the song moves on to the next line, and keeps a pinned one', async () => {
     let now = 0;
     let clockChanged = () => undefined as void;
-    const props = {
-      lines,
-      lang: 'ja',
-      time: () => now,
-      onSeek: () => undefined,
+    const engine = createFillEngine({
       running: () => false,
       watchClock: (onChange: () => void) => ((clockChanged = onChange), () => undefined),
-    };
+    });
+    const props = { lines, lang: 'ja', time: () => now, onSeek: () => undefined, engine };
     const view = render(<LineList {...props} />);
     const piece = (line: number, ti: number) =>
       view.container.querySelector<HTMLElement>(`.line[data-line="${line}"] .tok[data-ti="${ti}"]`)!;

@@ -4,7 +4,7 @@ import type { TimedLine } from '../lyrics';
 import { songFontFamily } from '../lyrics';
 import { useSettings } from '../settings';
 import { softwareRendering } from '../bridge';
-import { documentFillEngine, LineSegments } from '../fill';
+import { documentFillEngine, LineSegments, type FillEngine } from '../fill';
 import { tipPointer } from '../study';
 import { lineWindow } from './lineWindow';
 import { startStageLines, type StageLines } from './stageLines';
@@ -22,13 +22,15 @@ export interface LineListProps {
   time: () => number;
   /** Seeks for a click on the line starting at `start`. */
   onSeek: (start: number) => void;
+  /** The fill engine that draws the lines (the document's own unless given). */
+  engine?: FillEngine;
 }
 
 /**
  * The synced lyrics: one column of lines, moved as a whole so the current line sits at 42 %. Only a window of
  * lines around the current (and the focused) one is drawn, so a record of thousands of lines costs what a song does.
  */
-export function LineList({ lines, lang, time, onSeek }: LineListProps) {
+export function LineList({ lines, lang, time, onSeek, engine: givenEngine }: LineListProps) {
   const stage = useRef<HTMLDivElement>(null);
   const list = useRef<HTMLDivElement>(null);
   const layers = useRef<HTMLDivElement>(null);
@@ -52,7 +54,7 @@ export function LineList({ lines, lang, time, onSeek }: LineListProps) {
     };
     const setDrawnNow = (next: { from: number; to: number }) =>
       flushSync(() => setDrawn((was) => (was.lines === lines && was.from === next.from && was.to === next.to ? was : { lines, ...next })));
-    const engine = documentFillEngine();
+    const engine = givenEngine ?? documentFillEngine();
     engine.setRate(softwareRendering ? SOFTWARE_STAGE_RATE : null);
     const started = startStageLines({
       engine,
@@ -71,7 +73,7 @@ export function LineList({ lines, lang, time, onSeek }: LineListProps) {
       started.stop();
       tipPointer.linesReplaced();
     };
-  }, [lines, time]);
+  }, [lines, time, givenEngine]);
 
   useLayoutEffect(() => stageLines.current?.relayout(), [arrangement, shown.from, shown.to]);
 
