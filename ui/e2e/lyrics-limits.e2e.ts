@@ -1,4 +1,4 @@
-import { expect, test, type Page } from '@playwright/test';
+import { expect, test, type Browser, type Page } from '@playwright/test';
 import { createServer, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { fakeHost } from './mainWindowSession';
@@ -31,19 +31,55 @@ async function watchWorkerJobs(page: Page): Promise<void> {
 
 const workerJobs = (page: Page) => page.evaluate(() => (window as unknown as { workerJobs: number[] }).workerJobs);
 
+interface Task {
+  name: string;
+  cpuMs: number;
+}
+
+/**
+ * The longest task of the page's main thread while `during` runs, in thread CPU time: a loaded machine
+ * stretches wall time, not the work a task does.
+ */
+async function longestMainThreadTask(browser: Browser, page: Page, during: () => Promise<void>): Promise<Task> {
+  await browser.startTracing(page, { categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline'] });
+  await during();
+  const trace = JSON.parse((await browser.stopTracing()).toString('utf8')) as {
+    traceEvents: { name: string; ph: string; pid: number; tid: number; tdur?: number; args?: { name?: string } }[];
+  };
+  const mainThreads = new Set(
+    trace.traceEvents
+      .filter((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain')
+      .map((e) => `${e.pid}:${e.tid}`),
+  );
+  let longest: Task = { name: 'none', cpuMs: 0 };
+  for (const e of trace.traceEvents) {
+    if (e.ph !== 'X' || e.tdur === undefined || !mainThreads.has(`${e.pid}:${e.tid}`)) continue;
+    if (e.name !== 'RunTask' && e.name !== 'ThreadControllerImpl::RunTask') continue;
+    if (e.tdur / 1000 > longest.cpuMs) longest = { name: e.name, cpuMs: e.tdur / 1000 };
+  }
+  return longest;
+}
+
 test.describe('lyrics beyond the limits (host stand-in)', () => {
   for (const [name, text] of HOSTILE_IMPORTS) {
-    test(`importing ${name} is parsed in the lyrics worker and shows the first 2,000 lines with a notice`, async ({ page }) => {
+    test(`importing ${name} is parsed in the lyrics worker, never holds the window, and shows the first 2,000 lines with a notice`, async ({
+      page,
+      browser,
+    }) => {
       await watchWorkerJobs(page);
       await fakeHost(page);
       await page.goto('./');
       await expect(page.getByTestId('stage-error')).toBeVisible();
       const picker = page.getByTestId('stage-error').getByTestId('lrc-picker');
-      await picker.setInputFiles({ name: 'hostile.lrc', mimeType: 'text/plain', buffer: Buffer.from(text) });
-      await expect(page.getByTestId('toast')).toHaveText(
-        'These lyrics are too long for one song, so only the first 2,000 lines are shown.',
-      );
-      await expect(page.locator('.line').first()).toBeVisible();
+      const longest = await longestMainThreadTask(browser, page, async () => {
+        await picker.setInputFiles({ name: 'hostile.lrc', mimeType: 'text/plain', buffer: Buffer.from(text) });
+        await expect(page.getByTestId('toast')).toHaveText(
+          'These lyrics are too long for one song, so only the first 2,000 lines are shown.',
+        );
+        await expect(page.locator('.line').first()).toBeVisible();
+      });
+      // A frame every 100 ms at worst: no task of the window's thread may work longer than that.
+      expect(longest.cpuMs, `a ${longest.name} of ${longest.cpuMs.toFixed(1)} ms`).toBeLessThanOrEqual(100);
       expect(await workerJobs(page)).toEqual([text.length]);
       await expect(page.getByTestId('origin')).toHaveText('Lyrics: your .lrc');
       // Still usable: the import can be taken back at once.
