@@ -259,7 +259,8 @@ return true;
     }
 
     // Moves the pointer over the overlay so its toolbar shows, then onto one of its buttons (which holds the
-    // toolbar, as a hand on it does, however long the click takes to arrive) and clicks it.
+    // toolbar, as a hand on it does, however long the click takes to arrive) and clicks it. The window grows to
+    // the toolbar a moment after it shows, so the click waits until the button lies inside it.
     void overlay_button(std::string const& id)
     {
         in_window("overlay");
@@ -274,6 +275,16 @@ return true;
 )",
                       Json::array({ button })),
             true);
+        EXPECT_TRUE(wait_until([&] {
+            return m_app->script(R"(
+const node = document.evaluate(arguments[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue;
+const box = node ? node.getBoundingClientRect() : null;
+return !!box && box.bottom <= innerHeight && box.right <= innerWidth;
+)",
+                       Json::array({ button }))
+                == true;
+        })) << id
+            << " stays outside the overlay window";
         click(button);
     }
 
