@@ -335,3 +335,33 @@ TEST_F(ApplicationTest, TheCommandTableHoldsExactlyTheSharedCommandNames)
 }
 
 } // namespace
+
+TEST_F(ApplicationTest, AStartAtSignInGoesToTheTrayOrMinimisedWithoutOne)
+{
+    struct Case {
+        char const* what;
+        bool tray_host;
+        std::vector<std::string> main_log;
+        bool main_visible;
+    };
+    Case const cases[] = {
+        { "with a tray icon: the main window stays hidden", true, {}, false },
+        { "without one: the main window starts minimised", false, { "minimize", "show" }, true },
+    };
+    for (auto const& c : cases) {
+        Rig rig(config);
+        rig.tray.host = c.tray_host;
+        ASSERT_TRUE(rig.start({ "cantora", "--autostart" })) << c.what;
+        EXPECT_EQ(rig.main.log, c.main_log) << c.what;
+        EXPECT_EQ(rig.main.visible, c.main_visible) << c.what;
+        EXPECT_FALSE(rig.overlay.visible) << c.what;
+        EXPECT_EQ(rig.app.deep_link().current(), std::nullopt) << c.what;
+
+        // The desktop starting it again at the next sign-in leaves the windows alone; the user's own start shows main.
+        rig.main.log.clear();
+        ASSERT_TRUE(rig.start({ "cantora", "--autostart" }));
+        EXPECT_TRUE(rig.main.log.empty()) << c.what;
+        ASSERT_TRUE(rig.start({ "cantora" }));
+        EXPECT_EQ(rig.main.log, (std::vector<std::string> { "unminimize", "show", "focus" })) << c.what;
+    }
+}

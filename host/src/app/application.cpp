@@ -8,6 +8,7 @@
 #include "overlay/lock_shortcut.h"
 #include "overlay/tray_menu.h"
 #include "shared_facts.h"
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
@@ -33,22 +34,25 @@ Application::Application(AppConfig const& config, PlatformServices services, Pol
 
 std::expected<void, std::string> Application::on_start(std::vector<std::string> const& args)
 {
+    // Started by the desktop at sign-in: straight to the tray, following the player from there.
+    bool at_sign_in = std::ranges::find(args, std::string(platform::kAutostartArgument)) != args.end();
     if (!m_started) {
         m_started = true;
         m_deep_link.accept_args(args);
-        open_windows();
+        open_windows(at_sign_in ? MainWindow::InBackground : MainWindow::Shown);
         return run_setup_step();
     }
     // A second start: its arguments may carry a deep link; then the main window comes forward.
     if (auto link = m_deep_link.accept_args(args); link && m_context.events)
         m_context.events->emit_all(std::string(shared::ipc::deep_link_event), Json::array({ *link }));
-    show_main_window(m_windows);
+    if (!at_sign_in)
+        show_main_window(m_windows);
     return {};
 }
 
 // Every window of the table, in its order; each starts loading its document at once. A window the engine
 // cannot build is left out (the rest still work), with one line on standard error.
-void Application::open_windows()
+void Application::open_windows(MainWindow main)
 {
     if (!m_context.web_engine)
         return;
@@ -59,7 +63,13 @@ void Application::open_windows()
             continue;
         }
         auto& added = m_windows.add(std::move(*window));
-        if (config.visible) {
+        if (config.visible && main == MainWindow::InBackground) {
+            // Without a tray icon to bring it back, a hidden window would be out of reach: minimised instead.
+            if (!m_context.tray || !m_context.tray->has_host()) {
+                (void)added.minimize();
+                (void)added.show();
+            }
+        } else if (config.visible) {
             (void)added.show();
             if (config.focus)
                 (void)added.set_focus();

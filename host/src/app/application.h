@@ -63,7 +63,10 @@ public:
     WindowSet& windows() { return m_windows; }
 
 private:
-    void open_windows();
+    // Whether the windows the table shows at start come up (a normal start) or stay in the background (a
+    // start at sign-in).
+    enum class MainWindow { Shown, InBackground };
+    void open_windows(MainWindow main);
     std::expected<void, std::string> run_setup_step();
     std::expected<void, std::string> create_tray();
     void register_lock_shortcut();

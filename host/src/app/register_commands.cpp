@@ -1,4 +1,5 @@
 #include "app/register_commands.h"
+#include "app/autostart_commands.h"
 #include "app/device_info.h"
 #include "lyrics/local_lyrics_command.h"
 #include "now_playing/commands.h"
@@ -21,6 +22,7 @@ void register_commands(
         table, overlay, context.windows); // overlay_status, overlay_set_visible, overlay_set_locked, tray_set_labels
     session::register_commands(table, context);    // session_load, session_save, session_clear
     lyrics::register_local_lyrics(table, context); // local_lyrics
+    register_autostart_commands(table, context);   // autostart_status, autostart_set
 }
 
 } // namespace cantora::commands

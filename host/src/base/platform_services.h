@@ -3,6 +3,7 @@
 // to every subsystem as part of HostContext. Every pointer outlives the Application; null means "not on
 // this system" (a missing tray, no credential store).
 #include "base/executor.h"
+#include "platform/autostart.h"
 #include "platform/clock.h"
 #include "platform/credential_store.h"
 #include "platform/device_identity.h"
@@ -34,6 +35,7 @@ struct PlatformServices {
     platform::DeviceIdentity* device { nullptr };
     platform::Installer* installer { nullptr }; // worker threads
     platform::LocalFiles* local_files { nullptr }; // I/O pool
+    platform::Autostart* autostart { nullptr };    // event-loop thread
     // Ends the event loop with this exit status (the tray's quit item). Event-loop thread.
     std::function<void(int status)> request_exit;
     // Ends the event loop and starts the installed program again. Event-loop thread.

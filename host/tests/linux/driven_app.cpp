@@ -121,12 +121,13 @@ std::string app_executable()
 }
 
 std::expected<std::unique_ptr<DrivenApp>, std::string> DrivenApp::start(
-    Profile profile, Launch launch, std::string executable)
+    Profile profile, Launch launch, std::string executable, std::vector<std::string> arguments)
 {
     if (!std::getenv("DISPLAY"))
         return std::unexpected(std::string("no DISPLAY: run inside scripts/headless or host/tests/run-linux-tests.sh"));
     std::unique_ptr<DrivenApp> app(new DrivenApp());
     app->m_executable = executable.empty() ? app_executable() : std::move(executable);
+    app->m_arguments = std::move(arguments);
     if (launch == Launch::by_test)
         app->m_inspector = "127.0.0.1:" + std::to_string(free_port());
     if (profile == Profile::new_user) {
@@ -156,7 +157,9 @@ std::expected<void, std::string> DrivenApp::launch()
             { "XDG_CONFIG_HOME", m_home + "/config" } };
     if (!m_inspector.empty()) {
         folders["WEBKIT_INSPECTOR_SERVER"] = m_inspector;
-        m_app = spawn_group({ m_executable, "--automation" }, environment_with(folders));
+        std::vector<std::string> argv { m_executable, "--automation" };
+        argv.insert(argv.end(), m_arguments.begin(), m_arguments.end());
+        m_app = spawn_group(argv, environment_with(folders));
         if (m_app < 0)
             return std::unexpected(std::string("the app could not be started"));
         return attach();
@@ -168,7 +171,9 @@ std::expected<void, std::string> DrivenApp::launch()
     m_client = std::make_unique<testing::WebDriverClient>(port);
     if (!wait_until([&] { return m_client->ready(); }))
         return std::unexpected(std::string("WebKitWebDriver did not answer"));
-    if (auto started = m_client->start_session(m_executable, { "--automation" }); !started)
+    std::vector<std::string> args { "--automation" };
+    args.insert(args.end(), m_arguments.begin(), m_arguments.end());
+    if (auto started = m_client->start_session(m_executable, args); !started)
         return std::unexpected(started.error());
 
     return find_windows();

@@ -51,9 +51,9 @@ enum class Launch {
 // Tear-down ends the driver's process group, so the app never outlives its owner.
 class DrivenApp {
 public:
-    // `executable` is the program to start (app_executable() when empty).
-    static std::expected<std::unique_ptr<DrivenApp>, std::string> start(
-        Profile profile = Profile::new_user, Launch launch = Launch::by_driver, std::string executable = "");
+    // `executable` is the program to start (app_executable() when empty); `arguments` follow --automation.
+    static std::expected<std::unique_ptr<DrivenApp>, std::string> start(Profile profile = Profile::new_user,
+        Launch launch = Launch::by_driver, std::string executable = "", std::vector<std::string> arguments = {});
     ~DrivenApp();
     // Quits the app and starts it again for the same user: same folders, same keyring.
     std::expected<void, std::string> restart();
@@ -87,6 +87,7 @@ private:
     void quit();
 
     std::string m_executable;
+    std::vector<std::string> m_arguments;
     pid_t m_driver { -1 };
     pid_t m_app { -1 };      // Launch::by_test only
     std::string m_inspector; // its remote-inspector address

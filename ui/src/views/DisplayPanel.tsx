@@ -2,6 +2,7 @@ import { useRef, type ChangeEvent } from 'react';
 import { FIXED_THEMES, paletteFor, setSettings, useSettings, useT, type RowId, type ThemeName } from '../settings';
 import { IconChevronDown, IconChevronUp } from '../icons';
 import { LanguageSection } from './LanguageSection';
+import { StartupSection } from './StartupSection';
 import { usePanelFocus } from './panelFocus';
 import { moveRow, setRowShown } from './rows';
 import './panel.css';
@@ -22,6 +23,7 @@ export function DisplayPanel() {
       <RowsSection />
       <LanguageSection />
       <AlignSection />
+      <StartupSection />
     </div>
   );
 }

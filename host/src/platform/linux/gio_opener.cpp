@@ -1,4 +1,5 @@
 #include "platform/linux/gio_opener.h"
+#include "platform/linux/desktop_entry.h"
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 #include <glib/gstdio.h>
@@ -13,18 +14,6 @@ std::string take_error(GError* error)
     if (error)
         g_error_free(error);
     return text;
-}
-
-// Desktop-entry Exec quoting: the path in double quotes with ", `, $ and \ escaped.
-std::string quote_exec(std::string const& path)
-{
-    std::string out = "\"";
-    for (char c : path) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + "\"";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "app/application.h"
 #include "platform/linux/archive_installer.h"
 #include "platform/linux/installation_kind.h"
+#include "platform/linux/xdg_autostart.h"
 #include "platform/linux/backends.h"
 #include "platform/linux/gdk_monitors.h"
 #include "platform/linux/gio_opener.h"
@@ -50,6 +51,7 @@ struct Shell {
     ArchiveInstaller installer;
     PosixLocalFiles local_files;
     std::string installation;
+    XdgAutostart autostart;
     Application app;
 
     Shell(AppConfig const& c, HostOptions o)
@@ -60,6 +62,7 @@ struct Shell {
         , schemes(c.identifier, c.product_name, options.executable, installation_kind(options.executable))
         , installer(options.executable)
         , installation(installation_kind(options.executable))
+        , autostart(c.identifier, c.product_name, options.executable)
         , app(c, services())
     {
     }
@@ -82,6 +85,7 @@ struct Shell {
         // Only a release archive's copy replaces itself; a package manager or the developer owns the others.
         out.installer = installation == "archive" ? &installer : nullptr;
         out.local_files = &local_files;
+        out.autostart = &autostart;
         out.request_exit = [this](int status) {
             exit_status = status;
             g_application_quit(G_APPLICATION(gtk_app.get()));

@@ -117,6 +117,8 @@ export const en = {
   'display.ruby': 'Readings (furigana, pinyin)',
   'display.marks': 'Underline phrases and grammar',
   'display.rowsHint': 'Translation, romanization and readings need AI analysis first (top bar).',
+  'display.autostart': 'Open Cantora when I sign in to my computer',
+  'display.autostartFailed': 'Couldn’t change this: {reason}',
   'display.language': 'Language',
   'display.uiLang': 'Interface language',
   'display.songLang': 'This song',

@@ -119,6 +119,8 @@ export const es: Catalogue = {
   'display.ruby': 'Lecturas (furigana, pinyin)',
   'display.marks': 'Subrayar frases y gramática',
   'display.rowsHint': 'La traducción, la romanización y las lecturas requieren antes un análisis con IA (barra superior).',
+  'display.autostart': 'Abrir Cantora al iniciar sesión en el ordenador',
+  'display.autostartFailed': 'No se pudo cambiar: {reason}',
   'display.language': 'Idioma',
   'display.uiLang': 'Idioma de la interfaz',
   'display.songLang': 'Esta canción',

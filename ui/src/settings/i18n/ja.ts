@@ -119,6 +119,8 @@ export const ja: Catalogue = {
   'display.ruby': '読み仮名（ふりがな・ピンイン）',
   'display.marks': 'フレーズと文法に下線を引く',
   'display.rowsHint': '翻訳・ローマ字・読み仮名を表示するには、先に AI 解析が必要です（上部のバー）。',
+  'display.autostart': 'コンピューターへのサインイン時に Cantora を開く',
+  'display.autostartFailed': '変更できませんでした: {reason}',
   'display.language': '言語',
   'display.uiLang': '表示言語',
   'display.songLang': 'この曲',

@@ -119,6 +119,8 @@ export const ko: Catalogue = {
   'display.ruby': '읽는 법(후리가나, 병음)',
   'display.marks': '구문과 문법에 밑줄 표시',
   'display.rowsHint': '번역, 로마자 표기, 읽는 법을 보려면 먼저 AI 분석이 필요합니다(상단 바).',
+  'display.autostart': '컴퓨터에 로그인할 때 Cantora 열기',
+  'display.autostartFailed': '변경하지 못했습니다: {reason}',
   'display.language': '언어',
   'display.uiLang': '인터페이스 언어',
   'display.songLang': '이 곡',

@@ -119,6 +119,8 @@ export const vi: Catalogue = {
   'display.ruby': 'Cách đọc (furigana, pinyin)',
   'display.marks': 'Gạch chân cụm từ và ngữ pháp',
   'display.rowsHint': 'Bản dịch, phiên âm La-tinh và cách đọc cần phân tích AI trước (thanh trên cùng).',
+  'display.autostart': 'Mở Cantora khi tôi đăng nhập vào máy tính',
+  'display.autostartFailed': 'Không thể thay đổi: {reason}',
   'display.language': 'Ngôn ngữ',
   'display.uiLang': 'Ngôn ngữ giao diện',
   'display.songLang': 'Bài này',

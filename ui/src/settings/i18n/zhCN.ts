@@ -119,6 +119,8 @@ export const zhCN: Catalogue = {
   'display.ruby': '注音（假名、拼音）',
   'display.marks': '为短语和语法加下划线',
   'display.rowsHint': '翻译、罗马音和注音需要先进行 AI 解析（顶部栏）。',
+  'display.autostart': '登录电脑时打开 Cantora',
+  'display.autostartFailed': '无法更改：{reason}',
   'display.language': '语言',
   'display.uiLang': '界面语言',
   'display.songLang': '当前歌曲',

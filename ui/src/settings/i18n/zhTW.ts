@@ -119,6 +119,8 @@ export const zhTW: Catalogue = {
   'display.ruby': '讀音標注（振假名、拼音）',
   'display.marks': '為片語和文法加上底線',
   'display.rowsHint': '翻譯、羅馬拼音和讀音需要先做 AI 解析（上方工具列）。',
+  'display.autostart': '登入電腦時開啟 Cantora',
+  'display.autostartFailed': '無法變更：{reason}',
   'display.language': '語言',
   'display.uiLang': '介面語言',
   'display.songLang': '這首歌',

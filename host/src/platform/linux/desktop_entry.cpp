@@ -1,0 +1,16 @@
+#include "platform/linux/desktop_entry.h"
+
+namespace cantora::platform::linux_backend {
+
+std::string quote_exec(std::string const& path)
+{
+    std::string out = "\"";
+    for (char c : path) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+} // namespace cantora::platform::linux_backend

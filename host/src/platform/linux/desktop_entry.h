@@ -1,0 +1,10 @@
+#pragma once
+// What desktop entries (menu, URL handlers, autostart) share. Pure functions, any thread.
+#include <string>
+
+namespace cantora::platform::linux_backend {
+
+// Desktop-entry Exec quoting: the path in double quotes with ", `, $ and \ escaped.
+std::string quote_exec(std::string const& path);
+
+} // namespace cantora::platform::linux_backend
