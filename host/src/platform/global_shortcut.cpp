@@ -2,19 +2,20 @@
 
 namespace cantora::platform {
 
-std::string Shortcut::text() const
+std::string modifier_prefix(Modifier modifiers, ModifierNames const& names)
 {
     std::string out;
-    auto has = [this](Modifier m) { return (unsigned(modifiers) & unsigned(m)) != 0; };
-    if (has(Modifier::Control))
-        out += "Ctrl+";
-    if (has(Modifier::Alt))
-        out += "Alt+";
-    if (has(Modifier::Shift))
-        out += "Shift+";
-    if (has(Modifier::Super))
-        out += "Super+";
-    return out + key;
+    auto has = [modifiers](Modifier m) { return (unsigned(modifiers) & unsigned(m)) != 0; };
+    for (auto [modifier, name] : { std::pair { Modifier::Control, names.control }, { Modifier::Alt, names.alt },
+             { Modifier::Shift, names.shift }, { Modifier::Super, names.super } })
+        if (has(modifier))
+            out += std::string(name) + "+";
+    return out;
+}
+
+std::string Shortcut::text() const
+{
+    return modifier_prefix(modifiers, { "Ctrl", "Alt", "Shift", "Super" }) + key;
 }
 
 } // namespace cantora::platform

@@ -12,6 +12,17 @@ constexpr Modifier operator|(Modifier a, Modifier b)
     return Modifier(unsigned(a) | unsigned(b));
 }
 
+// How one notation spells the modifiers.
+struct ModifierNames {
+    char const* control;
+    char const* alt;
+    char const* shift;
+    char const* super;
+};
+
+// The modifiers in the order Control, Alt, Shift, Super, each followed by "+": "Ctrl+Alt+".
+std::string modifier_prefix(Modifier modifiers, ModifierNames const& names);
+
 struct Shortcut {
     Modifier modifiers { Modifier::None };
     std::string key;          // "L"

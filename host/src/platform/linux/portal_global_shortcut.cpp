@@ -36,20 +36,10 @@ std::string request_path(GDBusConnection* bus, std::string const& token)
 
 std::string portal_trigger(Shortcut const& shortcut)
 {
-    std::string out;
-    auto has = [&](Modifier m) { return (unsigned(shortcut.modifiers) & unsigned(m)) != 0; };
-    if (has(Modifier::Control))
-        out += "CTRL+";
-    if (has(Modifier::Alt))
-        out += "ALT+";
-    if (has(Modifier::Shift))
-        out += "SHIFT+";
-    if (has(Modifier::Super))
-        out += "LOGO+";
     std::string key = shortcut.key;
     if (key.size() == 1)
         key[0] = char(std::tolower(static_cast<unsigned char>(key[0])));
-    return out + key;
+    return modifier_prefix(shortcut.modifiers, { "CTRL", "ALT", "SHIFT", "LOGO" }) + key;
 }
 
 // Shared with the D-Bus callbacks, which may outlive the object by one answer in flight.
