@@ -109,19 +109,13 @@ AppIndicatorTray::~AppIndicatorTray()
         g_dbus_connection_signal_unsubscribe(m_bus.get(), m_host_signal);
     if (m_watch)
         g_bus_unwatch_name(m_watch);
-    if (m_indicator)
-        g_object_unref(m_indicator);
+    // The menu's items hold closures that reach this tray: the menu goes before the rest of it.
+    m_indicator.reset();
     if (m_menu)
-        g_object_unref(m_menu);
+        gtk_widget_destroy(m_menu.get());
+    m_menu.reset();
     if (!m_icon_dir.empty())
         remove_folder(m_icon_dir);
-}
-
-void AppIndicatorTray::on_activate(GtkWidget*, void* data)
-{
-    auto* item = static_cast<Item*>(data);
-    if (item->tray->m_on_item)
-        item->tray->m_on_item(item->id);
 }
 
 std::expected<void, std::string> AppIndicatorTray::create(std::string const& icon_id, std::string const& tooltip,
@@ -138,11 +132,11 @@ std::expected<void, std::string> AppIndicatorTray::create(std::string const& ico
     m_icon_dir = *icon_dir;
     watch_status_notifier();
     m_on_item = std::move(on_item);
-    m_menu = gtk_menu_new();
-    g_object_ref_sink(m_menu);
+    m_menu.reset(GTK_WIDGET(g_object_ref_sink(gtk_menu_new())));
+    auto* menu = GTK_MENU_SHELL(m_menu.get());
     for (auto const& entry : items) {
         if (entry.separator_before)
-            gtk_menu_shell_append(GTK_MENU_SHELL(m_menu), gtk_separator_menu_item_new());
+            gtk_menu_shell_append(menu, gtk_separator_menu_item_new());
         auto text = menu_text(entry.label);
         GtkWidget* widget = entry.checkable ? gtk_check_menu_item_new_with_mnemonic(text.c_str())
                                             : gtk_menu_item_new_with_mnemonic(text.c_str());
@@ -150,23 +144,25 @@ std::expected<void, std::string> AppIndicatorTray::create(std::string const& ico
             return std::unexpected("cannot create the tray item " + entry.id);
         if (entry.checkable)
             gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), entry.checked);
-        auto& item = m_items[entry.id];
-        item = Item { entry.id, widget, 0, this };
-        item.activate_handler = g_signal_connect(widget, "activate", G_CALLBACK(on_activate), &item);
-        gtk_menu_shell_append(GTK_MENU_SHELL(m_menu), widget);
+        auto handler = connect_owned<void(GtkWidget*)>(widget, "activate", [this, id = entry.id](GtkWidget*) {
+            if (m_on_item)
+                m_on_item(id);
+        });
+        m_items[entry.id] = Item { widget, handler };
+        gtk_menu_shell_append(menu, widget);
     }
-    gtk_widget_show_all(m_menu);
+    gtk_widget_show_all(m_menu.get());
 
     std::string icon_name = icon_id + "-tray";
-    m_indicator = app_indicator_new_with_path(
-        icon_id.c_str(), icon_name.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS, icon_dir->c_str());
+    m_indicator.reset(app_indicator_new_with_path(
+        icon_id.c_str(), icon_name.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS, icon_dir->c_str()));
     if (!m_indicator)
         return std::unexpected("cannot create the tray icon");
     // StatusNotifier hosts show the title as the icon's tooltip.
-    app_indicator_set_title(m_indicator, tooltip.c_str());
-    app_indicator_set_icon_full(m_indicator, icon_name.c_str(), tooltip.c_str());
-    app_indicator_set_menu(m_indicator, GTK_MENU(m_menu));
-    app_indicator_set_status(m_indicator, APP_INDICATOR_STATUS_ACTIVE);
+    app_indicator_set_title(m_indicator.get(), tooltip.c_str());
+    app_indicator_set_icon_full(m_indicator.get(), icon_name.c_str(), tooltip.c_str());
+    app_indicator_set_menu(m_indicator.get(), GTK_MENU(m_menu.get()));
+    app_indicator_set_status(m_indicator.get(), APP_INDICATOR_STATUS_ACTIVE);
     return {};
 }
 

@@ -30,18 +30,15 @@ public:
 
 private:
     struct Item {
-        std::string id;
-        GtkWidget* widget { nullptr };
+        GtkWidget* widget { nullptr }; // owned by the menu
         unsigned long activate_handler { 0 };
-        AppIndicatorTray* tray { nullptr };
     };
 
-    static void on_activate(GtkWidget* widget, void* item);
     void watch_status_notifier();
     void read_host_flag();
 
-    AppIndicator* m_indicator { nullptr };
-    GtkWidget* m_menu { nullptr };
+    ObjectPtr<AppIndicator> m_indicator;
+    ObjectPtr<GtkWidget> m_menu;
     std::map<std::string, Item, std::less<>> m_items;
     MenuHandler m_on_item;
     std::string m_icon_dir;

@@ -1,5 +1,6 @@
 #include "platform/linux/gio_opener.h"
 #include "platform/linux/desktop_entry.h"
+#include "platform/linux/glib_handles.h"
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 #include <glib/gstdio.h>
@@ -8,64 +9,50 @@ namespace cantora::platform::linux_backend {
 
 namespace {
 
-std::string take_error(GError* error)
+std::string reason(ErrorPtr const& error)
 {
-    std::string text = error && error->message ? error->message : "unknown error";
-    if (error)
-        g_error_free(error);
-    return text;
+    return error ? error.message() : std::string("unknown error");
+}
+
+// The desktop's handler for `uri`; without a desktop's handler database, xdg-open still knows one.
+std::expected<void, std::string> launch_default(std::string const& uri)
+{
+    ErrorPtr error;
+    if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, error.out()))
+        return {};
+    char const* argv[] = { "xdg-open", uri.c_str(), nullptr };
+    if (!g_spawn_async(
+            nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, error.out()))
+        return std::unexpected("could not open " + uri + ": " + reason(error));
+    return {};
 }
 
 } // namespace
 
 std::expected<void, std::string> GioOpener::open_url(std::string const& url)
 {
-    GError* error = nullptr;
-    if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
-        // Without a desktop's handler database, xdg-open still knows the browser.
-        g_clear_error(&error);
-        char const* argv[] = { "xdg-open", url.c_str(), nullptr };
-        if (!g_spawn_async(
-                nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &error))
-            return std::unexpected("could not open " + url + ": " + take_error(error));
-    }
-    return {};
+    return launch_default(url);
 }
 
 std::expected<void, std::string> GioOpener::reveal_item(std::string const& path)
 {
-    GError* error = nullptr;
-    char* uri = g_filename_to_uri(path.c_str(), nullptr, &error);
+    ErrorPtr error;
+    OwnedString uri(g_filename_to_uri(path.c_str(), nullptr, error.out()));
     if (!uri)
-        return std::unexpected("cannot reveal " + path + ": " + take_error(error));
-    std::string item_uri = uri;
-    g_free(uri);
-    if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
-        char const* items[] = { item_uri.c_str(), nullptr };
-        GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.FileManager1",
+        return std::unexpected("cannot reveal " + path + ": " + reason(error));
+    if (ObjectPtr<GDBusConnection> bus { g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr) }) {
+        char const* items[] = { uri.get(), nullptr };
+        auto reply = VariantPtr::adopt(g_dbus_connection_call_sync(bus.get(), "org.freedesktop.FileManager1",
             "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1", "ShowItems",
-            g_variant_new("(^ass)", items, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
-        g_object_unref(bus);
-        if (reply) {
-            g_variant_unref(reply);
+            g_variant_new("(^ass)", items, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr));
+        if (reply)
             return {};
-        }
     }
-    char* folder = g_path_get_dirname(path.c_str());
-    char* folder_uri = g_filename_to_uri(folder, nullptr, nullptr);
-    g_free(folder);
-    std::string target = folder_uri ? folder_uri : "";
-    g_free(folder_uri);
-    if (target.empty())
+    OwnedString folder(g_path_get_dirname(path.c_str()));
+    OwnedString folder_uri(g_filename_to_uri(folder.get(), nullptr, nullptr));
+    if (!folder_uri)
         return std::unexpected("cannot reveal " + path);
-    if (!g_app_info_launch_default_for_uri(target.c_str(), nullptr, &error)) {
-        g_clear_error(&error);
-        char const* argv[] = { "xdg-open", target.c_str(), nullptr };
-        if (!g_spawn_async(
-                nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &error))
-            return std::unexpected("could not open " + target + ": " + take_error(error));
-    }
-    return {};
+    return launch_default(folder_uri.str());
 }
 
 std::string desktop_entry_text(
@@ -94,30 +81,28 @@ std::expected<void, std::string> DesktopSchemeRegistrar::register_schemes(std::v
         return std::unexpected("cannot create " + directory);
     std::string file_name = m_application_id + ".desktop";
     std::string path = directory + "/" + file_name;
-    GError* error = nullptr;
-    GDesktopAppInfo* info = nullptr;
+    ErrorPtr error;
+    ObjectPtr<GDesktopAppInfo> info;
     if (m_installation == "package") {
         if (g_file_test(path.c_str(), G_FILE_TEST_EXISTS) && g_unlink(path.c_str()) != 0)
             return std::unexpected("cannot remove " + path + ", which hides the package's menu entry");
-        info = g_desktop_app_info_new(file_name.c_str());
+        info.reset(g_desktop_app_info_new(file_name.c_str()));
         if (!info)
             return std::unexpected("the package's desktop entry " + file_name + " is missing");
     } else {
         auto text = desktop_entry_text(m_product_name, m_executable, schemes);
-        if (!g_file_set_contents(path.c_str(), text.c_str(), gssize(text.size()), &error))
-            return std::unexpected(take_error(error));
-        info = g_desktop_app_info_new_from_filename(path.c_str());
+        if (!g_file_set_contents(path.c_str(), text.c_str(), gssize(text.size()), error.out()))
+            return std::unexpected(reason(error));
+        info.reset(g_desktop_app_info_new_from_filename(path.c_str()));
         if (!info)
             return std::unexpected("cannot read back " + path);
     }
     std::string failures;
     for (auto const& scheme : schemes) {
         auto type = "x-scheme-handler/" + scheme;
-        if (!g_app_info_set_as_default_for_type(G_APP_INFO(info), type.c_str(), &error))
-            failures += (failures.empty() ? "" : "; ") + type + ": " + take_error(error);
-        error = nullptr;
+        if (!g_app_info_set_as_default_for_type(G_APP_INFO(info.get()), type.c_str(), error.out()))
+            failures += (failures.empty() ? "" : "; ") + type + ": " + reason(error);
     }
-    g_object_unref(info);
     if (!failures.empty())
         return std::unexpected(failures);
     return {};

@@ -27,6 +27,9 @@ struct Free {
 struct StrvFree {
     void operator()(gchar** v) const noexcept { g_strfreev(v); }
 };
+struct BytesUnref {
+    void operator()(GBytes* b) const noexcept { g_bytes_unref(b); }
+};
 struct VariantIterFree {
     void operator()(GVariantIter* i) const noexcept { g_variant_iter_free(i); }
 };
@@ -66,6 +69,9 @@ private:
 };
 
 using VariantIterPtr = std::unique_ptr<GVariantIter, glib_detail::VariantIterFree>;
+
+// A GBytes reference this handle owns.
+using BytesPtr = std::unique_ptr<GBytes, glib_detail::BytesUnref>;
 
 // A GError slot: pass `err.out()` where GLib wants a `GError**`, then test `err`.
 class ErrorPtr {

@@ -19,40 +19,37 @@ bool is_app_uri(char const* uri)
     return uri && std::string_view(uri).starts_with(std::string(kUiOrigin) + "/");
 }
 
+struct ScriptReplyUnref {
+    void operator()(WebKitScriptMessageReply* reply) const noexcept { webkit_script_message_reply_unref(reply); }
+};
+
+// The reply to one invoke and the JavaScript context its answer is made in; answered once, maybe later.
 struct PendingReply {
-    WebKitScriptMessageReply* reply;
-    JSCContext* context;
+    std::unique_ptr<WebKitScriptMessageReply, ScriptReplyUnref> reply;
+    ObjectPtr<JSCContext> context;
 };
 
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data)
 {
     auto* window = static_cast<GtkWebWindow*>(data);
-    auto* context = jsc_value_get_context(value);
     // Only the application's own pages may talk to the host.
     if (!is_app_uri(webkit_web_view_get_uri(window->web_view()))) {
         webkit_script_message_reply_return_error_message(reply, "the host answers only the application's own pages");
         return TRUE;
     }
     std::string message;
-    if (jsc_value_is_string(value)) {
-        char* text = jsc_value_to_string(value);
-        message = text ? text : "";
-        g_free(text);
-    }
-    auto* pending = new PendingReply { webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(context)) };
-    auto shared = std::shared_ptr<PendingReply>(pending, [](PendingReply* p) {
-        webkit_script_message_reply_unref(p->reply);
-        g_object_unref(p->context);
-        delete p;
-    });
+    if (jsc_value_is_string(value))
+        message = OwnedString(jsc_value_to_string(value)).str();
     if (!window->events()) {
         webkit_script_message_reply_return_error_message(reply, "the host is not listening");
         return TRUE;
     }
-    window->events()->on_message(window->label(), message, [shared](std::string const& reply_json) {
-        auto* answer = jsc_value_new_string(shared->context, reply_json.c_str());
-        webkit_script_message_reply_return_value(shared->reply, answer);
-        g_object_unref(answer);
+    auto pending = std::make_shared<PendingReply>(PendingReply {
+        std::unique_ptr<WebKitScriptMessageReply, ScriptReplyUnref>(webkit_script_message_reply_ref(reply)),
+        ref_object(jsc_value_get_context(value)) });
+    window->events()->on_message(window->label(), message, [pending](std::string const& reply_json) {
+        ObjectPtr<JSCValue> answer(jsc_value_new_string(pending->context.get(), reply_json.c_str()));
+        webkit_script_message_reply_return_value(pending->reply.get(), answer.get());
     });
     return TRUE;
 }
@@ -177,89 +174,106 @@ GtkWebWindow::GtkWebWindow(WindowConfig const& config, WebKitWebContext* context
     , m_events(events)
     , m_chooser_texts(default_file_chooser_texts())
 {
-    m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    g_object_ref_sink(m_window);
-    gtk_window_set_title(GTK_WINDOW(m_window), config.title.c_str());
-    gtk_window_set_role(GTK_WINDOW(m_window), config.label.c_str());
-    gtk_window_set_default_size(GTK_WINDOW(m_window), config.width, config.height);
+    m_window.reset(GTK_WIDGET(g_object_ref_sink(gtk_window_new(GTK_WINDOW_TOPLEVEL))));
+    gtk_window_set_title(GTK_WINDOW(m_window.get()), config.title.c_str());
+    gtk_window_set_role(GTK_WINDOW(m_window.get()), config.label.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(m_window.get()), config.width, config.height);
     if (config.min_width > 0 || config.min_height > 0) {
         GdkGeometry hints {};
         hints.min_width = config.min_width;
         hints.min_height = config.min_height;
-        gtk_window_set_geometry_hints(GTK_WINDOW(m_window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+        gtk_window_set_geometry_hints(GTK_WINDOW(m_window.get()), nullptr, &hints, GDK_HINT_MIN_SIZE);
     }
     // GTK sizes a window it may not resize to its content's natural size (the web view's leaked into the
     // overlay's height); a window the user may not resize is pinned by min = max hints instead.
-    gtk_window_set_resizable(GTK_WINDOW(m_window), TRUE);
-    gtk_window_set_decorated(GTK_WINDOW(m_window), config.decorations);
-    gtk_window_set_keep_above(GTK_WINDOW(m_window), config.always_on_top);
-    gtk_window_set_skip_taskbar_hint(GTK_WINDOW(m_window), config.skip_taskbar);
-    gtk_window_set_skip_pager_hint(GTK_WINDOW(m_window), config.skip_taskbar);
-    gtk_window_set_accept_focus(GTK_WINDOW(m_window), config.focusable);
-    gtk_window_set_focus_on_map(GTK_WINDOW(m_window), config.focus);
+    gtk_window_set_resizable(GTK_WINDOW(m_window.get()), TRUE);
+    gtk_window_set_decorated(GTK_WINDOW(m_window.get()), config.decorations);
+    gtk_window_set_keep_above(GTK_WINDOW(m_window.get()), config.always_on_top);
+    gtk_window_set_skip_taskbar_hint(GTK_WINDOW(m_window.get()), config.skip_taskbar);
+    gtk_window_set_skip_pager_hint(GTK_WINDOW(m_window.get()), config.skip_taskbar);
+    gtk_window_set_accept_focus(GTK_WINDOW(m_window.get()), config.focusable);
+    gtk_window_set_focus_on_map(GTK_WINDOW(m_window.get()), config.focus);
     if (config.visible_on_all_workspaces)
-        gtk_window_stick(GTK_WINDOW(m_window));
+        gtk_window_stick(GTK_WINDOW(m_window.get()));
     if (config.transparent) {
-        if (auto* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(m_window)))
-            gtk_widget_set_visual(m_window, visual);
-        gtk_widget_set_app_paintable(m_window, TRUE);
+        if (auto* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(m_window.get())))
+            gtk_widget_set_visual(m_window.get(), visual);
+        gtk_widget_set_app_paintable(m_window.get(), TRUE);
     }
 
-    m_content = webkit_user_content_manager_new();
+    m_content.reset(webkit_user_content_manager_new());
     auto script = ipc_script(embedded::webkit_channel_js, m_label);
     // The document paces its fills by it: on software GL every frame costs CPU.
     if (software_rendering(automation).value_or(false))
         script += "\nwindow.__CANTORA_RENDERING__ = 'software';\n";
-    auto* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(m_content, user_script);
-    webkit_user_script_unref(user_script);
-    g_signal_connect(m_content, "script-message-with-reply-received::cantora", G_CALLBACK(on_script_message), this);
-    webkit_user_content_manager_register_script_message_handler_with_reply(m_content, "cantora", nullptr);
+    std::unique_ptr<WebKitUserScript, decltype(&webkit_user_script_unref)> user_script(
+        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr),
+        webkit_user_script_unref);
+    webkit_user_content_manager_add_script(m_content.get(), user_script.get());
+    m_signals.push_back(connect_guarded<gboolean(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*)>(
+        m_content.get(), "script-message-with-reply-received::cantora",
+        [this](WebKitUserContentManager* content, JSCValue* value, WebKitScriptMessageReply* reply) {
+            return on_script_message(content, value, reply, this);
+        }));
+    webkit_user_content_manager_register_script_message_handler_with_reply(m_content.get(), "cantora", nullptr);
 
-    auto* settings = webkit_settings_new();
-    webkit_settings_set_enable_developer_extras(settings, automation);
-    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-    apply_rendering_policy(settings, config.transparent ? ViewSurface::Transparent : ViewSurface::Opaque, automation);
+    ObjectPtr<WebKitSettings> settings(webkit_settings_new());
+    webkit_settings_set_enable_developer_extras(settings.get(), automation);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
+    apply_rendering_policy(
+        settings.get(), config.transparent ? ViewSurface::Transparent : ViewSurface::Opaque, automation);
     if (std::getenv("CANTORA_CONSOLE"))
-        webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+        webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), TRUE);
 
     if (related) {
         // A related view shares the process and inherits automation control from the first view.
         m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related->web_view(),
-            "user-content-manager", m_content, "settings", settings, nullptr));
+            "user-content-manager", m_content.get(), "settings", settings.get(), nullptr));
     } else {
         m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-            m_content, "settings", settings, "is-controlled-by-automation", automation, nullptr));
+            m_content.get(), "settings", settings.get(), "is-controlled-by-automation", automation, nullptr));
     }
-    g_object_unref(settings);
     if (config.transparent) {
         GdkRGBA clear { 0, 0, 0, 0 };
         webkit_web_view_set_background_color(m_view, &clear);
     }
-    gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
+    gtk_container_add(GTK_CONTAINER(m_window.get()), GTK_WIDGET(m_view));
     if (!config.resizable)
-        pin_size(m_window, GTK_WIDGET(m_view), config.width, config.height);
+        pin_size(m_window.get(), GTK_WIDGET(m_view), config.width, config.height);
     gtk_widget_show(GTK_WIDGET(m_view));
 
-    g_signal_connect(m_window, "delete-event", G_CALLBACK(on_delete), this);
-    g_signal_connect(m_window, "configure-event", G_CALLBACK(on_configure), this);
-    g_signal_connect(m_window, "map-event", G_CALLBACK(on_map_event), this);
-    g_signal_connect(m_window, "unmap-event", G_CALLBACK(on_unmap_event), this);
-    g_signal_connect(m_window, "window-state-event", G_CALLBACK(on_window_state), this);
-    g_signal_connect(m_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
-    g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
-    g_signal_connect(m_view, "run-file-chooser", G_CALLBACK(on_run_file_chooser), this);
+    // Each handler goes with its guard, so none outlives this window.
+    auto* window = m_window.get();
+    m_signals.push_back(connect_guarded<gboolean(GtkWidget*, GdkEvent*)>(
+        window, "delete-event", [this](GtkWidget* widget, GdkEvent* event) { return on_delete(widget, event, this); }));
+    m_signals.push_back(connect_guarded<gboolean(GtkWidget*, GdkEvent*)>(window, "configure-event",
+        [this](GtkWidget* widget, GdkEvent* event) { return on_configure(widget, event, this); }));
+    m_signals.push_back(connect_guarded<gboolean(GtkWidget*, GdkEvent*)>(
+        window, "map-event", [this](GtkWidget* widget, GdkEvent* event) { return on_map_event(widget, event, this); }));
+    m_signals.push_back(connect_guarded<gboolean(GtkWidget*, GdkEvent*)>(window, "unmap-event",
+        [this](GtkWidget* widget, GdkEvent* event) { return on_unmap_event(widget, event, this); }));
+    m_signals.push_back(connect_guarded<gboolean(GtkWidget*, GdkEventWindowState*)>(window, "window-state-event",
+        [this](GtkWidget* widget, GdkEventWindowState* event) { return on_window_state(widget, event, this); }));
+    m_signals.push_back(connect_guarded<gboolean(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType)>(
+        m_view, "decide-policy",
+        [this](WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+            return on_decide_policy(view, decision, type, this);
+        }));
+    m_signals.push_back(connect_guarded<void(WebKitWebView*, WebKitWebProcessTerminationReason)>(
+        m_view, "web-process-terminated", [this](WebKitWebView* view, WebKitWebProcessTerminationReason reason) {
+            on_web_process_terminated(view, reason, this);
+        }));
+    m_signals.push_back(connect_guarded<gboolean(WebKitWebView*, WebKitFileChooserRequest*)>(
+        m_view, "run-file-chooser", [this](WebKitWebView* view, WebKitFileChooserRequest* request) {
+            return on_run_file_chooser(view, request, this);
+        }));
 }
 
 GtkWebWindow::~GtkWebWindow()
 {
-    g_signal_handlers_disconnect_by_data(m_content, this);
-    g_signal_handlers_disconnect_by_data(m_window, this);
-    g_signal_handlers_disconnect_by_data(m_view, this);
-    gtk_widget_destroy(m_window);
-    g_object_unref(m_window);
-    g_object_unref(m_content);
+    m_signals.clear();
+    gtk_widget_destroy(m_window.get());
 }
 
 void GtkWebWindow::load(std::string const& url)
@@ -292,13 +306,13 @@ void GtkWebWindow::notify_mapped()
     // A framing window manager forgets these over an unmap (and a remap for the lock); say them again,
     // and put the window back where the server had it.
     if (m_keep_above)
-        gtk_window_set_keep_above(GTK_WINDOW(m_window), TRUE);
+        gtk_window_set_keep_above(GTK_WINDOW(m_window.get()), TRUE);
     if (m_sticky)
-        gtk_window_stick(GTK_WINDOW(m_window));
+        gtk_window_stick(GTK_WINDOW(m_window.get()));
     if (m_restore_position) {
-        auto now = server_origin(m_window);
+        auto now = server_origin(m_window.get());
         if (!now || now->x != m_restore_position->x || now->y != m_restore_position->y)
-            gtk_window_move(GTK_WINDOW(m_window), m_restore_position->x, m_restore_position->y);
+            gtk_window_move(GTK_WINDOW(m_window.get()), m_restore_position->x, m_restore_position->y);
         m_restore_position.reset();
     }
     if (m_events)
@@ -314,12 +328,12 @@ void GtkWebWindow::notify_unmapped()
 std::expected<bool, std::string> GtkWebWindow::is_visible()
 {
     // A lock change remaps the window: it stays what it was asked to be meanwhile.
-    if (auto shown = shown_after_remap(m_window))
+    if (auto shown = shown_after_remap(m_window.get()))
         return *shown;
     // What the server shows: shown by us, mapped, and not iconified by the window manager.
-    if (!gtk_widget_get_visible(m_window))
+    if (!gtk_widget_get_visible(m_window.get()))
         return false;
-    GdkWindow* gdk = gtk_widget_get_window(m_window);
+    GdkWindow* gdk = gtk_widget_get_window(m_window.get());
     if (!gdk)
         return false;
     return (gdk_window_get_state(gdk) & (GDK_WINDOW_STATE_WITHDRAWN | GDK_WINDOW_STATE_ICONIFIED)) == 0;
@@ -327,34 +341,34 @@ std::expected<bool, std::string> GtkWebWindow::is_visible()
 
 std::expected<void, std::string> GtkWebWindow::show()
 {
-    if (request_shown_after_remap(m_window, true))
+    if (request_shown_after_remap(m_window.get(), true))
         return {};
-    gtk_widget_show(m_window);
-    if (GdkWindow* gdk = gtk_widget_get_window(m_window);
+    gtk_widget_show(m_window.get());
+    if (GdkWindow* gdk = gtk_widget_get_window(m_window.get());
         gdk && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_ICONIFIED))
-        gtk_window_deiconify(GTK_WINDOW(m_window));
+        gtk_window_deiconify(GTK_WINDOW(m_window.get()));
     return {};
 }
 
 std::expected<void, std::string> GtkWebWindow::hide()
 {
-    if (request_shown_after_remap(m_window, false))
+    if (request_shown_after_remap(m_window.get(), false))
         return {};
-    if (auto origin = server_origin(m_window))
+    if (auto origin = server_origin(m_window.get()))
         m_restore_position = PhysicalPoint { origin->x, origin->y };
-    gtk_widget_hide(m_window);
+    gtk_widget_hide(m_window.get());
     return {};
 }
 
 std::expected<void, std::string> GtkWebWindow::minimize()
 {
-    gtk_window_iconify(GTK_WINDOW(m_window));
+    gtk_window_iconify(GTK_WINDOW(m_window.get()));
     return {};
 }
 
 std::expected<void, std::string> GtkWebWindow::unminimize()
 {
-    gtk_window_deiconify(GTK_WINDOW(m_window));
+    gtk_window_deiconify(GTK_WINDOW(m_window.get()));
     return {};
 }
 
@@ -362,21 +376,21 @@ std::expected<void, std::string> GtkWebWindow::set_focus()
 {
     if (!m_focusable)
         return std::unexpected(std::string("this window does not take the focus"));
-    gtk_window_present_with_time(GTK_WINDOW(m_window), GDK_CURRENT_TIME);
+    gtk_window_present_with_time(GTK_WINDOW(m_window.get()), GDK_CURRENT_TIME);
     gtk_widget_grab_focus(GTK_WIDGET(m_view));
     return {};
 }
 
 std::expected<void, std::string> GtkWebWindow::set_title(std::string const& title)
 {
-    gtk_window_set_title(GTK_WINDOW(m_window), title.c_str());
+    gtk_window_set_title(GTK_WINDOW(m_window.get()), title.c_str());
     return {};
 }
 
 std::expected<void, std::string> GtkWebWindow::set_ignore_cursor_events(bool ignore)
 {
     // An empty input shape, plus no window-manager frame that would still take the clicks.
-    set_click_through(m_window, ignore, [this] {
+    set_click_through(m_window.get(), ignore, [this] {
         if (m_events)
             m_events->on_map_changed(m_label);
     });
@@ -385,39 +399,39 @@ std::expected<void, std::string> GtkWebWindow::set_ignore_cursor_events(bool ign
 
 std::expected<double, std::string> GtkWebWindow::scale_factor()
 {
-    return double(gtk_widget_get_scale_factor(m_window));
+    return double(gtk_widget_get_scale_factor(m_window.get()));
 }
 
 std::expected<PhysicalPoint, std::string> GtkWebWindow::outer_position()
 {
-    int scale = gtk_widget_get_scale_factor(m_window);
-    GdkRectangle frame = outer_frame(m_window);
+    int scale = gtk_widget_get_scale_factor(m_window.get());
+    GdkRectangle frame = outer_frame(m_window.get());
     return PhysicalPoint { frame.x * scale, frame.y * scale };
 }
 
 std::expected<PhysicalSize, std::string> GtkWebWindow::outer_size()
 {
-    int scale = gtk_widget_get_scale_factor(m_window);
-    GdkRectangle frame = outer_frame(m_window);
+    int scale = gtk_widget_get_scale_factor(m_window.get());
+    GdkRectangle frame = outer_frame(m_window.get());
     return PhysicalSize { frame.width * scale, frame.height * scale };
 }
 
 std::expected<PhysicalSize, std::string> GtkWebWindow::inner_size()
 {
-    int scale = gtk_widget_get_scale_factor(m_window);
+    int scale = gtk_widget_get_scale_factor(m_window.get());
     int width = gtk_widget_get_allocated_width(GTK_WIDGET(m_view));
     int height = gtk_widget_get_allocated_height(GTK_WIDGET(m_view));
     if (width <= 1 || height <= 1)
-        gtk_window_get_size(GTK_WINDOW(m_window), &width, &height);
+        gtk_window_get_size(GTK_WINDOW(m_window.get()), &width, &height);
     return PhysicalSize { width * scale, height * scale };
 }
 
 std::expected<void, std::string> GtkWebWindow::set_position(LogicalPoint position)
 {
     m_restore_position.reset();
-    if (request_place_after_remap(m_window, int(position.x), int(position.y)))
+    if (request_place_after_remap(m_window.get(), int(position.x), int(position.y)))
         return {};
-    gtk_window_move(GTK_WINDOW(m_window), int(position.x), int(position.y));
+    gtk_window_move(GTK_WINDOW(m_window.get()), int(position.x), int(position.y));
     return {};
 }
 
@@ -426,15 +440,15 @@ std::expected<void, std::string> GtkWebWindow::set_size(LogicalSize size)
     int width = std::max(1, int(size.width + 0.5));
     int height = std::max(1, int(size.height + 0.5));
     if (!m_resizable)
-        pin_size(m_window, GTK_WIDGET(m_view), width, height);
+        pin_size(m_window.get(), GTK_WIDGET(m_view), width, height);
     else
-        gtk_window_resize(GTK_WINDOW(m_window), width, height);
+        gtk_window_resize(GTK_WINDOW(m_window.get()), width, height);
     return {};
 }
 
 std::expected<void, std::string> GtkWebWindow::start_dragging()
 {
-    auto* display = gtk_widget_get_display(m_window);
+    auto* display = gtk_widget_get_display(m_window.get());
     auto* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
     if (!pointer)
         return std::unexpected(std::string("no pointer"));
@@ -442,11 +456,11 @@ std::expected<void, std::string> GtkWebWindow::start_dragging()
     gdk_device_get_position(pointer, nullptr, &x, &y);
     // A move begun after the button is up follows the pointer until the next click: only while it is down.
     GdkModifierType buttons {};
-    if (auto* window = gtk_widget_get_window(m_window))
+    if (auto* window = gtk_widget_get_window(m_window.get()))
         gdk_window_get_device_position(window, pointer, nullptr, nullptr, &buttons);
     if (!(buttons & GDK_BUTTON1_MASK))
         return {};
-    gtk_window_begin_move_drag(GTK_WINDOW(m_window), 1, x, y, GDK_CURRENT_TIME);
+    gtk_window_begin_move_drag(GTK_WINDOW(m_window.get()), 1, x, y, GDK_CURRENT_TIME);
     return {};
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // A GtkWindow holding one WebKitWebView, configured from a window entry of the manifest. Event-loop thread.
 #include "base/config.h"
+#include "platform/linux/glib_handles.h"
 #include "platform/web_engine.h"
 #include "platform/web_window.h"
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebView WebKitWebView;
@@ -47,7 +49,7 @@ public:
     void load(std::string const& url);
     // Loads the document of the last load() again, in a new web process when the old one ended.
     void reload() override;
-    GtkWidget* gtk_window() const { return m_window; }
+    GtkWidget* gtk_window() const { return m_window.get(); }
     WebKitWebView* web_view() const { return m_view; }
     WebWindowEvents* events() const { return m_events; }
     void notify_configured();
@@ -62,9 +64,10 @@ private:
     bool m_sticky { false };
     std::optional<PhysicalPoint> m_restore_position; // logical root position, read from the server at hide
     WebWindowEvents* m_events { nullptr };
-    GtkWidget* m_window { nullptr };
-    WebKitWebView* m_view { nullptr };
-    WebKitUserContentManager* m_content { nullptr };
+    ObjectPtr<GtkWidget> m_window;
+    WebKitWebView* m_view { nullptr }; // the window's child
+    ObjectPtr<WebKitUserContentManager> m_content;
+    std::vector<SignalGuard> m_signals;
     std::optional<PhysicalPoint> m_last_position;
     std::string m_url;
     FileChooserTexts m_chooser_texts;

@@ -1,4 +1,5 @@
 #include "platform/linux/ui_scheme.h"
+#include "platform/linux/glib_handles.h"
 #include <gio/gio.h>
 #include <webkit2/webkit2.h>
 
@@ -27,16 +28,15 @@ struct SchemeState {
 void fail_request(WebKitURISchemeRequest* request, int status, char const* reason, SchemeState const& state)
 {
     static constexpr char body[] = "Not found";
-    auto* stream = g_memory_input_stream_new_from_data(body, sizeof body - 1, nullptr);
-    auto* response = webkit_uri_scheme_response_new(stream, sizeof body - 1);
-    webkit_uri_scheme_response_set_status(response, status, reason);
-    webkit_uri_scheme_response_set_content_type(response, "text/plain; charset=utf-8");
+    ObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_data(body, sizeof body - 1, nullptr));
+    ObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), sizeof body - 1));
+    webkit_uri_scheme_response_set_status(response.get(), status, reason);
+    webkit_uri_scheme_response_set_content_type(response.get(), "text/plain; charset=utf-8");
+    // The response takes the headers over.
     auto* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Content-Security-Policy", state.csp.c_str());
-    webkit_uri_scheme_response_set_http_headers(response, headers);
-    webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
-    g_object_unref(stream);
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 void serve(WebKitURISchemeRequest* request, gpointer data)
@@ -44,36 +44,34 @@ void serve(WebKitURISchemeRequest* request, gpointer data)
     auto const& state = *static_cast<SchemeState*>(data);
     auto path = resource_path_for(
         webkit_uri_scheme_request_get_path(request) ? webkit_uri_scheme_request_get_path(request) : "/");
-    GBytes* bytes = path.empty()
-        ? nullptr
-        : g_resources_lookup_data((std::string(kResourceRoot) + path).c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+    BytesPtr bytes(path.empty() ? nullptr
+                                : g_resources_lookup_data((std::string(kResourceRoot) + path).c_str(),
+                                    G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr));
     if (!bytes) {
         if (path == "/index.html") {
             // No document was embedded at build time: say so instead of an empty window.
             static constexpr char notice[] = "<!doctype html><meta charset=utf-8><title>Cantora</title>"
                                              "<p>The interface was not built. Run <code>cd ui &amp;&amp; npx vite "
                                              "build</code> and rebuild the host.</p>";
-            bytes = g_bytes_new_static(notice, sizeof notice - 1);
+            bytes.reset(g_bytes_new_static(notice, sizeof notice - 1));
         } else {
             return fail_request(request, 404, "Not Found", state);
         }
     }
     gsize size = 0;
-    g_bytes_get_data(bytes, &size);
-    auto* stream = g_memory_input_stream_new_from_bytes(bytes);
-    auto* response = webkit_uri_scheme_response_new(stream, gint64(size));
-    webkit_uri_scheme_response_set_status(response, 200, "OK");
+    g_bytes_get_data(bytes.get(), &size);
+    ObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+    ObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), gint64(size)));
+    webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
     auto mime = mime_type_for(path);
-    webkit_uri_scheme_response_set_content_type(response, mime.c_str());
+    webkit_uri_scheme_response_set_content_type(response.get(), mime.c_str());
+    // The response takes the headers over.
     auto* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Content-Security-Policy", state.csp.c_str());
     soup_message_headers_append(headers, "Content-Type", mime.c_str());
     soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
-    webkit_uri_scheme_response_set_http_headers(response, headers);
-    webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
-    g_object_unref(stream);
-    g_bytes_unref(bytes);
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 } // namespace
@@ -134,6 +132,7 @@ std::string resource_path_for(std::string_view request_path)
 void register_ui_scheme(WebKitWebContext* context, std::string csp)
 {
     ensure_resources();
+    // The context owns the state and frees it with the scheme.
     auto* state = new SchemeState { std::move(csp) };
     webkit_web_context_register_uri_scheme(
         context, kUiScheme, serve, state, [](gpointer data) { delete static_cast<SchemeState*>(data); });
