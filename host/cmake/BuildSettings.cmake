@@ -55,6 +55,7 @@ string(JSON CANTORA_DEMO_SEEK_LIMIT GET "${CANTORA_SHARED_JSON}" demoSong seekLi
 string(JSON CANTORA_LYRICS_MAX_BYTES GET "${CANTORA_SHARED_JSON}" lyricsLimits maxBytes)
 string(JSON CANTORA_LYRICS_MAX_LINES GET "${CANTORA_SHARED_JSON}" lyricsLimits maxLines)
 _cantora_list(CANTORA_IPC_COMMANDS ipc commands)
+_cantora_list(CANTORA_IPC_FACILITIES ipc facilities)
 foreach(_event nowPlaying overlay moved deepLink updateProgress)
   string(TOUPPER "${_event}" _upper)
   _cantora_quoted(CANTORA_IPC_${_upper}_NAME ipc events ${_event} name)

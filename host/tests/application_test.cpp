@@ -327,11 +327,13 @@ TEST_F(ApplicationTest, DeviceInfoAsksThePlatformForTheComputersNames)
     EXPECT_EQ(rig.invoke("main", { { "name", "device_info" } }).at("ok").at("name"), "DESKTOP-1");
 }
 
-TEST_F(ApplicationTest, TheCommandTableHoldsExactlyTheSharedCommandNames)
+TEST_F(ApplicationTest, TheCommandAndFacilityTablesHoldExactlyTheSharedNames)
 {
     Rig rig(config);
-    auto registered = rig.app.commands().names();
-    EXPECT_EQ(std::set<std::string>(registered.begin(), registered.end()), names(shared::ipc::commands));
+    auto commands = rig.app.commands().names();
+    EXPECT_EQ(std::set<std::string>(commands.begin(), commands.end()), names(shared::ipc::commands));
+    auto facilities = rig.app.facilities().names();
+    EXPECT_EQ(std::set<std::string>(facilities.begin(), facilities.end()), names(shared::ipc::facilities));
 }
 
 } // namespace

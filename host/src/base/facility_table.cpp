@@ -20,4 +20,12 @@ FacilityHandler const* FacilityTable::find(std::string_view name) const
     return it == m_facilities.end() ? nullptr : &it->second;
 }
 
+std::vector<std::string> FacilityTable::names() const
+{
+    std::vector<std::string> out;
+    for (auto const& [name, handler] : m_facilities)
+        out.push_back(name);
+    return out;
+}
+
 } // namespace cantora

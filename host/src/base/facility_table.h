@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cantora {
 
@@ -28,6 +29,7 @@ public:
     // A facility that answers at once on the event-loop thread.
     void add_sync(std::string name, std::function<FacilityResult(CallOrigin const&, Json const&)> handler);
     FacilityHandler const* find(std::string_view name) const;
+    std::vector<std::string> names() const;
 
 private:
     std::map<std::string, FacilityHandler, std::less<>> m_facilities;
