@@ -37,6 +37,7 @@ export interface SharedFacts {
   };
   ipc: {
     commands: string[];
+    facilities: string[];
     events: Record<'nowPlaying' | 'overlay' | 'moved' | 'deepLink' | 'updateProgress', { name: string; fields: string[] }>;
     payloads: Record<'report' | 'track', string[]>;
   };

@@ -9,7 +9,7 @@ export interface DeviceDescription {
 /** What the phone app is told about this computer: the host's `device_info`, or the browser preview's own. */
 export async function deviceDescription(): Promise<DeviceDescription> {
   if (inHost) {
-    const info = await callHost<DeviceDescription>('device_info');
+    const info = await callHost('device_info');
     return { name: String(info?.name ?? 'Cantora'), platform: String(info?.platform ?? 'windows') };
   }
   const mac = typeof navigator !== 'undefined' && /mac/i.test(navigator.userAgent ?? '');

@@ -1,3 +1,4 @@
+import type { HostCall, HostCallAnswer, HostCallArgList, HostCallName, WireFetchAnswer } from './hostCalls';
 import { ipc, type HostEvent } from './ipc';
 export type { HostEvent } from './ipc';
 
@@ -21,20 +22,15 @@ export const AUTOMATION_SETTINGS_URL =
 
 const NOT_IN_HOST = 'not running inside the Cantora desktop host';
 
-/** Calls a host command; rejects with the host's error text, or at once outside the host. */
-export function callHost<T = unknown>(name: string, args?: Record<string, unknown>): Promise<T> {
+/** Calls a host command or facility by name; rejects with the host's error text, or at once outside the host. */
+export const callHost: HostCall = <Name extends HostCallName>(
+  name: Name,
+  ...args: HostCallArgList<Name>
+): Promise<HostCallAnswer<Name>> => {
   const bridge = ipc();
   if (!bridge) return Promise.reject(new Error(`${name}: ${NOT_IN_HOST}`));
-  return bridge.invoke(name, args ?? {}) as Promise<T>;
-}
-
-interface HostFetchAnswer {
-  status: number;
-  statusText: string;
-  url: string;
-  headers: [string, string][];
-  body: string; // base64
-}
+  return bridge.invoke(name, args[0] ?? {}) as Promise<HostCallAnswer<Name>>;
+};
 
 let nextRequestId = 1;
 
@@ -85,14 +81,14 @@ export async function hostFetch(input: string | URL | Request, init?: HostFetchI
   const headers: [string, string][] = [];
   request.headers.forEach((value, key) => headers.push([key, value]));
 
-  const answer = new Promise<HostFetchAnswer>((resolve, reject) => {
+  const answer = new Promise<WireFetchAnswer>((resolve, reject) => {
     const onAbort = () => {
-      void Promise.resolve(bridge.invoke('http.cancel', { rid })).catch(() => undefined);
+      void callHost('http.cancel', { rid }).catch(() => undefined);
       reject(cancelled());
     };
     signal?.addEventListener('abort', onAbort, { once: true });
     const limit = init?.maxBytes === undefined ? {} : { maxBytes: init.maxBytes };
-    (bridge.invoke('http.fetch', { rid, method: request.method, url: request.url, headers, body, ...limit }) as Promise<HostFetchAnswer>)
+    callHost('http.fetch', { rid, method: request.method, url: request.url, headers, body, ...limit })
       .then(resolve, (err: unknown) => reject(signal?.aborted ? cancelled() : toError(err)))
       .finally(() => signal?.removeEventListener('abort', onAbort));
   });
@@ -132,9 +128,12 @@ export class KeyringUnavailableError extends Error {
 const KEYRING_UNAVAILABLE = /Secret Service is not available/i;
 
 /** Calls a credential command, turning the host's "store unavailable" answer into its own error kind. */
-async function credentialCall<T>(name: string, args?: Record<string, unknown>): Promise<T> {
+async function credentialCall<Name extends 'session_load' | 'session_save' | 'session_clear'>(
+  name: Name,
+  ...args: HostCallArgList<Name>
+): Promise<HostCallAnswer<Name>> {
   try {
-    return await callHost<T>(name, args);
+    return await callHost(name, ...args);
   } catch (err) {
     const text = typeof err === 'string' ? err : err instanceof Error ? err.message : '';
     throw KEYRING_UNAVAILABLE.test(text) ? new KeyringUnavailableError(text) : err;
@@ -144,7 +143,7 @@ async function credentialCall<T>(name: string, args?: Record<string, unknown>): 
 /** Where the account session keeps its refresh token: the OS credential store in the host, local storage outside. */
 export const sessionTokenStore = {
   async load(): Promise<string | null> {
-    if (inHost) return (await credentialCall<string | null>('session_load')) ?? null;
+    if (inHost) return (await credentialCall('session_load')) ?? null;
     try {
       return safeStorage()?.getItem(BROWSER_TOKEN_KEY) ?? null;
     } catch {

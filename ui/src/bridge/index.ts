@@ -15,6 +15,10 @@ export {
   emitEventTo,
 } from './host';
 export type { HostFetchInit, Unlisten } from './host';
+export type {
+  HostCall, HostCallAnswer, HostCallArgList, HostCallArgs, HostCallName, HostCalls, NoArgs, WireMonitor, WirePoint,
+  WireSize, WireTrayLabels, WireUpdateOffer,
+} from './hostCalls';
 export { ipc } from './ipc';
 export type { HostEvent, CantoraIpc } from './ipc';
 export { roleOf, rootClasses } from './role';

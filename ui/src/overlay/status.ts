@@ -34,7 +34,7 @@ export function mirrorOverlayStatus(): () => void {
     (stop) => (active ? (unlisten = stop) : stop()),
     () => undefined,
   );
-  callHost<OverlayStatus>('overlay_status').then(
+  callHost('overlay_status').then(
     (status) => {
       if (active && isOverlayStatus(status)) OverlayStatusStore.setState({ visible: status.visible, locked: status.locked });
     },

@@ -1,17 +1,17 @@
-import { callHost, listenEvent, type Unlisten } from '../bridge';
+import { callHost, listenEvent, type HostCall, type Unlisten } from '../bridge';
 import { sharedFacts } from '../config';
-import { centreOnSomeMonitor, nextWindowHeight, parsePosition, POSITION_KEY, type MonitorRect, type Point, type Size } from './placement';
+import { centreOnSomeMonitor, nextWindowHeight, parsePosition, POSITION_KEY, type Point } from './placement';
 
 /** The host calls the overlay window's position and size handling needs (tests pass their own). */
 export interface OverlayWindow {
-  call<T>(name: string, args?: Record<string, unknown>): Promise<T>;
+  call: HostCall;
   onMoved(handler: (position: Point) => void): Promise<Unlisten>;
   storage(): Pick<Storage, 'getItem' | 'setItem'> | null;
   innerWidth(): number;
 }
 
 export const hostOverlayWindow: OverlayWindow = {
-  call: (name, args) => callHost(name, args),
+  call: callHost,
   onMoved: (handler) => listenEvent<Point>(sharedFacts.ipc.events.moved.name, (event) => handler(event.payload)),
   storage: () => (typeof window === 'undefined' ? null : window.localStorage),
   innerWidth: () => (typeof window === 'undefined' ? 0 : window.innerWidth),
@@ -39,8 +39,8 @@ export async function restorePosition(win: OverlayWindow): Promise<void> {
   if (!saved) return;
   try {
     const [size, monitors] = await Promise.all([
-      win.call<Size>('window.outer_size'),
-      win.call<MonitorRect[]>('window.monitors'),
+      win.call('window.outer_size'),
+      win.call('window.monitors'),
     ]);
     if (Array.isArray(monitors) && monitors.length > 0 && !centreOnSomeMonitor(saved, size, monitors)) return;
   } catch {

@@ -1,5 +1,5 @@
 import { createStore, type StoreApi } from 'zustand/vanilla';
-import { callHost, inHost, listenEvent, type HostEvent, type Unlisten } from '../bridge';
+import { callHost, inHost, listenEvent, type HostCall, type HostEvent, type Unlisten } from '../bridge';
 import { demoPlayer } from './demoPlayer';
 import { localTimeOf, mergeSample, monotonicNow, type PlaybackClock } from './clock';
 import { isNowPlayingReport, sameTrack, type NowPlayingEvent, type NowPlayingReport, type NowPlayingTrack, type PlayerSource } from './report';
@@ -38,7 +38,7 @@ export interface PlayerState {
 /** What the store needs from its surroundings; tests pass their own. */
 export interface PlayerEnvironment {
   inHost: boolean;
-  callHost: <T>(name: string, args?: Record<string, unknown>) => Promise<T>;
+  callHost: HostCall;
   listenEvent: <T>(name: string, handler: (event: HostEvent<T>) => void) => Promise<Unlisten>;
   /** Local monotonic clock, ms. */
   now: () => number;
@@ -90,9 +90,7 @@ export function createPlayerStore(env: PlayerEnvironment = defaultPlayerEnvironm
     });
 
     const command = (source: PlayerSource, action: string, position?: number) => {
-      const args: Record<string, unknown> = { source, action };
-      if (position !== undefined) args.position = position;
-      void env.callHost('player_command', args).catch(ignore);
+      void env.callHost('player_command', position === undefined ? { source, action } : { source, action, position }).catch(ignore);
     };
 
     return {
@@ -180,7 +178,7 @@ export function createPlayerStore(env: PlayerEnvironment = defaultPlayerEnvironm
             },
             ignore,
           );
-        env.callHost<unknown>('now_playing').then(
+        env.callHost('now_playing').then(
           (report) => {
             if (!active) return;
             if (isNowPlayingReport(report)) get().applyReport(report, env.now());

@@ -43,11 +43,29 @@ export interface SettingsRecord {
   langOverrides: Readonly<Record<string, string>>;
 }
 
+/**
+ * Every field of the record once, in stored order. Its type is the record's own keys, optional ones
+ * included: a field added to `SettingsRecord` and left out here (or one the record lacks) fails the type
+ * check, so no field goes unsaved.
+ */
+const STORED_ORDER: { readonly [Field in keyof SettingsRecord]-?: true } = {
+  theme: true,
+  custom: true,
+  alpha: true,
+  fontSize: true,
+  align: true,
+  rows: true,
+  ruby: true,
+  marks: true,
+  analysisOn: true,
+  offsets: true,
+  gloss: true,
+  uiLang: true,
+  langOverrides: true,
+};
+
 /** The field names of the record, in stored order. */
-export const SETTINGS_FIELDS = [
-  'theme', 'custom', 'alpha', 'fontSize', 'align', 'rows', 'ruby', 'marks', 'analysisOn',
-  'offsets', 'gloss', 'uiLang', 'langOverrides',
-] as const satisfies readonly (keyof SettingsRecord)[];
+export const SETTINGS_FIELDS = Object.keys(STORED_ORDER) as readonly (keyof SettingsRecord)[];
 
 /** Local-storage key of the settings record. */
 export const SETTINGS_KEY = 'cantora.settings';

@@ -1,5 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { createSettingsStore, SETTINGS_KEY, DEFAULT_CUSTOM, DEFAULT_ROWS, type StringStorage } from '.';
+import {
+  createSettingsStore, defaultSettings, SETTINGS_FIELDS, SETTINGS_KEY, DEFAULT_CUSTOM, DEFAULT_ROWS, type StringStorage,
+} from '.';
 
 /** An in-memory string storage that records writes. */
 function memoryStorage(initial?: unknown): StringStorage & { writes: string[]; data: Map<string, string> } {
@@ -189,6 +191,10 @@ describe('operations', () => {
       custom: { bg: '#000000', text: '#ffffff', sung: '#ff0000' }, alpha: 50,
       rows: [['tr', true], ['orig', true], ['rom', false]], theme: 'strawberry',
     });
+  });
+
+  it('stores every field the default record has, and nothing else', () => {
+    expect([...SETTINGS_FIELDS].sort()).toEqual(Object.keys(defaultSettings('en')).sort());
   });
 
   it.each([

@@ -1,7 +1,7 @@
 import { callHost, listenEvent, type HostEvent } from '../bridge';
 import { sharedFacts } from '../config';
 import type { DownloadEvent } from './progress';
-import type { Installation, UpdateHandle, UpdateHost } from './store';
+import type { Installation, UpdateHost } from './store';
 
 interface ProgressPayload {
   rid: number;
@@ -12,11 +12,11 @@ interface ProgressPayload {
 /** The updater, app and process facilities of the host. */
 export const hostUpdater: UpdateHost = {
   async installation() {
-    const info = await callHost<{ installation?: unknown }>('device_info');
+    const info = await callHost('device_info');
     return info.installation === 'package' || info.installation === 'archive' ? (info.installation as Installation) : 'build';
   },
-  check: () => callHost<UpdateHandle | null>('updater.check'),
-  version: () => callHost<string>('app.version'),
+  check: () => callHost('updater.check'),
+  version: () => callHost('app.version'),
   async downloadAndInstall(handle, onEvent) {
     const unlisten = await listenEvent<ProgressPayload>(sharedFacts.ipc.events.updateProgress.name, ({ payload }: HostEvent<ProgressPayload>) => {
       if (payload?.rid === handle.rid) onEvent({ event: payload.event, data: payload.data ?? {} } as DownloadEvent);
@@ -27,5 +27,7 @@ export const hostUpdater: UpdateHost = {
       unlisten();
     }
   },
-  restart: () => callHost<void>('process.restart'),
+  async restart() {
+    await callHost('process.restart');
+  },
 };
