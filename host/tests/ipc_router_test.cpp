@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace cantora;
 
@@ -206,12 +207,22 @@ TEST_F(RouterFixture, OpenerAllowsOnlyItsSchemes)
     EXPECT_EQ(opener.opened.size(), 3u);
 }
 
+// A folder of its own under the system's temporary folder.
+std::string fresh_folder()
+{
+    std::random_device random;
+    for (;;) {
+        auto folder = std::filesystem::temp_directory_path() / ("cantora-reveal-" + std::to_string(random()));
+        if (std::filesystem::create_directory(folder))
+            return folder.string();
+    }
+}
+
 TEST_F(RouterFixture, RevealItemTakesOnlyAbsolutePathsOfExistingItems)
 {
     fakes::FakeOpener opener;
     context.opener = &opener;
-    char pattern[] = "/tmp/cantora-reveal-XXXXXX";
-    std::string folder = mkdtemp(pattern);
+    std::string folder = fresh_folder();
     std::string song = folder + "/song.lrc";
     std::ofstream(song) << "[00:01.00]a\n";
     auto reveal = [this](Json path) {

@@ -62,6 +62,8 @@ export interface HostCalls {
   now_playing: Call<NoArgs, unknown>;
   player_command: Call<{ source: string; action: string; position?: number }, null>;
   demo_set: Call<{ on: boolean }, null>;
+  /** Follow every MPRIS player (`all`), not only the music players. */
+  players_follow: Call<{ all: boolean }, null>;
   overlay_status: Call<NoArgs, { visible: boolean; locked: boolean }>;
   overlay_set_visible: Call<{ visible: boolean }, null>;
   overlay_set_locked: Call<{ locked: boolean }, null>;
@@ -69,6 +71,8 @@ export interface HostCalls {
   session_load: Call<NoArgs, string | null>;
   session_save: Call<{ refreshToken: string }, null>;
   session_clear: Call<NoArgs, null>;
+  /** The user's own lyrics for a song; the caller checks the answer's shape. */
+  local_lyrics: Call<{ url?: string; artist: string; title: string; folder?: string }, unknown>;
 
   // Framework facilities (dotted): checked against the window's permission set.
   'app.version': Call<NoArgs, string>;
