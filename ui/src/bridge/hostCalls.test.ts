@@ -6,7 +6,8 @@ import type { HostCallName } from './hostCalls';
 const TABLE_NAMES: { readonly [Name in HostCallName]-?: true } = {
   device_info: true, main_show: true, now_playing: true, player_command: true, demo_set: true, players_follow: true,
   overlay_status: true, overlay_set_visible: true, overlay_set_locked: true, tray_set_labels: true,
-  session_load: true, session_save: true, session_clear: true, local_lyrics: true,
+  session_load: true, session_save: true, session_clear: true, autostart_status: true, autostart_set: true,
+  local_lyrics: true,
   'app.version': true, 'app.name': true, 'app.identifier': true,
   'event.listen': true, 'event.unlisten': true, 'event.emit': true, 'event.emit_to': true,
   'window.outer_position': true, 'window.outer_size': true, 'window.inner_size': true, 'window.scale_factor': true,

@@ -71,6 +71,9 @@ export interface HostCalls {
   session_load: Call<NoArgs, string | null>;
   session_save: Call<{ refreshToken: string }, null>;
   session_clear: Call<NoArgs, null>;
+  /** Whether the desktop can start Cantora at sign-in, and whether it does. */
+  autostart_status: Call<NoArgs, { supported: boolean; enabled: boolean }>;
+  autostart_set: Call<{ enabled: boolean }, { supported: boolean; enabled: boolean }>;
   /** The user's own lyrics for a song; the caller checks the answer's shape. */
   local_lyrics: Call<{ url?: string; artist: string; title: string; folder?: string }, unknown>;
 

@@ -50,8 +50,8 @@ export function createAutostartStore(host: AutostartHost | null): StoreApi<Autos
 }
 
 const hostAutostart: AutostartHost = {
-  status: () => callHost<AutostartStatus>('autostart_status'),
-  set: (enabled) => callHost<AutostartStatus>('autostart_set', { enabled }),
+  status: () => callHost('autostart_status'),
+  set: (enabled) => callHost('autostart_set', { enabled }),
 };
 
 /** The main window's store; outside the host there is nothing to start. */
