@@ -12,7 +12,11 @@ export function loadBuildSettings(env: NodeJS.ProcessEnv = process.env): Record<
     const override = env[entry.env];
     out[key] = override !== undefined && override !== '' ? override : entry.value;
   }
-  return out;
+  // A value may name another setting as "${key}", resolved once after the overrides (as CMake does).
+  const resolved: Record<string, string> = {};
+  for (const [key, value] of Object.entries(out))
+    resolved[key] = value.replace(/\$\{(\w+)\}/g, (whole, name: string) => out[name] ?? whole);
+  return resolved;
 }
 
 /** Facts the host knows too: the version (config/manifest.json), the demo song and the IPC names and payload fields

@@ -44,6 +44,8 @@ TEST(Config, CompiledManifestHasWindowsCspSchemesAndScope)
     EXPECT_TRUE(config->csp.contains("connect-src 'self' ipc: http://ipc.localhost http://127.0.0.1:8787"))
         << config->csp;
     EXPECT_FALSE(config->csp.contains("  "));
+    // The update address defaults to the service's manifest path.
+    EXPECT_EQ(config->updater_endpoints, std::vector<std::string> { "http://127.0.0.1:8787/api/v1/cantora/latest.json" });
     ASSERT_EQ(config->deep_link_schemes.size(), 2u);
     EXPECT_EQ(config->deep_link_schemes[0], "cantora");
     EXPECT_TRUE(config->deep_link_schemes[1].starts_with("com.googleusercontent.apps."));

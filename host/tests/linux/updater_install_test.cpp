@@ -240,8 +240,8 @@ struct UpdaterEndToEnd : ::testing::Test {
     AppConfig config_with(std::string const& certificate, std::string const& key)
     {
         auto config = build_app_config(build::manifest_json, [&](std::string_view name) -> std::string {
-            if (name == "serviceUrl")
-                return base();
+            if (name == "updateUrl")
+                return base() + "/api/v1/cantora/latest.json";
             if (name == "updatePubkey")
                 return key;
             if (name == "updateTestCertificate")
