@@ -1,12 +1,13 @@
 // window.__CANTORA_IPC__: the document's one door to the host. Injected at document start, before any
-// page script, into the application's own pages only. The host fills in the window's label (a JSON
-// string) and its backend's channel: an expression giving a function that posts one message text and
-// answers a promise of the reply text, or null when the web view offers no channel.
+// page script, into the application's own pages only. The host fills in the window's label and the
+// backend's name for itself (JSON strings), and the backend's channel: an expression giving a function that
+// posts one message text and answers a promise of the reply text, or null when the web view offers none.
 (function () {
   'use strict';
   if (window.__CANTORA_IPC__) return;
 
   var label = __CANTORA_LABEL__;
+  var runtime = __CANTORA_RUNTIME__;
   var post = __CANTORA_CHANNEL__;
   var listeners = new Map(); // id -> { event, handler }
 
@@ -58,7 +59,7 @@
   }
 
   Object.defineProperty(window, '__CANTORA_IPC__', {
-    value: Object.freeze({ label: label, invoke: invoke, listen: listen, unlisten: unlisten, emit: emit, dispatch: dispatch }),
+    value: Object.freeze({ label: label, runtime: runtime, invoke: invoke, listen: listen, unlisten: unlisten, emit: emit, dispatch: dispatch }),
     writable: false,
     configurable: false,
     enumerable: false,

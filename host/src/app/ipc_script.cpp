@@ -17,12 +17,13 @@ void replace_all(std::string& text, std::string_view placeholder, std::string_vi
 
 } // namespace
 
-std::string ipc_script(std::string_view channel, std::string const& label)
+std::string ipc_script(IpcChannel const& channel, std::string const& label)
 {
     std::string script(embedded::ipc_protocol_js);
-    // The label first: a channel's own text is never searched for the label's placeholder.
+    // The channel last: its own text is never searched for the other placeholders.
     replace_all(script, "__CANTORA_LABEL__", Json(label).dump());
-    replace_all(script, "__CANTORA_CHANNEL__", std::string("(") + std::string(channel) + "\n)");
+    replace_all(script, "__CANTORA_RUNTIME__", Json(std::string(channel.runtime)).dump());
+    replace_all(script, "__CANTORA_CHANNEL__", std::string("(") + std::string(channel.post) + "\n)");
     return script;
 }
 

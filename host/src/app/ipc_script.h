@@ -6,7 +6,12 @@
 
 namespace cantora {
 
-// `channel` is a JavaScript expression giving the backend's post function (or null).
-std::string ipc_script(std::string_view channel, std::string const& label);
+// The backend's part of the script.
+struct IpcChannel {
+    std::string_view post;    // a JavaScript expression giving the post function (or null)
+    std::string_view runtime; // the backend's name for itself in error reports ("cantora-webkit")
+};
+
+std::string ipc_script(IpcChannel const& channel, std::string const& label);
 
 } // namespace cantora

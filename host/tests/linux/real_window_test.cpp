@@ -98,8 +98,12 @@ TEST_F(RealWindows, BothWindowsCarryTheirLabelAndRole)
 {
     in_window("main");
     EXPECT_EQ(*driver().execute("return location.search;"), "");
+    EXPECT_EQ(*driver().execute("return [__CANTORA_IPC__.label, __CANTORA_IPC__.runtime];"),
+        Json::array({ "main", "cantora-webkit" }));
     in_window("overlay");
     EXPECT_EQ(*driver().execute("return location.search;"), "?overlay=1");
+    EXPECT_EQ(*driver().execute("return [__CANTORA_IPC__.label, __CANTORA_IPC__.runtime];"),
+        Json::array({ "overlay", "cantora-webkit" }));
     EXPECT_EQ(*driver().execute("return window.isSecureContext && !!crypto.subtle;"), true);
 }
 

@@ -61,7 +61,7 @@ describe('startWindowDrag in the host', () => {
 
   it('asks the host for a move only after a motion with the button held, never for a click', async () => {
     const invoke = vi.fn(async () => null);
-    window.__CANTORA_IPC__ = { label: 'main', invoke, listen: () => 1, unlisten: () => undefined, emit: vi.fn() };
+    window.__CANTORA_IPC__ = { label: 'main', runtime: 'test-host', invoke, listen: () => 1, unlisten: () => undefined, emit: vi.fn() };
     vi.resetModules();
     const { startWindowDrag } = await import('./drag');
     const target = document.createElement('span');

@@ -1,9 +1,7 @@
 import * as Sentry from '@sentry/browser';
 import { buildSettings, APP_VERSION } from '../config';
 import { inHost, isMac } from './host';
-
-/** Name of the desktop host in error reports; "browser" outside it. */
-export const HOST_RUNTIME = 'cantora-webkit';
+import { ipc } from './ipc';
 
 /** "overlay" when the page's query has an `overlay` parameter, else "main". */
 export function surfaceOf(search: string): 'overlay' | 'main' {
@@ -30,7 +28,8 @@ export function initErrorReporting(dsn: string = buildSettings.sentryDsn): boole
   });
   Sentry.setTags({
     surface: surfaceOf(window.location.search),
-    runtime: inHost ? HOST_RUNTIME : 'browser',
+    // The host names itself; outside it the document runs in a browser.
+    runtime: ipc()?.runtime ?? 'browser',
     platform: platformTag(navigator.userAgent, inHost, isMac),
   });
   enabled = true;

@@ -18,6 +18,7 @@ function fakeIpc(answers: Record<string, (args: Record<string, unknown>) => unkn
   let nextId = 1;
   const ipc: CantoraIpc = {
     label: 'main',
+    runtime: 'test-host',
     async invoke(name, args = {}) {
       calls.push({ name, args });
       const answer = answers[name];

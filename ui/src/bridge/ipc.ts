@@ -6,6 +6,8 @@ export interface HostEvent<T = unknown> {
 
 export interface CantoraIpc {
   label: string;
+  /** The host's name for itself in error reports ("cantora-webkit"). */
+  runtime: string;
   invoke(name: string, args?: Record<string, unknown>): Promise<unknown>;
   listen(event: string, handler: (event: HostEvent) => void): Promise<number> | number;
   unlisten(id: number): Promise<void> | void;

@@ -24,6 +24,7 @@ function deferred<T>(): Deferred<T> {
 /** The host's IPC object as the bridge sees it; commands answer when the test says so. */
 class FakeIpc implements CantoraIpc {
   label = 'main';
+  runtime = 'test-host';
   calls: { name: string; args: Record<string, unknown> }[] = [];
   pending = new Map<string, Deferred<unknown>[]>();
   handlers = new Map<number, (event: HostEvent) => void>();

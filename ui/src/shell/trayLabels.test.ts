@@ -8,7 +8,7 @@ describe('tray label synchronisation in the host', () => {
 
   it('sends the labels at start and again whenever the interface language changes', async () => {
     const invoke = vi.fn(async () => null);
-    window.__CANTORA_IPC__ = { label: 'main', invoke, listen: () => 1, unlisten: () => undefined, emit: vi.fn() };
+    window.__CANTORA_IPC__ = { label: 'main', runtime: 'test-host', invoke, listen: () => 1, unlisten: () => undefined, emit: vi.fn() };
     vi.resetModules();
     const { settingsStore } = await import('../settings');
     const { syncTrayLabels, trayLabels } = await import('./trayLabels');

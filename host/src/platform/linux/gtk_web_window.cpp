@@ -202,7 +202,7 @@ GtkWebWindow::GtkWebWindow(WindowConfig const& config, WebKitWebContext* context
     }
 
     m_content.reset(webkit_user_content_manager_new());
-    auto script = ipc_script(embedded::webkit_channel_js, m_label);
+    auto script = ipc_script(webkit_ipc_channel(), m_label);
     // The document paces its fills by it: on software GL every frame costs CPU.
     if (software_rendering(automation).value_or(false))
         script += "\nwindow.__CANTORA_RENDERING__ = 'software';\n";
