@@ -35,6 +35,8 @@ export interface SharedFacts {
     durationSeconds: number;
     seekLimitSeconds: number;
   };
+  /** Bounds on one lyrics text, the host's own files and the document's imports and library records alike. */
+  lyricsLimits: { maxBytes: number; maxLines: number };
   ipc: {
     commands: string[];
     facilities: string[];

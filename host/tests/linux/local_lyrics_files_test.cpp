@@ -277,7 +277,7 @@ TEST(LocalLyricsFiles, HostileFilesEndInAClearOutcomeWithinTheLimits)
                 write_file(d / "long-lrc.lrc", std::string(lyrics::kMaxLyricsLines + 5, '\n') + "[00:01.00]a\n");
                 return p;
             },
-            std::nullopt, "long-lrc.lrc: the lyrics have more than 10000 lines" },
+            std::nullopt, "long-lrc.lrc: the lyrics have more than 2000 lines" },
     };
     for (auto const& c : cases) {
         auto path = c.make(dir.path());

@@ -1,12 +1,14 @@
+import { sharedFacts } from '../config';
+
 /**
  * Limits on one song's lyrics, the same for imported files and library records: real synced lyrics are a few
  * kilobytes and a few hundred lines (word-timed ones rarely 50 kB), so anything far beyond is cut, never drawn.
  */
 
 /** Most bytes of lyrics text kept (UTF-8). An import above it is refused; a library record is cut to it. */
-export const MAX_LYRICS_BYTES = 256 * 1024;
-/** Most lyric lines kept, counting each time tag of a stacked line. */
-export const MAX_LYRIC_LINES = 2000;
+export const MAX_LYRICS_BYTES = sharedFacts.lyricsLimits.maxBytes;
+/** Most lyric lines kept, counting each time tag of a stacked line. The host refuses its own files beyond it. */
+export const MAX_LYRIC_LINES = sharedFacts.lyricsLimits.maxLines;
 
 /** A text after the limits, and whether they took anything away. */
 export interface LimitedText {
