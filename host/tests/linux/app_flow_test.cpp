@@ -4,6 +4,7 @@
 // (scripts/headless or host/tests/run-linux-tests.sh), and port 8787 free: the document talks to the service there.
 #include "linux/app_flow_support.h"
 #include "linux/mpris_test_support.h"
+#include "linux/song_files.h"
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -940,3 +941,78 @@ TEST_F(OfflineAppFlow, WrongLyricsListsTheLibraryRecordsKeepsThePickAcrossAResta
 }
 
 } // namespace
+
+constexpr char const* kStage = "//*[@data-testid='stage']";
+constexpr char const* kFollowOthers = "//button[@data-testid='follow-others']";
+constexpr char const* kFollowAll = "//input[@data-testid='follow-all']";
+constexpr char const* kLyricsFolder = "//input[@data-testid='lyrics-folder']";
+constexpr char const* kSourceChip = "//*[@data-testid='source-chip']";
+constexpr char const* kBackdrop = "//*[@data-testid='backdrop']";
+
+// A user's own music, with no network: another player (posing as Rhythmbox) plays a local MP3 whose tags hold
+// synced lyrics. Until "Follow other players" is on, the idle screen names the player; its one button turns the
+// setting on, and the lyrics of the song file sing along with their label. A song without a file finds its
+// lyrics in the lyrics folder set in the display panel; turning the setting off goes back to the idle screen.
+TEST_F(AppFlow, AnotherPlayersOwnFilesSingAlongFromTheirTagsAndTheLyricsFolder)
+{
+    linux_tests::ScratchFolder music;
+    auto song = music / "Local Song.mp3";
+    linux_tests::write_mp3(song);
+    linux_tests::tag_mp3_sylt(
+        song, { { 1000, "Own line one" }, { 20'000, "Own line two" }, { 90'000, "Own line three" } });
+    std::filesystem::create_directory(music / "lyrics");
+    linux_tests::write_file(
+        music / "lyrics" / "band - folder song.LRC", "[00:01.00]Folder line one\n[00:30.00]Folder line two\n");
+
+    sign_in();
+    linux_tests::TestPlayer player(environment_with({}),
+        { "--name", "rhythmbox", "--identity", "Rhythmbox", "--track", "Local Song|Band|Album|200", "--track",
+            "Folder Song|Band|Album|180", "--url", linux_tests::file_url(song), "--position", "25", "--status",
+            "Playing" });
+
+    // Off by default: the idle screen names the other player.
+    in_window("main");
+    EXPECT_TRUE(wait_until([&] { return attribute_of(kStage, "data-state") == "elsewhere"; }))
+        << attribute_of(kStage, "data-state");
+    EXPECT_TRUE(text_of(kStage).contains("Rhythmbox is playing")) << text_of(kStage);
+    EXPECT_TRUE(text_of(kNowPlaying).contains("Nothing playing")) << text_of(kNowPlaying);
+    screenshot("flow-own-music-elsewhere.png");
+
+    // One button turns it on: the player is followed and its song file's lyrics fill as it plays.
+    click(kFollowOthers);
+    EXPECT_TRUE(wait_until([&] { return text_of(kSourceChip).contains("Rhythmbox"); })) << text_of(kSourceChip);
+    EXPECT_TRUE(text_of(kNowPlaying).contains("Local Song")) << text_of(kNowPlaying);
+    EXPECT_TRUE(wait_until([&] { return m_app->script(kStageState)["lines"].size() == 3; }))
+        << m_app->script(kStageState).dump();
+    EXPECT_EQ(m_app->script(kStageState)["lines"][0], "Own line one");
+    EXPECT_EQ(text_of(kOrigin), "From the song file");
+    // Position 25 s: the second line is being sung and its fill moves on.
+    EXPECT_TRUE(wait_until([&] {
+        auto state = m_app->script(kStageState);
+        return state["index"] == 1 && state["fill"].is_number() && state["fill"].get<double>() > 0;
+    })) << m_app->script(kStageState).dump();
+    screenshot("flow-own-music-song-file.png");
+
+    // The lyrics folder, typed into the display panel, serves a song the player gives no file for.
+    click(kDisplay);
+    EXPECT_EQ(m_app->script("return document.evaluate(arguments[0], document, null, 9, null).singleNodeValue.checked;",
+                  Json::array({ kFollowAll })),
+        true);
+    type(kLyricsFolder, (music / "lyrics").string() + "\xEE\x80\x87"); // then Enter
+    screenshot("flow-own-music-display-panel.png");
+    click(kBackdrop);
+    EXPECT_TRUE(player.send("next").starts_with("ok"));
+    EXPECT_TRUE(wait_until([&] {
+        auto lines = m_app->script(kStageState)["lines"];
+        return lines.is_array() && !lines.empty() && lines[0] == "Folder line one";
+    })) << m_app->script(kStageState).dump();
+    EXPECT_EQ(text_of(kOrigin), "From your lyrics folder");
+    screenshot("flow-own-music-folder.png");
+
+    // Off again: the other player is only named.
+    click(kDisplay);
+    click(kFollowAll);
+    click(kBackdrop);
+    EXPECT_TRUE(wait_until([&] { return attribute_of(kStage, "data-state") == "elsewhere"; }))
+        << attribute_of(kStage, "data-state");
+}

@@ -46,8 +46,12 @@ export {
   useCandidates,
 } from './candidates';
 export { FREE_TEXT_LIMIT, SearchAnswers, fetchRecord, fieldSearch, freeTextSearch } from './lrclib';
-export { PINS_KEY, PinsMap } from './storedMaps';
+export { PINS_KEY, PinsMap, chosenRecordKey } from './storedMaps';
 export { candidatePreview, durationDifference } from './candidateText';
+export type { LyricsCandidate, LyricsPick, LyricsSource } from './source';
+export { LYRICS_SOURCES, candidateFromRecord, isLyricsPick, libraryPick, samePick } from './source';
+export type { LocalCandidate, LocalLyrics, LocalProblem } from './local';
+export { localLyrics, parseLocalAnswer } from './local';
 export { songFontFamily } from './songFonts';
 export type { LimitedText } from './limits';
 export { MAX_LYRIC_LINES, MAX_LYRICS_BYTES, limitLyricsText } from './limits';

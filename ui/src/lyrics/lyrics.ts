@@ -9,7 +9,9 @@ const settingsOverrides: LanguageOverrides = {
 };
 
 /** The main window's lyrics store. */
-export const lyricsStore = createLyricsStore(defaultLyricsDependencies(settingsOverrides));
+export const lyricsStore = createLyricsStore(
+  defaultLyricsDependencies(settingsOverrides, () => settingsStore.getState().lyricsFolder.trim() || null),
+);
 
 /** Subscribes a view to one field (or derived value) of the lyrics store. */
 export function useLyricsStore<T>(selector: (state: LyricsState) => T): T {

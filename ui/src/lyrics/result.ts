@@ -1,10 +1,21 @@
-/** Where synced lyrics came from. */
-export type LyricsOrigin = 'lrclib' | 'import' | 'demo';
+/**
+ * Where lyrics came from: the library, an import, the demo, the song file's tags, the .lrc beside the song,
+ * the user's lyrics folder.
+ */
+export type LyricsOrigin = 'lrclib' | 'import' | 'demo' | 'file' | 'beside' | 'folder';
 
-/** The lyrics envelope passed between the lookup, the cache and the views; `cut` marks a library text cut to the lyrics limits. */
+/** Origins of plain lyrics: the library and the user's own files. */
+export type PlainOrigin = Extract<LyricsOrigin, 'lrclib' | 'file' | 'beside' | 'folder'>;
+
+export const LYRICS_ORIGINS: readonly LyricsOrigin[] = ['lrclib', 'import', 'demo', 'file', 'beside', 'folder'];
+
+/**
+ * The lyrics envelope passed between the lookup, the cache and the views; `ref` is a library record's id,
+ * `cut` marks a library text cut to the lyrics limits.
+ */
 export type LyricsResult =
   | { kind: 'synced'; lrc: string; origin: LyricsOrigin; ref?: number; cut?: boolean }
-  | { kind: 'plain'; text: string; origin: 'lrclib'; ref?: number; cut?: boolean }
+  | { kind: 'plain'; text: string; origin: PlainOrigin; ref?: number; cut?: boolean }
   | { kind: 'instrumental' }
   | { kind: 'none' };
 
@@ -16,7 +27,7 @@ export function isLyricsResult(value: unknown): value is LyricsResult {
   const r = value as Record<string, unknown>;
   switch (r.kind) {
     case 'synced':
-      return typeof r.lrc === 'string' && (r.origin === 'lrclib' || r.origin === 'import' || r.origin === 'demo');
+      return typeof r.lrc === 'string' && (LYRICS_ORIGINS as readonly unknown[]).includes(r.origin);
     case 'plain':
       return typeof r.text === 'string';
     case 'instrumental':

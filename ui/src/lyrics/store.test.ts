@@ -10,7 +10,9 @@ import type { LyricsResult } from './result';
 import { prepareSoonOrLater } from './offThread';
 import { createLyricsStore, type LanguageOverrides, type LyricsDependencies } from './store';
 import type { LrclibRecord } from './pick';
-import { ImportsMap, LyricsCache, LYRICS_CACHE_KEY, PINS_KEY, PinsMap, type KeyValueStorage } from './storedMaps';
+import { candidateFromRecord, type LyricsCandidate, type LyricsPick } from './source';
+import { NO_LOCAL_LYRICS, parseLocalAnswer } from './local';
+import { chosenRecordKey, ImportsMap, LyricsCache, LYRICS_CACHE_KEY, PINS_KEY, PinsMap, type KeyValueStorage } from './storedMaps';
 
 class MemoryStorage implements KeyValueStorage {
   data = new Map<string, string>();
@@ -88,6 +90,7 @@ function deps(over: Partial<LyricsDependencies> = {}): LyricsDependencies {
     imports: new ImportsMap(() => storage),
     pins: new PinsMap(() => storage),
     fetchRecord: records.fetch,
+    local: () => NO_LOCAL_LYRICS,
     overrides,
     demoLrc: () => DEMO_LRC,
     prepare: prepareSoonOrLater,
@@ -356,6 +359,14 @@ describe('a chosen library record', () => {
   const PLAIN: LrclibRecord = { id: 3, trackName: 'Song', duration: 201, syncedLyrics: null, plainLyrics: 'plain one\nplain two' };
   const firstText = (store: ReturnType<typeof createLyricsStore>) => store.getState().timed?.[0]?.text ?? store.getState().plain?.[0];
 
+  const pick = (id: number): LyricsPick => ({ source: 'lrclib', id: String(id) });
+  const candidate = (record: LrclibRecord): LyricsCandidate => candidateFromRecord(record)!;
+  const forgetChosenRecord = () => {
+    const cache = storedCache();
+    delete cache[chosenRecordKey(pick(2))];
+    storage.setItem(LYRICS_CACHE_KEY, JSON.stringify(cache));
+  };
+
   async function loadedStore() {
     const store = createLyricsStore(deps());
     store.getState().load(testTrack());
@@ -366,46 +377,68 @@ describe('a chosen library record', () => {
 
   it('shows at once when chosen, is stored by id, and the automatic match comes back on unpin from the cache', async () => {
     const store = await loadedStore();
-    expect(store.getState()).toMatchObject({ pinned: null, shownRef: 1 });
+    expect(store.getState()).toMatchObject({ pinned: null, shown: pick(1) });
 
-    store.getState().pin(testTrack(), LIVE);
-    expect(store.getState()).toMatchObject({ status: 'ready', pinned: 2, shownRef: 2, pinFailed: false });
+    store.getState().pin(testTrack(), candidate(LIVE));
+    expect(store.getState()).toMatchObject({ status: 'ready', pinned: pick(2), shown: pick(2), pinFailed: false });
     expect(firstText(store)).toBe('live line');
-    expect(JSON.parse(storage.getItem(PINS_KEY)!)).toEqual({ [KEY]: 2 });
+    expect(JSON.parse(storage.getItem(PINS_KEY)!)).toEqual({ [KEY]: pick(2) });
 
-    store.getState().pin(testTrack(), PLAIN);
-    expect(store.getState()).toMatchObject({ pinned: 3, shownRef: 3, result: { kind: 'plain', ref: 3 } });
+    store.getState().pin(testTrack(), candidate(PLAIN));
+    expect(store.getState()).toMatchObject({ pinned: pick(3), shown: pick(3), result: { kind: 'plain', ref: 3 } });
 
     store.getState().unpin(testTrack());
-    expect(store.getState()).toMatchObject({ status: 'ready', pinned: null, shownRef: 1, result: AUTOMATIC });
+    expect(store.getState()).toMatchObject({ status: 'ready', pinned: null, shown: pick(1), result: AUTOMATIC });
     expect(JSON.parse(storage.getItem(PINS_KEY)!)).toEqual({});
     expect(lookups.queries).toHaveLength(1);
     expect(records.asked).toEqual([]);
   });
 
-  it('is kept across a restart: a new store fetches it by id and never asks the automatic lookup', async () => {
-    (await loadedStore()).getState().pin(testTrack(), LIVE);
+  it('is kept in the lyrics cache, so a restart without the library shows it and asks nothing', async () => {
+    (await loadedStore()).getState().pin(testTrack(), candidate(LIVE));
+    records.down = true;
+
+    const restarted = createLyricsStore(deps());
+    restarted.getState().load(testTrack());
+    expect(restarted.getState()).toMatchObject({ status: 'ready', pinned: pick(2), shown: pick(2), pinFailed: false });
+    expect(firstText(restarted)).toBe('live line');
+    expect(records.asked).toEqual([]);
+    expect(lookups.queries).toHaveLength(1);
+  });
+
+  it('is fetched by id when the cache lost it, and kept there again', async () => {
+    (await loadedStore()).getState().pin(testTrack(), candidate(LIVE));
     records.byId.set(2, LIVE);
+    forgetChosenRecord();
 
     const restarted = createLyricsStore(deps());
     restarted.getState().load(testTrack());
     expect(restarted.getState().status).toBe('loading');
     await flush();
-    expect(restarted.getState()).toMatchObject({ status: 'ready', pinned: 2, shownRef: 2, pinFailed: false });
-    expect(firstText(restarted)).toBe('live line');
+    expect(restarted.getState()).toMatchObject({ status: 'ready', pinned: pick(2), shown: pick(2), pinFailed: false });
     expect(records.asked).toEqual([2]);
-    expect(lookups.queries).toHaveLength(1);
+    expect(storedCache()[chosenRecordKey(pick(2))]?.r).toMatchObject({ kind: 'synced', ref: 2 });
+  });
+
+  it('migrates a pin stored as a plain record id, without losing it', async () => {
+    storage.setItem(PINS_KEY, JSON.stringify({ [KEY]: 2, 'other|song|100': 'junk' }));
+    records.byId.set(2, LIVE);
+    const store = createLyricsStore(deps());
+    store.getState().load(testTrack());
+    await flush();
+    expect(store.getState()).toMatchObject({ status: 'ready', pinned: pick(2), shown: pick(2) });
+    expect(JSON.parse(storage.getItem(PINS_KEY)!)).toEqual({ [KEY]: { source: 'lrclib', id: '2' } });
   });
 
   it('gives way to an import, and shows again when the import is removed', async () => {
     const store = await loadedStore();
-    store.getState().pin(testTrack(), LIVE);
+    store.getState().pin(testTrack(), candidate(LIVE));
     store.getState().importLrc(testTrack(), '[00:00.50]my own line');
-    expect(store.getState()).toMatchObject({ pinned: 2, shownRef: null, result: { origin: 'import' } });
+    expect(store.getState()).toMatchObject({ pinned: pick(2), shown: null, result: { origin: 'import' } });
     expect(firstText(store)).toBe('my own line');
 
     store.getState().clearImport(testTrack());
-    expect(store.getState()).toMatchObject({ pinned: 2, shownRef: 2 });
+    expect(store.getState()).toMatchObject({ pinned: pick(2), shown: pick(2) });
     expect(firstText(store)).toBe('live line');
   });
 
@@ -413,29 +446,31 @@ describe('a chosen library record', () => {
     ['the library is unreachable', () => (records.down = true)],
     ['the library no longer has the record', () => records.byId.delete(2)],
   ])('falls back to the automatic match with a notice when %s, and the pin stays for the next try', async (_, breakIt) => {
-    (await loadedStore()).getState().pin(testTrack(), LIVE);
+    (await loadedStore()).getState().pin(testTrack(), candidate(LIVE));
     records.byId.set(2, LIVE);
+    forgetChosenRecord();
     breakIt();
 
     const restarted = createLyricsStore(deps());
     restarted.getState().load(testTrack());
     await flush();
-    expect(restarted.getState()).toMatchObject({ status: 'ready', pinned: 2, pinFailed: true, shownRef: 1, result: AUTOMATIC });
-    expect(JSON.parse(storage.getItem(PINS_KEY)!)).toEqual({ [KEY]: 2 });
+    expect(restarted.getState()).toMatchObject({ status: 'ready', pinned: pick(2), pinFailed: true, shown: pick(1), result: AUTOMATIC });
+    expect(JSON.parse(storage.getItem(PINS_KEY)!)).toEqual({ [KEY]: pick(2) });
 
     records.down = false;
     records.byId.set(2, LIVE);
     restarted.getState().retry(testTrack());
     await flush();
-    expect(restarted.getState()).toMatchObject({ pinned: 2, pinFailed: false, shownRef: 2 });
+    expect(restarted.getState()).toMatchObject({ pinned: pick(2), pinFailed: false, shown: pick(2) });
     expect(firstText(restarted)).toBe('live line');
   });
 
   it('ignores records without an id or without lyrics', async () => {
     const store = await loadedStore();
-    store.getState().pin(testTrack(), { trackName: 'no id', syncedLyrics: '[00:01.00]x' });
-    store.getState().pin(testTrack(), { id: 7, trackName: 'empty', syncedLyrics: null, plainLyrics: null });
-    expect(store.getState()).toMatchObject({ pinned: null, shownRef: 1 });
+    expect(candidateFromRecord({ trackName: 'no id', syncedLyrics: '[00:01.00]x' })).toBeNull();
+    expect(candidateFromRecord({ id: 7, trackName: 'empty', syncedLyrics: null, plainLyrics: null })).toBeNull();
+    store.getState().pin(testTrack(), { ...candidate(LIVE), id: 'not a number' });
+    expect(store.getState()).toMatchObject({ pinned: null, shown: pick(1) });
     expect(storage.getItem(PINS_KEY)).toBeNull();
   });
 });
@@ -450,7 +485,7 @@ describe('lyrics beyond the limits and failures by kind', () => {
     lookups.answer(0, toLyricsResult({ id: 4, syncedLyrics: manyLines(120_000) }));
     await expect.poll(() => store.getState().status).toBe('ready');
     const state = store.getState();
-    expect(state).toMatchObject({ cut: true, shownRef: 4 });
+    expect(state).toMatchObject({ cut: true, shown: { source: 'lrclib', id: '4' } });
     expect(state.timed).toHaveLength(MAX_LYRIC_LINES);
     const cached = storedCache()[KEY].r;
     expect(cached).toMatchObject({ kind: 'synced', cut: true });
@@ -494,5 +529,72 @@ describe('lyrics beyond the limits and failures by kind', () => {
     expect(store.getState()).toMatchObject({ status: 'error', failure });
     store.getState().retry(testTrack());
     expect(store.getState()).toMatchObject({ status: 'loading', failure: null });
+  });
+});
+
+describe('where the lyrics come from', () => {
+  type RawLocal = { source: 'file' | 'folder'; id: string; kind: 'synced' | 'plain'; text: string };
+  const TAGS: RawLocal = { source: 'file', id: 'tags', kind: 'synced', text: '[00:01.00]tags line' };
+  const BESIDE: RawLocal = { source: 'file', id: 'lrc', kind: 'synced', text: '[00:01.00]beside line' };
+  const FOLDER: RawLocal = { source: 'folder', id: 'Artist - Song.lrc', kind: 'synced', text: '[00:01.00]folder line' };
+  const TAGS_PLAIN: RawLocal = { source: 'file', id: 'tags', kind: 'plain', text: 'plain tag words' };
+  const LIBRARY: LyricsResult = { kind: 'synced', lrc: '[00:01.00]library line', origin: 'lrclib', ref: 1 };
+  const CHOSEN: LrclibRecord = { id: 2, trackName: 'Song (Live)', syncedLyrics: '[00:02.00]chosen line' };
+  const FOLDER_PICK: LyricsPick = { source: 'folder', id: FOLDER.id };
+
+  interface Setup {
+    imported?: string;
+    pin?: LyricsPick;
+    local?: RawLocal[];
+    library: LyricsResult | 'down';
+  }
+
+  async function shown(setup: Setup) {
+    if (setup.imported) new ImportsMap(() => storage).set(KEY, setup.imported);
+    if (setup.pin) new PinsMap(() => storage).set(KEY, setup.pin);
+    records.byId.set(2, CHOSEN);
+    const library = setup.library;
+    const store = createLyricsStore(
+      deps({
+        lookup: () => (library === 'down' ? Promise.reject(new Error('LRCLIB 503')) : Promise.resolve(library)),
+        local: (track) => Promise.resolve(parseLocalAnswer({ candidates: setup.local ?? [] }, track)),
+      }),
+    );
+    store.getState().load(testTrack());
+    await flush();
+    await flush();
+    const s = store.getState();
+    const origin = s.result && (s.result.kind === 'synced' || s.result.kind === 'plain') ? s.result.origin : (s.result?.kind ?? s.status);
+    return { origin, text: s.timed?.[0]?.text ?? s.plain?.[0] ?? null, pinFailed: s.pinFailed };
+  }
+
+  it.each<[string, Setup, string, string | null, boolean?]>([
+    ['an import wins over everything', { imported: '[00:01.00]imported line', pin: { source: 'lrclib', id: '2' }, local: [TAGS], library: LIBRARY }, 'import', 'imported line'],
+    ['a chosen library record wins over the song file', { pin: { source: 'lrclib', id: '2' }, local: [TAGS, FOLDER], library: LIBRARY }, 'lrclib', 'chosen line'],
+    ['a chosen lyrics-folder file wins over the song file', { pin: FOLDER_PICK, local: [TAGS, FOLDER], library: LIBRARY }, 'folder', 'folder line'],
+    ['the song file wins over the folder and the library', { local: [TAGS, FOLDER], library: LIBRARY }, 'file', 'tags line'],
+    ['the .lrc beside the song wins over the folder', { local: [BESIDE, FOLDER], library: LIBRARY }, 'beside', 'beside line'],
+    ['the lyrics folder wins over the library', { local: [FOLDER], library: LIBRARY }, 'folder', 'folder line'],
+    ['the library comes last', { local: [], library: LIBRARY }, 'lrclib', 'library line'],
+    ['synced library lyrics win over plain ones of the song file', { local: [TAGS_PLAIN], library: LIBRARY }, 'lrclib', 'library line'],
+    ['plain lyrics of the song file stand in when the library has none', { local: [TAGS_PLAIN], library: { kind: 'none' } }, 'file', 'plain tag words'],
+    ['plain lyrics of the song file stand in when the library is unreachable', { local: [TAGS_PLAIN], library: 'down' }, 'file', 'plain tag words'],
+    ['the song file needs no library at all', { local: [TAGS], library: 'down' }, 'file', 'tags line'],
+    ['a chosen file that is gone gives way to the next in line, with a notice', { pin: FOLDER_PICK, local: [TAGS], library: LIBRARY }, 'file', 'tags line', true],
+    ['nothing of the user\u2019s own and no library is the error screen', { local: [], library: 'down' }, 'error', null],
+  ])('%s', async (_, setup, origin, text, pinFailed = false) => {
+    expect(await shown(setup)).toEqual({ origin, text, pinFailed });
+  });
+
+  it('lists the local candidates for the panel and marks the one shown', async () => {
+    const store = createLyricsStore(deps({ local: (track) => parseLocalAnswer({ candidates: [TAGS, FOLDER] }, track) }));
+    store.getState().load(testTrack());
+    expect(store.getState().local.map((c) => c.id)).toEqual(['tags', FOLDER.id]);
+    expect(store.getState().shown).toEqual({ source: 'file', id: 'tags' });
+
+    store.getState().pin(testTrack(), store.getState().local[1]);
+    expect(store.getState()).toMatchObject({ pinned: FOLDER_PICK, shown: FOLDER_PICK, result: { origin: 'folder' } });
+    expect(JSON.parse(storage.getItem(PINS_KEY)!)).toEqual({ [KEY]: FOLDER_PICK });
+    expect(lookups.queries).toHaveLength(0);
   });
 });

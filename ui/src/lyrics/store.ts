@@ -1,12 +1,15 @@
 import { createStore, type StoreApi } from 'zustand/vanilla';
+import { inHost } from '../bridge';
 import { DEMO_LRC, songKey, type NowPlayingTrack } from '../player';
 import { isSongLanguage, type SongLanguage } from './language';
+import { localLyrics, NO_LOCAL_LYRICS, type LocalCandidate, type LocalLyrics, type LocalProblem } from './local';
 import { LrclibError, fetchRecord, lookupLyrics } from './lrclib';
 import { prepareSoonOrLater, type PrepareLyrics } from './offThread';
 import type { PreparedLyrics } from './prepare';
 import { toLyricsResult, type LrclibRecord, type TrackQuery } from './pick';
 import type { LyricsResult } from './result';
-import { ImportsMap, LyricsCache, PinsMap } from './storedMaps';
+import { libraryId, libraryPick, samePick, type LyricsCandidate, type LyricsPick } from './source';
+import { chosenRecordKey, ImportsMap, LyricsCache, PinsMap } from './storedMaps';
 import type { TimedLine } from './timing';
 
 export type LyricsStatus = 'idle' | 'loading' | 'ready' | 'error';
@@ -26,12 +29,16 @@ export interface LyricsState {
   detected: SongLanguage;
   /** The user's override for this song, else `detected`. */
   lang: SongLanguage;
-  /** The record id the user chose for this song, shown unless an import wins or it failed to load. */
-  pinned: number | null;
-  /** The chosen record could not be loaded this time, so the automatic match is shown. */
+  /** The lyrics the user chose for this song, shown unless an import wins or they failed to load. */
+  pinned: LyricsPick | null;
+  /** The chosen lyrics could not be loaded this time, so the next in line are shown. */
   pinFailed: boolean;
-  /** Id of the library record on screen, null for imports, the demo or an unknown record. */
-  shownRef: number | null;
+  /** The candidate on screen, null for imports, the demo or an unknown record. */
+  shown: LyricsPick | null;
+  /** The user's own lyrics for this song (song file, beside it, lyrics folder), in order of precedence. */
+  local: LocalCandidate[];
+  /** Why a local source gave nothing this time. */
+  localProblems: LocalProblem[];
   /** The lyrics on screen were cut to the line and size limits. */
   cut: boolean;
   /** Why the store is in "error"; null otherwise. */
@@ -41,12 +48,14 @@ export interface LyricsState {
   load(track: NowPlayingTrack): void;
   /** Loads again, skipping the cache. */
   retry(track: NowPlayingTrack): void;
+  /** Loads again from every source (the user's files may have changed), the cache included. */
+  reload(track: NowPlayingTrack): void;
   /** Keeps an imported LRC text for the track's song and loads it; answers false when it could not be stored. */
   importLrc(track: NowPlayingTrack, text: string): boolean;
   /** Forgets the track's import and loads what else there is. */
   clearImport(track: NowPlayingTrack): void;
-  /** Shows a library record for the track's song at once and keeps it as the song's choice. */
-  pin(track: NowPlayingTrack, record: LrclibRecord): void;
+  /** Shows a candidate for the track's song at once and keeps it as the song's choice. */
+  pin(track: NowPlayingTrack, candidate: LyricsCandidate): void;
   /** Forgets the song's choice and loads the automatic match. */
   unpin(track: NowPlayingTrack): void;
 }
@@ -65,6 +74,8 @@ export interface LyricsDependencies {
   pins: PinsMap;
   /** One library record by id, null when it is gone. */
   fetchRecord: (id: number) => Promise<LrclibRecord | null>;
+  /** The user's own lyrics for a track; an answer at once when there is nothing to ask. */
+  local: (track: NowPlayingTrack) => LocalLyrics | Promise<LocalLyrics>;
   overrides: LanguageOverrides;
   /** LRC text of the demo song. */
   demoLrc: () => string;
@@ -74,13 +85,17 @@ export interface LyricsDependencies {
 
 const noOverrides: LanguageOverrides = { get: () => ({}), subscribe: () => () => undefined };
 
-export function defaultLyricsDependencies(overrides: LanguageOverrides = noOverrides): LyricsDependencies {
+export function defaultLyricsDependencies(
+  overrides: LanguageOverrides = noOverrides,
+  lyricsFolder: () => string | null = () => null,
+): LyricsDependencies {
   return {
     lookup: (query) => lookupLyrics(query),
     cache: new LyricsCache(),
     imports: new ImportsMap(),
     pins: new PinsMap(),
     fetchRecord: (id) => fetchRecord(id),
+    local: (track) => (inHost ? localLyrics(track, lyricsFolder()) : NO_LOCAL_LYRICS),
     overrides,
     demoLrc: () => DEMO_LRC,
     prepare: prepareSoonOrLater,
@@ -96,15 +111,15 @@ function failureOf(err: unknown): LyricsFailure {
 export function createLyricsStore(deps: LyricsDependencies = defaultLyricsDependencies()): StoreApi<LyricsState> {
   return createStore<LyricsState>()((set, get, api) => {
     let request = 0;
-    // Chosen records fetched or picked this run, by id: showing a choice again needs no request.
-    const chosen = new Map<number, LyricsResult>();
+    // Chosen records fetched or picked this run, by cache key: showing a choice again needs no request.
+    const chosen = new Map<string, LyricsResult>();
 
     const languageFor = (song: string, detected: SongLanguage): SongLanguage => {
       const override = deps.overrides.get()[song];
       return isSongLanguage(override) ? override : detected;
     };
 
-    const finish = (n: number, song: string, result: LyricsResult, shownRef: number | null, pinFailed = false) => {
+    const finish = (n: number, song: string, result: LyricsResult, shown: LyricsPick | null, pinFailed = false) => {
       const show = ({ timed, plain, detected, cut }: PreparedLyrics) => {
         if (n !== request) return;
         set({
@@ -115,7 +130,7 @@ export function createLyricsStore(deps: LyricsDependencies = defaultLyricsDepend
           plain,
           detected,
           lang: languageFor(song, detected),
-          shownRef,
+          shown,
           pinFailed,
           cut: cut || ((result.kind === 'synced' || result.kind === 'plain') && result.cut === true),
         });
@@ -130,13 +145,19 @@ export function createLyricsStore(deps: LyricsDependencies = defaultLyricsDepend
       else show(prepared);
     };
 
-    const refOf = (result: LyricsResult): number | null =>
-      (result.kind === 'synced' || result.kind === 'plain') && typeof result.ref === 'number' ? result.ref : null;
+    const pickOfCandidate = (c: LyricsPick): LyricsPick => ({ source: c.source, id: c.id });
+    const pickOf = (result: LyricsResult): LyricsPick | null =>
+      result.kind === 'synced' || result.kind === 'plain' ? libraryPick(result.ref) : null;
 
-    const automatic = (n: number, track: NowPlayingTrack, song: string, skipCache: boolean, pinFailed: boolean) => {
+    // The library's automatic match; plain lyrics of the user's own stand in when it has no synced ones.
+    const automatic = (n: number, track: NowPlayingTrack, song: string, skipCache: boolean, pinFailed: boolean, own?: LocalCandidate) => {
+      const settle = (result: LyricsResult) => {
+        if (own && result.kind !== 'synced') return finish(n, song, own.result, pickOfCandidate(own), pinFailed);
+        finish(n, song, result, pickOf(result), pinFailed);
+      };
       if (!skipCache) {
         const cached = deps.cache.get(song);
-        if (cached) return finish(n, song, cached, refOf(cached), pinFailed);
+        if (cached) return settle(cached);
       }
 
       const query = { title: track.title, artist: track.artist, album: track.album, duration: track.duration };
@@ -144,12 +165,65 @@ export function createLyricsStore(deps: LyricsDependencies = defaultLyricsDepend
         (result) => {
           if (n !== request) return;
           deps.cache.put(song, result);
-          finish(n, song, result, refOf(result), pinFailed);
+          settle(result);
         },
         (err: unknown) => {
-          if (n === request) set({ status: 'error', pinFailed, failure: failureOf(err) });
+          if (n !== request) return;
+          if (own) finish(n, song, own.result, pickOfCandidate(own), pinFailed);
+          else set({ status: 'error', pinFailed, failure: failureOf(err) });
         },
       );
+    };
+
+    // The user's synced lyrics come before the library's automatic match.
+    const unpinned = (n: number, track: NowPlayingTrack, song: string, skipCache: boolean, pinFailed: boolean, local: LocalCandidate[]) => {
+      const synced = local.find((c) => c.kind === 'synced');
+      if (synced) return finish(n, song, synced.result, pickOfCandidate(synced), pinFailed);
+      automatic(n, track, song, skipCache, pinFailed, local.find((c) => c.kind === 'plain'));
+    };
+
+    const fromPin = (n: number, track: NowPlayingTrack, song: string, skipCache: boolean, pinned: LyricsPick, local: LocalCandidate[]) => {
+      const id = libraryId(pinned);
+      if (id === null) {
+        const own = local.find((c) => samePick(c, pinned));
+        if (own) return finish(n, song, own.result, pinned);
+        return unpinned(n, track, song, skipCache, true, local);
+      }
+      const key = chosenRecordKey(pinned);
+      // Kept in the lyrics cache too, so a restart without a connection still shows the choice.
+      const held = skipCache ? undefined : (chosen.get(key) ?? deps.cache.get(key) ?? undefined);
+      if (held) return finish(n, song, held, pinned);
+      // A choice that cannot be loaded now falls back to what comes next; the choice stays for the next load.
+      deps.fetchRecord(id).then(
+        (record) => {
+          if (n !== request) return;
+          const result = toLyricsResult(record);
+          if (result.kind === 'none') return unpinned(n, track, song, false, true, local);
+          chosen.set(key, result);
+          deps.cache.put(key, result);
+          finish(n, song, result, pinned);
+        },
+        () => {
+          if (n === request) unpinned(n, track, song, false, true, local);
+        },
+      );
+    };
+
+    const withLocal = (n: number, track: NowPlayingTrack, song: string, skipCache: boolean, pinned: LyricsPick | null) => {
+      const go = (found: LocalLyrics) => {
+        if (n !== request) return;
+        set({ local: found.candidates, localProblems: found.problems });
+        if (pinned) fromPin(n, track, song, skipCache, pinned, found.candidates);
+        else unpinned(n, track, song, skipCache, false, found.candidates);
+      };
+      let answer: LocalLyrics | Promise<LocalLyrics>;
+      try {
+        answer = deps.local(track);
+      } catch {
+        answer = NO_LOCAL_LYRICS;
+      }
+      if (answer instanceof Promise) answer.then(go, () => go(NO_LOCAL_LYRICS));
+      else go(answer);
     };
 
     const start = (track: NowPlayingTrack, skipCache: boolean) => {
@@ -164,7 +238,9 @@ export function createLyricsStore(deps: LyricsDependencies = defaultLyricsDepend
         plain: null,
         pinned,
         pinFailed: false,
-        shownRef: null,
+        shown: null,
+        local: [],
+        localProblems: [],
         cut: false,
         failure: null,
       });
@@ -172,23 +248,7 @@ export function createLyricsStore(deps: LyricsDependencies = defaultLyricsDepend
       const imported = deps.imports.get(song);
       if (imported !== null) return finish(n, song, { kind: 'synced', lrc: imported, origin: 'import' }, null);
       if (track.source === 'demo') return finish(n, song, { kind: 'synced', lrc: deps.demoLrc(), origin: 'demo' }, null);
-      if (pinned === null) return automatic(n, track, song, skipCache, false);
-
-      const held = skipCache ? undefined : chosen.get(pinned);
-      if (held) return finish(n, song, held, pinned);
-      // A choice that cannot be loaded now falls back to the automatic match; the choice stays for the next load.
-      deps.fetchRecord(pinned).then(
-        (record) => {
-          if (n !== request) return;
-          const result = toLyricsResult(record);
-          if (result.kind === 'none') return automatic(n, track, song, false, true);
-          chosen.set(pinned, result);
-          finish(n, song, result, pinned);
-        },
-        () => {
-          if (n === request) automatic(n, track, song, false, true);
-        },
-      );
+      withLocal(n, track, song, skipCache, pinned);
     };
 
     deps.overrides.subscribe(() => {
@@ -208,7 +268,9 @@ export function createLyricsStore(deps: LyricsDependencies = defaultLyricsDepend
       lang: 'ja',
       pinned: null,
       pinFailed: false,
-      shownRef: null,
+      shown: null,
+      local: [],
+      localProblems: [],
       cut: false,
       failure: null,
 
@@ -219,6 +281,9 @@ export function createLyricsStore(deps: LyricsDependencies = defaultLyricsDepend
       retry(track) {
         start(track, true);
       },
+      reload(track) {
+        start(track, false);
+      },
       importLrc(track, text) {
         const saved = deps.imports.set(songKey(track), text);
         start(track, false);
@@ -228,12 +293,17 @@ export function createLyricsStore(deps: LyricsDependencies = defaultLyricsDepend
         deps.imports.remove(songKey(track));
         start(track, false);
       },
-      pin(track, record) {
-        if (typeof record.id !== 'number' || !Number.isSafeInteger(record.id)) return;
-        const result = toLyricsResult(record);
+      pin(track, candidate) {
+        const result = candidate.result;
         if (result.kind === 'none') return;
-        chosen.set(record.id, result);
-        deps.pins.set(songKey(track), record.id);
+        const pick: LyricsPick = { source: candidate.source, id: candidate.id };
+        if (libraryId(pick) !== null) {
+          chosen.set(chosenRecordKey(pick), result);
+          deps.cache.put(chosenRecordKey(pick), result);
+        } else if (pick.source === 'lrclib') {
+          return;
+        }
+        deps.pins.set(songKey(track), pick);
         start(track, false);
       },
       unpin(track) {

@@ -1,4 +1,5 @@
 import { isLyricsResult, type LyricsResult } from './result';
+import { isLyricsPick, libraryPick, type LyricsPick } from './source';
 
 /** The few members of Web Storage the lyrics maps use. */
 export interface KeyValueStorage {
@@ -117,29 +118,36 @@ export class ImportsMap {
 export const PINS_KEY = 'cantora.pins.v1';
 
 /**
- * The user's chosen library record by song key (the record's id). Kept in memory too, so a choice still
- * applies for this run when storage refuses the write.
+ * The user's chosen lyrics by song key, as {source, id}. A plain number, as earlier versions stored a
+ * library record's id, is read as that record and written back in the new form, so no choice is lost.
+ * Kept in memory too, so a choice still applies for this run when storage refuses the write.
  */
 export class PinsMap {
-  private memory: Record<string, number> | null = null;
+  private memory: Record<string, LyricsPick> | null = null;
 
   constructor(private readonly storage: () => KeyValueStorage | null = browserStorage) {}
 
-  private all(): Record<string, number> {
+  private all(): Record<string, LyricsPick> {
     if (this.memory === null) {
       const stored = readObject(this.storage, PINS_KEY);
       this.memory = {};
-      for (const [k, v] of Object.entries(stored)) if (Number.isSafeInteger(v)) this.memory[k] = v as number;
+      let migrated = false;
+      for (const [k, v] of Object.entries(stored)) {
+        const pick = isLyricsPick(v) ? { source: v.source, id: v.id } : libraryPick(v);
+        if (pick) this.memory[k] = pick;
+        migrated ||= typeof v === 'number' && pick !== null;
+      }
+      if (migrated) writeObject(this.storage, PINS_KEY, this.memory);
     }
     return this.memory;
   }
 
-  get(song: string): number | null {
+  get(song: string): LyricsPick | null {
     return Object.hasOwn(this.all(), song) ? this.all()[song] : null;
   }
 
-  set(song: string, id: number): void {
-    this.all()[song] = id;
+  set(song: string, pick: LyricsPick): void {
+    this.all()[song] = { source: pick.source, id: pick.id };
     writeObject(this.storage, PINS_KEY, this.all());
   }
 
@@ -147,4 +155,12 @@ export class PinsMap {
     delete this.all()[song];
     writeObject(this.storage, PINS_KEY, this.all());
   }
+}
+
+/**
+ * The lyrics cache's key for a chosen library record: song keys always hold two "|", these never do,
+ * so the two kinds of entry cannot meet.
+ */
+export function chosenRecordKey(pick: LyricsPick): string {
+  return `record:${pick.source}:${pick.id}`;
 }

@@ -11,3 +11,4 @@ export { DEMO_LRC, DEMO_TRACK } from './demoSong';
 export { demoPlayer } from './demoPlayer';
 export { arrowSeekTarget, progressSeekTarget } from './seekTargets';
 export { UNSEEN_CORRECTION, clockMoved, clockRunning, watchClock } from './clockWatch';
+export { followPlayersSetting } from './followPlayers';

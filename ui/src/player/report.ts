@@ -1,7 +1,7 @@
-/** Which player a track comes from. */
-export type PlayerSource = 'music' | 'spotify' | 'demo';
+/** Which player a track comes from; "other" is any further player, followed when the user asks for it. */
+export type PlayerSource = 'music' | 'spotify' | 'demo' | 'other';
 
-export const PLAYER_SOURCES: readonly PlayerSource[] = ['music', 'spotify', 'demo'];
+export const PLAYER_SOURCES: readonly PlayerSource[] = ['music', 'spotify', 'demo', 'other'];
 
 /** The track the host chose in one reading. */
 export interface NowPlayingTrack {
@@ -15,6 +15,10 @@ export interface NowPlayingTrack {
   position: number;
   playing: boolean;
   trackId: string;
+  /** The player's own name ("Rhythmbox"); empty or absent when unknown. */
+  player?: string;
+  /** The player's track URL (file:// for a local file); empty or absent when unknown. */
+  url?: string;
 }
 
 /** One reading of the host: the chosen track, denied sources, and whether players can be read at all. */
@@ -22,6 +26,8 @@ export interface NowPlayingReport {
   track: NowPlayingTrack | null;
   denied: PlayerSource[];
   supported: boolean;
+  /** A player that plays but is not followed, by its name; reported only while no track is. */
+  elsewhere?: string | null;
 }
 
 /** Payload of the "now-playing" event: the report and its wall-clock time in ms since the epoch. */
@@ -41,7 +47,9 @@ function isTrack(value: unknown): value is NowPlayingTrack {
     typeof t.duration === 'number' &&
     typeof t.position === 'number' &&
     typeof t.playing === 'boolean' &&
-    typeof t.trackId === 'string'
+    typeof t.trackId === 'string' &&
+    (t.player === undefined || typeof t.player === 'string') &&
+    (t.url === undefined || typeof t.url === 'string')
   );
 }
 

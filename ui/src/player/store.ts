@@ -20,6 +20,8 @@ export interface PlayerState {
   clock: PlaybackClock | null;
   denied: PlayerSource[];
   supported: boolean;
+  /** A player that plays but is not followed, by its name. */
+  elsewhere: string | null;
   /** True until the first report (or the initial request fails). */
   probing: boolean;
   demo: boolean;
@@ -98,6 +100,7 @@ export function createPlayerStore(env: PlayerEnvironment = defaultPlayerEnvironm
       clock: null,
       denied: [],
       supported: env.inHost,
+      elsewhere: null,
       probing: env.inHost,
       demo: false,
 
@@ -110,6 +113,7 @@ export function createPlayerStore(env: PlayerEnvironment = defaultPlayerEnvironm
           clock: report.track ? mergeSample(was.clock, report.track, t) : null,
           denied: sameList(was.denied, report.denied) ? was.denied : report.denied,
           supported: report.supported,
+          elsewhere: typeof report.elsewhere === 'string' && report.elsewhere !== '' ? report.elsewhere : null,
           probing: false,
           demo: track?.source === 'demo',
         };

@@ -8,6 +8,7 @@ export {
   SETTINGS_FIELDS,
   /** Local-storage key of the record ("cantora.settings"). */
   SETTINGS_KEY,
+  LYRICS_FOLDER_LIMIT,
   /** Version stored with the record (2). */
   SETTINGS_VERSION,
   /** Default custom-theme colours. */

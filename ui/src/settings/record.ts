@@ -41,6 +41,10 @@ export interface SettingsRecord {
   uiLang: UiLang;
   /** Per-song song-language override, by song key. */
   langOverrides: Readonly<Record<string, string>>;
+  /** Follow every media player, not only Spotify and Apple Music. */
+  followAll: boolean;
+  /** The folder of .lrc files looked up by artist and title; empty for ~/.lyrics. */
+  lyricsFolder: string;
 }
 
 /**
@@ -62,10 +66,15 @@ const STORED_ORDER: { readonly [Field in keyof SettingsRecord]-?: true } = {
   gloss: true,
   uiLang: true,
   langOverrides: true,
+  followAll: true,
+  lyricsFolder: true,
 };
 
 /** The field names of the record, in stored order. */
 export const SETTINGS_FIELDS = Object.keys(STORED_ORDER) as readonly (keyof SettingsRecord)[];
+
+/** Longest lyrics folder path kept. */
+export const LYRICS_FOLDER_LIMIT = 4096;
 
 /** Local-storage key of the settings record. */
 export const SETTINGS_KEY = 'cantora.settings';
@@ -95,6 +104,8 @@ export function defaultSettings(systemTag: string): SettingsRecord {
     gloss: languageFromSystem(systemTag, 'zh-TW'),
     uiLang: languageFromSystem(systemTag, 'en'),
     langOverrides: {},
+    followAll: false,
+    lyricsFolder: '',
   };
 }
 
@@ -138,10 +149,11 @@ export function validStoredFields(state: unknown): Partial<SettingsRecord> {
   if (s.align === 'center' || s.align === 'left') out.align = s.align;
   const rows = validRows(s.rows);
   if (rows) out.rows = rows;
-  for (const flag of ['ruby', 'marks', 'analysisOn'] as const) {
+  for (const flag of ['ruby', 'marks', 'analysisOn', 'followAll'] as const) {
     if (typeof s[flag] === 'boolean') out[flag] = s[flag];
   }
   if (isPlainObject(s.offsets)) out.offsets = filterValues(s.offsets, isFiniteNumber);
+  if (typeof s.lyricsFolder === 'string') out.lyricsFolder = s.lyricsFolder.slice(0, LYRICS_FOLDER_LIMIT);
   if (isUiLang(s.gloss)) out.gloss = s.gloss;
   if (isUiLang(s.uiLang)) out.uiLang = s.uiLang;
   if (isPlainObject(s.langOverrides)) {

@@ -11,10 +11,11 @@ import './TopBar.css';
 
 export type PanelName = 'display' | 'account' | 'lyrics';
 
-function sourceLabel(source: PlayerSource | null, t: ReturnType<typeof useT>): string {
+function sourceLabel(source: PlayerSource | null, player: string, t: ReturnType<typeof useT>): string {
   if (source === 'demo') return t('top.sourceDemo');
   if (source === 'music') return 'Apple Music';
   if (source === 'spotify') return 'Spotify';
+  if (source === 'other') return player !== '' ? player : t('top.sourceOther');
   return t('top.nothingPlaying');
 }
 
@@ -22,6 +23,7 @@ function sourceLabel(source: PlayerSource | null, t: ReturnType<typeof useT>): s
 export function TopBar({ panel, onToggle }: { panel: PanelName | null; onToggle: (name: PanelName) => void }) {
   const t = useT();
   const source = usePlayerStore((s) => s.track?.source ?? null);
+  const player = usePlayerStore((s) => s.track?.player ?? '');
   const title = usePlayerStore((s) => s.track?.title ?? '');
   const artist = usePlayerStore((s) => s.track?.artist ?? '');
   const demo = usePlayerStore((s) => s.demo);
@@ -35,9 +37,9 @@ export function TopBar({ panel, onToggle }: { panel: PanelName | null; onToggle:
         <span>Cantora</span>
       </div>
       <div className="now-playing" data-drag-region data-testid="now-playing">
-        <span className={source === 'demo' ? 'source-chip demo' : 'source-chip'}>
+        <span className={source === 'demo' ? 'source-chip demo' : 'source-chip'} data-testid="source-chip">
           {source === null ? <IconDisc size={13} /> : <IconMusic size={13} />}
-          {sourceLabel(source, t)}
+          <span className="source-name">{sourceLabel(source, player, t)}</span>
         </span>
         {source !== null && (
           <span className="track-meta" data-drag-region>

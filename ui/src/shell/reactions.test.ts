@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { buildTimedLines, followSongLyrics, lyricsStore, parseLrc, type ShownLyrics } from '../lyrics';
+import { buildTimedLines, candidateFromRecord, followSongLyrics, lyricsStore, parseLrc, type ShownLyrics } from '../lyrics';
 import { sendShownLines, type EventLink } from '../overlay';
 import { playerStore, songKey, type NowPlayingTrack } from '../player';
 import { testTrack } from '../player/testing';
@@ -104,7 +104,7 @@ describe('the store-level reactions of the main window', () => {
     play(track);
     stops.push(sendShownLines(link));
     lyricsStore.getState().load(track);
-    lyricsStore.getState().pin(track, { id: 2, trackName: 'Chosen Song (Live)', syncedLyrics: '[00:02.00]chosen one' });
+    lyricsStore.getState().pin(track, candidateFromRecord({ id: 2, trackName: 'Chosen Song (Live)', syncedLyrics: '[00:02.00]chosen one' })!);
     lyricsStore.getState().unpin(track);
     // Each load passes through "loading" (no lines) within the same call, as an import does.
     const firstLines = sent.map((s) => s.lines?.[0]?.text ?? null).filter((text) => text !== null);

@@ -1,7 +1,7 @@
 import { inHost, type WindowRole } from '../bridge';
 import { followSongCandidates, followSongLyrics } from '../lyrics';
 import { mirrorOverlayStatus, receiveShownLines, sendShownLines } from '../overlay';
-import { followNowPlaying, playerStore } from '../player';
+import { followNowPlaying, followPlayersSetting, playerStore } from '../player';
 import { followReadyLyrics } from '../study';
 import { followUpdateChecks } from '../update';
 import { noticeCutLyrics } from './cutNotice';
@@ -15,9 +15,10 @@ function overlayOnItsOwn(): (() => void)[] {
 
 /**
  * The flows that join the stores of a window, started once for its role: the main window follows the
- * player, a song change loads its lyrics (and relists an open candidate list), ready lyrics start the
- * analysis check, shown lines go to the overlay, a chosen record that failed to load and lyrics cut to the
- * limits are noticed, the overlay toggle mirrors the host and the update checks run. The overlay window follows the player, mirrors
+ * player (every player when the user asks for it), a song change loads its lyrics (and relists an open
+ * candidate list), ready lyrics start the analysis check, shown lines go to the overlay, a chosen record that
+ * failed to load and lyrics cut to the limits are noticed, the overlay toggle mirrors the host and the update
+ * checks run. The overlay window follows the player, mirrors
  * the overlay status and takes the lines the main window sends (in browser preview it loads them itself).
  * Returns the function that stops them all.
  */
@@ -25,6 +26,7 @@ export function startWindowReactions(role: WindowRole): () => void {
   const stops =
     role === 'main'
       ? [
+          followPlayersSetting(),
           followNowPlaying(),
           followSongLyrics(),
           followSongCandidates(),

@@ -3,6 +3,7 @@ import { FIXED_THEMES, paletteFor, setSettings, useSettings, useT, type RowId, t
 import { IconChevronDown, IconChevronUp } from '../icons';
 import { LanguageSection } from './LanguageSection';
 import { StartupSection } from './StartupSection';
+import { PlayersSection } from './PlayersSection';
 import { usePanelFocus } from './panelFocus';
 import { moveRow, setRowShown } from './rows';
 import './panel.css';
@@ -24,6 +25,7 @@ export function DisplayPanel() {
       <LanguageSection />
       <AlignSection />
       <StartupSection />
+      <PlayersSection />
     </div>
   );
 }

@@ -1,12 +1,13 @@
 import { useRef, type KeyboardEvent } from 'react';
 import {
-  candidatePreview,
+  candidateFromRecord,
   candidatesStore,
   durationDifference,
   lyricsStore,
+  samePick,
   useCandidates,
   useLyricsStore,
-  type LrclibRecord,
+  type LyricsCandidate,
 } from '../lyrics';
 import { playerStore, usePlayerStore } from '../player';
 import { useT } from '../settings';
@@ -14,35 +15,27 @@ import { usePanelFocus } from './panelFocus';
 import { formatTime } from './timeText';
 import './panel.css';
 
-type Kind = 'synced' | 'plain' | 'instrumental';
-
-function recordKind(record: LrclibRecord): Kind | null {
-  if (typeof record.syncedLyrics === 'string' && record.syncedLyrics !== '') return 'synced';
-  if (record.instrumental === true) return 'instrumental';
-  if (typeof record.plainLyrics === 'string' && record.plainLyrics !== '') return 'plain';
-  return null;
-}
-
 function signed(diff: number): string {
   return diff > 0 ? `+${diff}` : diff < 0 ? `\u2212${-diff}` : '0';
 }
 
-/** "Wrong lyrics?": the library's candidates for the song and a free-text search; choosing one pins it. */
+/** "Wrong lyrics?": the user's own lyrics and the library's candidates for the song, and a free-text search; choosing one pins it. */
 export function LyricsPanel({ onClose }: { onClose: () => void }) {
   const t = useT();
   const ref = useRef<HTMLDivElement>(null);
   usePanelFocus(ref);
   const duration = usePlayerStore((s) => s.track?.duration ?? 0);
-  const shownRef = useLyricsStore((s) => s.shownRef);
+  const shown = useLyricsStore((s) => s.shown);
   const pinned = useLyricsStore((s) => s.pinned);
+  const local = useLyricsStore((s) => s.local);
   const text = useCandidates((s) => s.text);
   const field = useCandidates((s) => s.field);
   const found = useCandidates((s) => s.found);
   const list = text.trim() === '' ? field : found;
 
-  const choose = (record: LrclibRecord) => {
+  const choose = (candidate: LyricsCandidate) => {
     const track = playerStore.getState().track;
-    if (track) lyricsStore.getState().pin(track, record);
+    if (track) lyricsStore.getState().pin(track, candidate);
   };
   const automatic = () => {
     const track = playerStore.getState().track;
@@ -56,11 +49,51 @@ export function LyricsPanel({ onClose }: { onClose: () => void }) {
     }
   };
 
-  const usable = list.records.filter((record) => recordKind(record) !== null);
+  const library = list.records.map(candidateFromRecord).filter((c): c is LyricsCandidate => c !== null);
+  const own = text.trim() === '' ? local : [];
   let status: string | null = null;
   if (list.status === 'loading') status = t('wrong.searching');
   else if (list.status === 'error') status = t(list.unreadable ? 'wrong.unreadable' : 'wrong.failed');
-  else if (list.status === 'ready' && usable.length === 0) status = t('wrong.empty');
+  else if (list.status === 'ready' && library.length === 0 && own.length === 0) status = t('wrong.empty');
+
+  const item = (candidate: LyricsCandidate, index: number) => {
+    const current = samePick(candidate, shown);
+    const diff = candidate.duration === null ? null : durationDifference({ duration: candidate.duration }, duration);
+    const origin = candidate.result.kind === 'synced' || candidate.result.kind === 'plain' ? candidate.result.origin : 'lrclib';
+    return (
+      <li key={`${candidate.source}:${candidate.id}:${index}`}>
+        <button
+          type="button"
+          className={current ? 'candidate current' : 'candidate'}
+          aria-current={current ? 'true' : undefined}
+          onClick={() => choose(candidate)}
+          data-testid="candidate"
+          data-source={candidate.source}
+        >
+          <span className="candidate-top">
+            <span className="candidate-title">{candidate.title}</span>
+            <span className={`candidate-badge badge-${candidate.kind}`} data-testid="candidate-badge">
+              {t(`wrong.${candidate.kind}`)}
+            </span>
+          </span>
+          {candidate.source !== 'lrclib' && <span className="candidate-meta candidate-origin">{t(`origin.${origin}`)}</span>}
+          <span className="candidate-meta">{candidate.details.join(' · ')}</span>
+          <span className="candidate-meta candidate-time">
+            {candidate.duration !== null && formatTime(candidate.duration)}
+            {diff !== null && <span className="candidate-diff">{diff === 0 ? t('wrong.same') : t('wrong.diff', { diff: signed(diff) })}</span>}
+            {current && <span className="candidate-current">{t('wrong.current')}</span>}
+          </span>
+          {candidate.preview.length > 0 && (
+            <span className="candidate-preview" data-testid="candidate-preview">
+              {candidate.preview.map((line, i) => (
+                <span key={i}>{line}</span>
+              ))}
+            </span>
+          )}
+        </button>
+      </li>
+    );
+  };
 
   return (
     <div ref={ref} className="panel lyrics-panel" role="dialog" tabIndex={-1} aria-label={t('wrong.aria')} data-testid="lyrics-panel">
@@ -80,53 +113,18 @@ export function LyricsPanel({ onClose }: { onClose: () => void }) {
           {t('wrong.automatic')}
         </button>
       </section>
+      {own.length > 0 && (
+        <ul className="candidate-list" data-testid="local-candidates">
+          {own.map(item)}
+        </ul>
+      )}
       {status !== null ? (
         <p className={list.status === 'error' ? 'panel-hint candidate-status failed' : 'panel-hint candidate-status'} role="status" data-testid="candidate-status">
           {status}
         </p>
       ) : (
         <ul className="candidate-list" aria-busy={list.status === 'loading'} data-testid="candidate-list">
-          {usable.map((record, index) => {
-            const kind = recordKind(record)!;
-            const current = typeof record.id === 'number' && record.id === shownRef;
-            const diff = durationDifference(record, duration);
-            const preview = candidatePreview(record);
-            return (
-              <li key={typeof record.id === 'number' ? record.id : `i${index}`}>
-                <button
-                  type="button"
-                  className={current ? 'candidate current' : 'candidate'}
-                  aria-current={current ? 'true' : undefined}
-                  onClick={() => choose(record)}
-                  data-testid="candidate"
-                >
-                  <span className="candidate-top">
-                    <span className="candidate-title">{record.trackName ?? ''}</span>
-                    <span className={`candidate-badge badge-${kind}`} data-testid="candidate-badge">
-                      {t(`wrong.${kind}`)}
-                    </span>
-                  </span>
-                  <span className="candidate-meta">
-                    {[record.artistName, record.albumName].filter((part) => typeof part === 'string' && part !== '').join(' · ')}
-                  </span>
-                  <span className="candidate-meta candidate-time">
-                    {typeof record.duration === 'number' && formatTime(record.duration)}
-                    {diff !== null && (
-                      <span className="candidate-diff">{diff === 0 ? t('wrong.same') : t('wrong.diff', { diff: signed(diff) })}</span>
-                    )}
-                    {current && <span className="candidate-current">{t('wrong.current')}</span>}
-                  </span>
-                  {preview.length > 0 && (
-                    <span className="candidate-preview" data-testid="candidate-preview">
-                      {preview.map((line, i) => (
-                        <span key={i}>{line}</span>
-                      ))}
-                    </span>
-                  )}
-                </button>
-              </li>
-            );
-          })}
+          {library.map(item)}
         </ul>
       )}
     </div>

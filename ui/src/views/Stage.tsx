@@ -4,7 +4,7 @@ import { AUTOMATION_SETTINGS_URL, inHost, openExternal } from '../bridge';
 import { displayTime, lyricsStore, seekTarget, useLyricsStore } from '../lyrics';
 import { IconMusic, IconRefresh, IconShield, IconWaves } from '../icons';
 import { currentPosition, playerStore, usePlayerStore, useSongKey } from '../player';
-import { formatList, useSettings, useT } from '../settings';
+import { formatList, settingsStore, useSettings, useT } from '../settings';
 import { useShownLyrics } from '../study';
 import { ImportButton } from './ImportButton';
 import { LineList } from './LineList';
@@ -15,6 +15,10 @@ import { playerName, selectStageState, type StageState } from './stageState';
 
 function tryDemo() {
   playerStore.getState().setDemo(true);
+}
+
+function followOtherPlayers() {
+  settingsStore.getState().set({ followAll: true });
 }
 
 function retryLyrics() {
@@ -28,6 +32,8 @@ export function Stage({ onWrongLyrics }: { onWrongLyrics?: () => void } = {}) {
   const probing = usePlayerStore((s) => s.probing);
   const denied = usePlayerStore((s) => s.denied);
   const supported = usePlayerStore((s) => s.supported);
+  const elsewhere = usePlayerStore((s) => s.elsewhere);
+  const followAll = useSettings((s) => s.followAll);
   const songKey = useSongKey();
   const lyricsSong = useLyricsStore((s) => s.song);
   const lyricsStatus = useLyricsStore((s) => s.status);
@@ -42,6 +48,8 @@ export function Stage({ onWrongLyrics }: { onWrongLyrics?: () => void } = {}) {
     songKey,
     denied,
     supported,
+    elsewhere,
+    followAll,
     inHost,
     lyricsSong,
     lyricsStatus,
@@ -82,6 +90,21 @@ export function Stage({ onWrongLyrics }: { onWrongLyrics?: () => void } = {}) {
       );
       break;
     }
+    case 'elsewhere':
+      content = (
+        <MessageScreen
+          testId="stage-elsewhere"
+          icon={<IconMusic size={22} />}
+          title={t('stage.elsewhereTitle', { player: state.player })}
+          body={t('stage.elsewhereBody', { player: state.player })}
+        >
+          <button type="button" className="btn btn-primary" onClick={followOtherPlayers} data-testid="follow-others">
+            {t('display.followAll')}
+          </button>
+          {demoButton(false)}
+        </MessageScreen>
+      );
+      break;
     case 'idle':
     case 'unsupported':
     case 'preview':

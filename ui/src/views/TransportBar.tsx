@@ -32,11 +32,11 @@ export function TransportBar({ onWrongLyrics }: { onWrongLyrics?: () => void } =
     songKey !== null && s.song === songKey && s.status === 'ready' && s.result?.kind === 'synced' ? s.result.origin : null,
   );
   const realPlayer = hasTrack && source !== 'demo';
-  // Whatever the automatic match found can be wrong; an import or the demo is the user's or ours.
+  // What the library or the user's files gave can be the wrong one; an import or the demo is the user's or ours.
   const fromLibrary = useLyricsStore((s) => {
     if (songKey === null || s.song !== songKey || s.status !== 'ready' || !s.result) return false;
     const kind = s.result.kind;
-    return (kind === 'synced' || kind === 'plain') ? s.result.origin === 'lrclib' : kind === 'instrumental';
+    return (kind === 'synced' || kind === 'plain') ? s.result.origin !== 'import' && s.result.origin !== 'demo' : kind === 'instrumental';
   });
 
   const elapsed = useRef<HTMLSpanElement>(null);

@@ -4,6 +4,7 @@ export type StageState =
   | { kind: 'empty' }
   | { kind: 'denied'; players: string[] }
   | { kind: 'idle' }
+  | { kind: 'elsewhere'; player: string }
   | { kind: 'unsupported' }
   | { kind: 'preview' }
   | { kind: 'loading' }
@@ -19,6 +20,10 @@ export interface StageInputs {
   songKey: string | null;
   denied: readonly string[];
   supported: boolean;
+  /** A player that plays but is not followed, by its name. */
+  elsewhere?: string | null;
+  /** Whether every player is followed already. */
+  followAll?: boolean;
   inHost: boolean;
   lyricsSong: string | null;
   lyricsStatus: 'idle' | 'loading' | 'ready' | 'error';
@@ -32,6 +37,7 @@ export function selectStageState(s: StageInputs): StageState {
   if (s.probing) return { kind: 'empty' };
   if (s.songKey === null) {
     if (s.denied.length > 0) return { kind: 'denied', players: [...s.denied] };
+    if (s.supported && s.elsewhere && !s.followAll) return { kind: 'elsewhere', player: s.elsewhere };
     if (s.supported) return { kind: 'idle' };
     return { kind: s.inHost ? 'unsupported' : 'preview' };
   }

@@ -47,6 +47,7 @@ export const en = {
   'login.errKeyring': 'The system keyring isn’t available, so Cantora can’t keep you signed in. Start your desktop’s keyring (Secret Service) and try again.',
 
   'top.sourceDemo': 'Demo song',
+  'top.sourceOther': 'Another player',
   'top.nothingPlaying': 'Nothing playing',
   'top.offline': 'Offline',
   'top.endDemo': 'End demo',
@@ -128,6 +129,11 @@ export const en = {
   'display.align': 'Alignment',
   'display.alignCenter': 'Center',
   'display.alignLeft': 'Left',
+  'display.players': 'Players and your lyrics',
+  'display.followAll': 'Follow other players',
+  'display.followAllHint': 'Besides Spotify and Apple Music, follow Rhythmbox, VLC, a browser or any other player that shares what it plays.',
+  'display.lyricsFolder': 'Lyrics folder',
+  'display.lyricsFolderHint': 'A folder of .lrc files named “Artist - Title.lrc” or “Artist-Title.lrc”. Empty means ~/.lyrics.',
 
   'theme.strawberry': 'Strawberry',
   'theme.blueberry': 'Blueberry',
@@ -151,6 +157,9 @@ export const en = {
   'origin.lrclib': 'Lyrics: LRCLIB',
   'origin.import': 'Lyrics: your .lrc',
   'origin.demo': 'Original demo lyrics',
+  'origin.file': 'From the song file',
+  'origin.beside': 'From the .lrc beside the song',
+  'origin.folder': 'From your lyrics folder',
 
   'wrong.button': 'Wrong lyrics?',
   'wrong.heading': 'Choose the lyrics for this song',
@@ -193,6 +202,8 @@ export const en = {
   'stage.previewBody': 'A browser can’t read your player. Try the demo song to see how it works.',
   'stage.idleTitle': 'Play a song in Music or Spotify',
   'stage.idleBody': 'Cantora finds synced lyrics on its own and follows the playback. Click any line to replay from there, or use AI analysis to understand every word.',
+  'stage.elsewhereTitle': '{player} is playing',
+  'stage.elsewhereBody': 'Cantora follows Spotify and Apple Music. Turn on “Follow other players” to sing along with {player} too, with lyrics from your song files and your lyrics folder.',
   'stage.loading': 'Looking for lyrics',
   'stage.errorTitle': 'Couldn’t load the lyrics',
   'stage.errorBody': 'Can’t reach the LRCLIB lyrics library. Your connection may be down.',

@@ -49,6 +49,7 @@ export const es: Catalogue = {
   'login.errKeyring': 'El llavero del sistema no está disponible, así que Cantora no puede mantener tu sesión. Inicia el llavero de tu escritorio (Secret Service) e inténtalo de nuevo.',
 
   'top.sourceDemo': 'Canción de demostración',
+  'top.sourceOther': 'Otro reproductor',
   'top.nothingPlaying': 'Nada en reproducción',
   'top.offline': 'Sin conexión',
   'top.endDemo': 'Terminar demo',
@@ -130,6 +131,11 @@ export const es: Catalogue = {
   'display.align': 'Alineación',
   'display.alignCenter': 'Centrado',
   'display.alignLeft': 'Izquierda',
+  'display.players': 'Reproductores y tus letras',
+  'display.followAll': 'Seguir otros reproductores',
+  'display.followAllHint': 'Además de Spotify y Apple Music, sigue a Rhythmbox, VLC, un navegador o cualquier otro reproductor que comparta lo que suena.',
+  'display.lyricsFolder': 'Carpeta de letras',
+  'display.lyricsFolderHint': 'Una carpeta de archivos .lrc llamados «Artista - Título.lrc» o «Artista-Título.lrc». Vacía significa ~/.lyrics.',
 
   'theme.strawberry': 'Fresa',
   'theme.blueberry': 'Arándano',
@@ -153,6 +159,9 @@ export const es: Catalogue = {
   'origin.lrclib': 'Letra: LRCLIB',
   'origin.import': 'Letra: tu .lrc',
   'origin.demo': 'Letra original de la demo',
+  'origin.file': 'Del archivo de la canción',
+  'origin.beside': 'Del .lrc junto a la canción',
+  'origin.folder': 'De tu carpeta de letras',
 
   'wrong.button': '¿Letra equivocada?',
   'wrong.heading': 'Elige la letra de esta canción',
@@ -195,6 +204,8 @@ export const es: Catalogue = {
   'stage.previewBody': 'Un navegador no puede leer tu reproductor. Prueba la canción de demostración para ver cómo funciona.',
   'stage.idleTitle': 'Reproduce una canción en Music o Spotify',
   'stage.idleBody': 'Cantora encuentra por sí sola letras sincronizadas y sigue la reproducción. Haz clic en cualquier línea para volver a reproducir desde ahí o usa el análisis con IA para entender cada palabra.',
+  'stage.elsewhereTitle': 'Se está reproduciendo {player}',
+  'stage.elsewhereBody': 'Cantora sigue a Spotify y Apple Music. Activa «Seguir otros reproductores» para cantar también con {player}, con letras de tus archivos de música y de tu carpeta de letras.',
   'stage.loading': 'Buscando la letra',
   'stage.errorTitle': 'No se pudo cargar la letra',
   'stage.errorBody': 'No se puede conectar con la biblioteca de letras LRCLIB. Puede que no tengas conexión.',

@@ -49,6 +49,7 @@ export const ja: Catalogue = {
   'login.errKeyring': 'システムのキーリングが使えないため、ログイン状態を保存できません。デスクトップのキーリング（Secret Service）を起動してから、もう一度お試しください。',
 
   'top.sourceDemo': 'デモ曲',
+  'top.sourceOther': 'ほかのプレーヤー',
   'top.nothingPlaying': '再生していません',
   'top.offline': 'オフライン',
   'top.endDemo': 'デモを終了',
@@ -130,6 +131,11 @@ export const ja: Catalogue = {
   'display.align': '配置',
   'display.alignCenter': '中央',
   'display.alignLeft': '左揃え',
+  'display.players': 'プレーヤーと歌詞',
+  'display.followAll': 'ほかのプレーヤーにも対応',
+  'display.followAllHint': 'Spotify と Apple Music のほか、Rhythmbox、VLC、ブラウザーなど、再生中の曲を知らせるプレーヤーに対応します。',
+  'display.lyricsFolder': '歌詞フォルダー',
+  'display.lyricsFolderHint': '「アーティスト - タイトル.lrc」または「アーティスト-タイトル.lrc」という名前の .lrc ファイルを入れたフォルダー。空欄なら ~/.lyrics です。',
 
   'theme.strawberry': 'ストロベリー',
   'theme.blueberry': 'ブルーベリー',
@@ -153,6 +159,9 @@ export const ja: Catalogue = {
   'origin.lrclib': '歌詞：LRCLIB',
   'origin.import': '歌詞：あなたの .lrc',
   'origin.demo': 'オリジナルのデモ歌詞',
+  'origin.file': '曲のファイルから',
+  'origin.beside': '曲の横の .lrc から',
+  'origin.folder': '歌詞フォルダーから',
 
   'wrong.button': '歌詞が違う？',
   'wrong.heading': 'この曲の歌詞を選ぶ',
@@ -195,6 +204,8 @@ export const ja: Catalogue = {
   'stage.previewBody': 'ブラウザからはプレーヤーを読み取れません。デモ曲で動きを確かめてみてください。',
   'stage.idleTitle': 'Music か Spotify で曲を再生してください',
   'stage.idleBody': 'Cantora が同期歌詞を自動で見つけ、再生に合わせて表示します。行をクリックするとそこから再生し直せます。AI 解析を使えば、すべての単語の意味がわかります。',
+  'stage.elsewhereTitle': '{player} で再生中',
+  'stage.elsewhereBody': 'Cantora は Spotify と Apple Music に対応しています。「ほかのプレーヤーにも対応」をオンにすると {player} でも一緒に歌えます。歌詞は曲のファイルや歌詞フォルダーから探します。',
   'stage.loading': '歌詞を探しています',
   'stage.errorTitle': '歌詞を読み込めませんでした',
   'stage.errorBody': 'LRCLIB 歌詞ライブラリに接続できません。インターネット接続が切れている可能性があります。',

@@ -49,6 +49,7 @@ export const ko: Catalogue = {
   'login.errKeyring': '시스템 키링을 사용할 수 없어 로그인 상태를 유지할 수 없습니다. 데스크톱의 키링(Secret Service)을 실행한 뒤 다시 시도해 주세요.',
 
   'top.sourceDemo': '데모 곡',
+  'top.sourceOther': '다른 플레이어',
   'top.nothingPlaying': '재생 중인 곡 없음',
   'top.offline': '오프라인',
   'top.endDemo': '데모 종료',
@@ -130,6 +131,11 @@ export const ko: Catalogue = {
   'display.align': '정렬',
   'display.alignCenter': '가운데',
   'display.alignLeft': '왼쪽',
+  'display.players': '플레이어와 내 가사',
+  'display.followAll': '다른 플레이어도 따라가기',
+  'display.followAllHint': 'Spotify와 Apple Music 외에 Rhythmbox, VLC, 브라우저 등 재생 중인 곡을 알려 주는 모든 플레이어를 따라갑니다.',
+  'display.lyricsFolder': '가사 폴더',
+  'display.lyricsFolderHint': '“아티스트 - 제목.lrc” 또는 “아티스트-제목.lrc” 이름의 .lrc 파일이 있는 폴더입니다. 비워 두면 ~/.lyrics입니다.',
 
   'theme.strawberry': '딸기',
   'theme.blueberry': '블루베리',
@@ -153,6 +159,9 @@ export const ko: Catalogue = {
   'origin.lrclib': '가사: LRCLIB',
   'origin.import': '가사: 내 .lrc',
   'origin.demo': '오리지널 데모 가사',
+  'origin.file': '노래 파일에서',
+  'origin.beside': '노래 옆의 .lrc에서',
+  'origin.folder': '가사 폴더에서',
 
   'wrong.button': '가사가 틀렸나요?',
   'wrong.heading': '이 곡의 가사 고르기',
@@ -195,6 +204,8 @@ export const ko: Catalogue = {
   'stage.previewBody': '브라우저에서는 플레이어를 읽을 수 없습니다. 데모 곡으로 어떻게 작동하는지 확인해 보세요.',
   'stage.idleTitle': 'Music 또는 Spotify에서 곡을 재생하세요',
   'stage.idleBody': 'Cantora가 싱크 가사를 알아서 찾아 재생에 맞춰 보여 줍니다. 아무 줄이나 클릭하면 거기서부터 다시 재생되고, AI 분석을 사용하면 모든 단어를 이해할 수 있습니다.',
+  'stage.elsewhereTitle': '{player}에서 재생 중',
+  'stage.elsewhereBody': 'Cantora는 Spotify와 Apple Music을 따라갑니다. “다른 플레이어도 따라가기”를 켜면 {player}에서도 노래 파일과 가사 폴더의 가사로 함께 부를 수 있습니다.',
   'stage.loading': '가사를 찾는 중',
   'stage.errorTitle': '가사를 불러오지 못했습니다',
   'stage.errorBody': 'LRCLIB 가사 라이브러리에 연결할 수 없습니다. 인터넷 연결이 끊겼을 수 있습니다.',

@@ -49,6 +49,7 @@ export const vi: Catalogue = {
   'login.errKeyring': 'Không dùng được kho khóa (keyring) của hệ thống nên Cantora không thể giữ bạn đăng nhập. Hãy khởi động keyring của máy (Secret Service) rồi thử lại.',
 
   'top.sourceDemo': 'Bài hát mẫu',
+  'top.sourceOther': 'Trình phát khác',
   'top.nothingPlaying': 'Không có gì đang phát',
   'top.offline': 'Ngoại tuyến',
   'top.endDemo': 'Kết thúc bài mẫu',
@@ -130,6 +131,11 @@ export const vi: Catalogue = {
   'display.align': 'Căn lề',
   'display.alignCenter': 'Giữa',
   'display.alignLeft': 'Trái',
+  'display.players': 'Trình phát và lời của bạn',
+  'display.followAll': 'Theo các trình phát khác',
+  'display.followAllHint': 'Ngoài Spotify và Apple Music, theo cả Rhythmbox, VLC, trình duyệt hay bất kỳ trình phát nào cho biết bài đang phát.',
+  'display.lyricsFolder': 'Thư mục lời bài hát',
+  'display.lyricsFolderHint': 'Thư mục chứa tệp .lrc đặt tên “Nghệ sĩ - Tên bài.lrc” hoặc “Nghệ sĩ-Tên bài.lrc”. Để trống là ~/.lyrics.',
 
   'theme.strawberry': 'Dâu tây',
   'theme.blueberry': 'Việt quất',
@@ -153,6 +159,9 @@ export const vi: Catalogue = {
   'origin.lrclib': 'Lời: LRCLIB',
   'origin.import': 'Lời: tệp .lrc của bạn',
   'origin.demo': 'Lời gốc của bài mẫu',
+  'origin.file': 'Từ tệp bài hát',
+  'origin.beside': 'Từ tệp .lrc cạnh bài hát',
+  'origin.folder': 'Từ thư mục lời bài hát của bạn',
 
   'wrong.button': 'Sai lời bài hát?',
   'wrong.heading': 'Chọn lời cho bài này',
@@ -195,6 +204,8 @@ export const vi: Catalogue = {
   'stage.previewBody': 'Trình duyệt không đọc được trình phát của bạn. Hãy thử bài hát mẫu để xem cách hoạt động.',
   'stage.idleTitle': 'Phát một bài hát trong Music hoặc Spotify',
   'stage.idleBody': 'Cantora tự tìm lời đồng bộ và chạy theo bài hát. Nhấn vào dòng bất kỳ để phát lại từ đó, hoặc dùng phân tích AI để hiểu từng từ.',
+  'stage.elsewhereTitle': '{player} đang phát',
+  'stage.elsewhereBody': 'Cantora theo Spotify và Apple Music. Bật “Theo các trình phát khác” để hát cùng {player}, với lời lấy từ tệp nhạc và thư mục lời bài hát của bạn.',
   'stage.loading': 'Đang tìm lời bài hát',
   'stage.errorTitle': 'Không tải được lời bài hát',
   'stage.errorBody': 'Không kết nối được với thư viện lời bài hát LRCLIB. Có thể mạng của bạn đang bị mất.',

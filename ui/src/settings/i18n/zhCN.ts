@@ -49,6 +49,7 @@ export const zhCN: Catalogue = {
   'login.errKeyring': '系统密钥环不可用，Cantora 无法保持登录。请启动桌面的密钥环（Secret Service）后重试。',
 
   'top.sourceDemo': '示例歌曲',
+  'top.sourceOther': '其他播放器',
   'top.nothingPlaying': '未在播放',
   'top.offline': '离线',
   'top.endDemo': '结束示例',
@@ -130,6 +131,11 @@ export const zhCN: Catalogue = {
   'display.align': '对齐方式',
   'display.alignCenter': '居中',
   'display.alignLeft': '左对齐',
+  'display.players': '播放器与你的歌词',
+  'display.followAll': '跟随其他播放器',
+  'display.followAllHint': '除了 Spotify 和 Apple Music，也跟随 Rhythmbox、VLC、浏览器等任何会告知正在播放内容的播放器。',
+  'display.lyricsFolder': '歌词文件夹',
+  'display.lyricsFolderHint': '存放 .lrc 文件的文件夹，文件名为“艺人 - 标题.lrc”或“艺人-标题.lrc”。留空即 ~/.lyrics。',
 
   'theme.strawberry': '草莓',
   'theme.blueberry': '蓝莓',
@@ -153,6 +159,9 @@ export const zhCN: Catalogue = {
   'origin.lrclib': '歌词：LRCLIB',
   'origin.import': '歌词：你的 .lrc',
   'origin.demo': '原创示例歌词',
+  'origin.file': '来自歌曲文件',
+  'origin.beside': '来自歌曲旁的 .lrc',
+  'origin.folder': '来自你的歌词文件夹',
 
   'wrong.button': '歌词不对？',
   'wrong.heading': '为这首歌选择歌词',
@@ -195,6 +204,8 @@ export const zhCN: Catalogue = {
   'stage.previewBody': '浏览器无法读取你的播放器。试试示例歌曲，看看效果如何。',
   'stage.idleTitle': '在 Music 或 Spotify 中播放一首歌',
   'stage.idleBody': 'Cantora 会自动查找同步歌词，并跟随播放进度。点击任意一行即可从那里重播，也可以用 AI 解析读懂每个词。',
+  'stage.elsewhereTitle': '{player} 正在播放',
+  'stage.elsewhereBody': 'Cantora 跟随 Spotify 和 Apple Music。打开“跟随其他播放器”，也能跟着 {player} 唱，歌词来自你的歌曲文件和歌词文件夹。',
   'stage.loading': '正在查找歌词',
   'stage.errorTitle': '无法加载歌词',
   'stage.errorBody': '无法连接到 LRCLIB 歌词库，可能是网络断开了。',

@@ -49,6 +49,7 @@ export const zhTW: Catalogue = {
   'login.errKeyring': '系統鑰匙圈無法使用，Cantora 無法保持登入。請啟動桌面的鑰匙圈（Secret Service）後再試一次。',
 
   'top.sourceDemo': '示範歌曲',
+  'top.sourceOther': '其他播放器',
   'top.nothingPlaying': '目前沒有播放',
   'top.offline': '離線',
   'top.endDemo': '結束示範',
@@ -130,6 +131,11 @@ export const zhTW: Catalogue = {
   'display.align': '對齊方式',
   'display.alignCenter': '置中',
   'display.alignLeft': '靠左',
+  'display.players': '播放器與你的歌詞',
+  'display.followAll': '跟著其他播放器',
+  'display.followAllHint': '除了 Spotify 和 Apple Music，也跟著 Rhythmbox、VLC、瀏覽器等任何會告知正在播放內容的播放器。',
+  'display.lyricsFolder': '歌詞資料夾',
+  'display.lyricsFolderHint': '存放 .lrc 檔的資料夾，檔名為「歌手 - 歌名.lrc」或「歌手-歌名.lrc」。留空即 ~/.lyrics。',
 
   'theme.strawberry': '草莓',
   'theme.blueberry': '藍莓',
@@ -153,6 +159,9 @@ export const zhTW: Catalogue = {
   'origin.lrclib': '歌詞：LRCLIB',
   'origin.import': '歌詞：你的 .lrc',
   'origin.demo': '原創示範歌詞',
+  'origin.file': '來自歌曲檔案',
+  'origin.beside': '來自歌曲旁的 .lrc',
+  'origin.folder': '來自你的歌詞資料夾',
 
   'wrong.button': '歌詞不對？',
   'wrong.heading': '為這首歌選擇歌詞',
@@ -195,6 +204,8 @@ export const zhTW: Catalogue = {
   'stage.previewBody': '瀏覽器無法讀取你的播放器。試試示範歌曲，看看它怎麼運作。',
   'stage.idleTitle': '在 Music 或 Spotify 播放一首歌',
   'stage.idleBody': 'Cantora 會自己找到同步歌詞，並跟著播放進度走。點任何一行就能從那裡重播，也可以用 AI 解析弄懂每個字。',
+  'stage.elsewhereTitle': '{player} 正在播放',
+  'stage.elsewhereBody': 'Cantora 跟著 Spotify 和 Apple Music。打開「跟著其他播放器」，也能跟著 {player} 唱，歌詞來自你的歌曲檔案和歌詞資料夾。',
   'stage.loading': '正在尋找歌詞',
   'stage.errorTitle': '無法載入歌詞',
   'stage.errorBody': '無法連線到 LRCLIB 歌詞庫，可能是網路中斷了。',
