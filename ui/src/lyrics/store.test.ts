@@ -586,6 +586,31 @@ describe('where the lyrics come from', () => {
     expect(await shown(setup)).toEqual({ origin, text, pinFailed });
   });
 
+  it('shows a choice made on screen within the call, without reading the files again', async () => {
+    let asked = 0;
+    const store = createLyricsStore(
+      deps({
+        lookup: () => Promise.resolve(LIBRARY),
+        local: (track) => {
+          asked++;
+          return Promise.resolve(parseLocalAnswer({ candidates: [TAGS, FOLDER] }, track));
+        },
+      }),
+    );
+    store.getState().load(testTrack());
+    await flush();
+    expect(store.getState()).toMatchObject({ status: 'ready', result: { origin: 'file' } });
+    store.getState().pin(testTrack(), store.getState().local[1]);
+    expect(store.getState()).toMatchObject({ status: 'ready', result: { origin: 'folder' }, shown: FOLDER_PICK });
+    store.getState().unpin(testTrack());
+    expect(store.getState()).toMatchObject({ status: 'ready', result: { origin: 'file' } });
+    expect(asked).toBe(1);
+    store.getState().reload(testTrack());
+    expect(store.getState().status).toBe('loading');
+    await flush();
+    expect(asked).toBe(2);
+  });
+
   it('lists the local candidates for the panel and marks the one shown', async () => {
     const store = createLyricsStore(deps({ local: (track) => parseLocalAnswer({ candidates: [TAGS, FOLDER] }, track) }));
     store.getState().load(testTrack());

@@ -209,13 +209,19 @@ export function createLyricsStore(deps: LyricsDependencies = defaultLyricsDepend
       );
     };
 
-    const withLocal = (n: number, track: NowPlayingTrack, song: string, skipCache: boolean, pinned: LyricsPick | null) => {
+    // The last answer about the user's own files, for the song it belongs to: a choice made on screen
+    // shows at once instead of asking for the files again.
+    let held: { song: string; found: LocalLyrics } | null = null;
+
+    const withLocal = (n: number, track: NowPlayingTrack, song: string, skipCache: boolean, pinned: LyricsPick | null, ask: boolean) => {
       const go = (found: LocalLyrics) => {
         if (n !== request) return;
+        held = { song, found };
         set({ local: found.candidates, localProblems: found.problems });
         if (pinned) fromPin(n, track, song, skipCache, pinned, found.candidates);
         else unpinned(n, track, song, skipCache, false, found.candidates);
       };
+      if (!ask && held?.song === song) return go(held.found);
       let answer: LocalLyrics | Promise<LocalLyrics>;
       try {
         answer = deps.local(track);
@@ -226,7 +232,8 @@ export function createLyricsStore(deps: LyricsDependencies = defaultLyricsDepend
       else go(answer);
     };
 
-    const start = (track: NowPlayingTrack, skipCache: boolean) => {
+    /** `ask`: read the user's files again (a new load); otherwise a choice on screen reuses what they held. */
+    const start = (track: NowPlayingTrack, skipCache: boolean, ask = true) => {
       const n = ++request;
       const song = songKey(track);
       const pinned = deps.pins.get(song);
@@ -248,7 +255,7 @@ export function createLyricsStore(deps: LyricsDependencies = defaultLyricsDepend
       const imported = deps.imports.get(song);
       if (imported !== null) return finish(n, song, { kind: 'synced', lrc: imported, origin: 'import' }, null);
       if (track.source === 'demo') return finish(n, song, { kind: 'synced', lrc: deps.demoLrc(), origin: 'demo' }, null);
-      withLocal(n, track, song, skipCache, pinned);
+      withLocal(n, track, song, skipCache, pinned, ask);
     };
 
     deps.overrides.subscribe(() => {
@@ -291,7 +298,7 @@ export function createLyricsStore(deps: LyricsDependencies = defaultLyricsDepend
       },
       clearImport(track) {
         deps.imports.remove(songKey(track));
-        start(track, false);
+        start(track, false, false);
       },
       pin(track, candidate) {
         const result = candidate.result;
@@ -304,11 +311,11 @@ export function createLyricsStore(deps: LyricsDependencies = defaultLyricsDepend
           return;
         }
         deps.pins.set(songKey(track), pick);
-        start(track, false);
+        start(track, false, false);
       },
       unpin(track) {
         deps.pins.remove(songKey(track));
-        start(track, false);
+        start(track, false, false);
       },
     };
   });
