@@ -19,14 +19,14 @@ void from_song_file(platform::LocalFiles& files, std::string const& url, LocalAn
     auto path = path_from_file_url(url);
     if (!path) {
         if (path.error() != "not a local file")
-            answer.problems.push_back({ "file", path.error() });
+            answer.problems.push_back({ "file", path.error(), ProblemReason::Unreadable, {} });
         return;
     }
     auto name = base_name(*path);
     if (auto song = files.open_regular(*path); !song) {
-        answer.problems.push_back({ "file", name + ": " + song.error() });
+        answer.problems.push_back({ "file", name + ": " + song.error(), reason_of(song.error()), name });
     } else if (auto tags = read_tag_lyrics(**song, *path); !tags) {
-        answer.problems.push_back({ "file", name + ": " + tags.error() });
+        answer.problems.push_back({ "file", name + ": " + tags.error(), reason_of(tags.error()), name });
     } else if (*tags) {
         answer.candidates.push_back({ "file", "tags", name, std::move(**tags) });
     }
@@ -36,12 +36,12 @@ void from_song_file(platform::LocalFiles& files, std::string const& url, LocalAn
     auto text = platform::read_small_file(files, lrc_path, kMaxLyricsBytes);
     if (!text) {
         if (text.error() != "the file does not exist")
-            answer.problems.push_back({ "file", lrc_name + ": " + text.error() });
+            answer.problems.push_back({ "file", lrc_name + ": " + text.error(), reason_of(text.error()), lrc_name });
         return;
     }
     auto found = lyrics_from_text(*text);
     if (!found)
-        answer.problems.push_back({ "file", lrc_name + ": " + found.error() });
+        answer.problems.push_back({ "file", lrc_name + ": " + found.error(), reason_of(found.error()), lrc_name });
     else
         answer.candidates.push_back({ "file", "lrc", lrc_name, std::move(*found) });
 }
@@ -60,13 +60,13 @@ std::optional<std::string> folder_path(
     std::string path = *folder;
     if (path == "~" || path.starts_with("~/")) {
         if (!home) {
-            answer.problems.push_back({ "folder", "the home folder is not known" });
+            answer.problems.push_back({ "folder", "the home folder is not known", ProblemReason::Folder, {} });
             return std::nullopt;
         }
         path = *home + path.substr(1);
     }
     if (!path.starts_with('/')) {
-        answer.problems.push_back({ "folder", "the lyrics folder must be a full path" });
+        answer.problems.push_back({ "folder", "the lyrics folder must be a full path", ProblemReason::Folder, {} });
         return std::nullopt;
     }
     return path;
@@ -82,7 +82,8 @@ void from_folder(platform::LocalFiles& files, LocalQuery const& query, LocalAnsw
         return;
     auto names = files.list_folder(*folder, kMaxFolderEntries);
     if (!names) {
-        answer.problems.push_back({ "folder", "the lyrics folder cannot be read: " + names.error() });
+        answer.problems.push_back(
+            { "folder", "the lyrics folder cannot be read: " + names.error(), ProblemReason::Folder, {} });
         return;
     }
     for (auto const& want : wanted) {
@@ -93,7 +94,7 @@ void from_folder(platform::LocalFiles& files, LocalQuery const& query, LocalAnsw
             auto text = platform::read_small_file(files, *folder + "/" + name, kMaxLyricsBytes);
             auto found = text ? lyrics_from_text(*text) : std::unexpected(text.error());
             if (!found) {
-                answer.problems.push_back({ "folder", name + ": " + found.error() });
+                answer.problems.push_back({ "folder", name + ": " + found.error(), reason_of(found.error()), name });
                 continue;
             }
             answer.candidates.push_back({ "folder", name, name, std::move(*found) });
@@ -102,7 +103,48 @@ void from_folder(platform::LocalFiles& files, LocalQuery const& query, LocalAnsw
     }
 }
 
+bool has(std::string_view text, std::string_view part)
+{
+    return text.find(part) != std::string_view::npos;
+}
+
 } // namespace
+
+std::string_view to_string(ProblemReason reason)
+{
+    switch (reason) {
+    case ProblemReason::NotRegular:
+        return "notRegular";
+    case ProblemReason::LinkLoop:
+        return "linkLoop";
+    case ProblemReason::Permission:
+        return "permission";
+    case ProblemReason::TooLong:
+        return "tooLong";
+    case ProblemReason::NotSong:
+        return "notSong";
+    case ProblemReason::Unreadable:
+        return "unreadable";
+    case ProblemReason::Folder:
+        return "folder";
+    }
+    return "unreadable";
+}
+
+ProblemReason reason_of(std::string_view message)
+{
+    if (has(message, "not a regular file") || has(message, "a folder, not a file"))
+        return ProblemReason::NotRegular;
+    if (has(message, "symbolic links"))
+        return ProblemReason::LinkLoop;
+    if (has(message, "no permission"))
+        return ProblemReason::Permission;
+    if (has(message, " KiB") || has(message, " lines") || has(message, " entries") || has(message, "too large"))
+        return ProblemReason::TooLong;
+    if (has(message, "TagLib") || has(message, "tags"))
+        return ProblemReason::NotSong;
+    return ProblemReason::Unreadable;
+}
 
 LocalAnswer find_local_lyrics(platform::LocalFiles& files, LocalQuery const& query)
 {
@@ -130,6 +172,8 @@ Json to_json(LocalAnswer const& answer)
     for (auto const& problem : answer.problems) {
         Json out = Json::object();
         out["source"] = problem.source;
+        out["reason"] = to_string(problem.reason);
+        out["name"] = clean_utf8(problem.name);
         out["message"] = clean_utf8(problem.message);
         problems.push_back(std::move(out));
     }

@@ -6,6 +6,7 @@
 #include "platform/local_files.h"
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cantora::lyrics {
@@ -28,9 +29,19 @@ struct LocalCandidate {
     FoundLyrics lyrics;
 };
 
+// Why a file gave nothing, in the few kinds the document words for the person.
+enum class ProblemReason { NotRegular, LinkLoop, Permission, TooLong, NotSong, Unreadable, Folder };
+
+std::string_view to_string(ProblemReason reason);
+
+// The kind of one of this module's own failure texts (a file's, a tag's or the limits').
+ProblemReason reason_of(std::string_view message);
+
 struct LocalProblem {
     std::string source;
-    std::string message; // a sentence for the person, naming no more than the file's name
+    std::string message; // the whole reason in English, for logs and tests
+    ProblemReason reason { ProblemReason::Unreadable };
+    std::string name; // the file's name; empty for the lyrics folder itself
 };
 
 struct LocalAnswer {
@@ -40,7 +51,7 @@ struct LocalAnswer {
 
 LocalAnswer find_local_lyrics(platform::LocalFiles& files, LocalQuery const& query);
 
-// {candidates: [{source, id, name, kind: "synced"|"plain", text}], problems: [{source, message}]}
+// {candidates: [{source, id, name, kind: "synced"|"plain", text}], problems: [{source, reason, name, message}]}
 Json to_json(LocalAnswer const& answer);
 
 } // namespace cantora::lyrics

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace cantora;
@@ -960,6 +961,8 @@ TEST_F(AppFlow, AnotherPlayersOwnFilesSingAlongFromTheirTagsAndTheLyricsFolder)
     linux_tests::write_mp3(song);
     linux_tests::tag_mp3_sylt(
         song, { { 1000, "Own line one" }, { 20'000, "Own line two" }, { 90'000, "Own line three" } });
+    // A FIFO where the .lrc beside the song would be: left alone, and said so.
+    ASSERT_EQ(::mkfifo((music / "Local Song.lrc").c_str(), 0600), 0);
     std::filesystem::create_directory(music / "lyrics");
     linux_tests::write_file(
         music / "lyrics" / "band - folder song.LRC", "[00:01.00]Folder line one\n[00:30.00]Folder line two\n");
@@ -992,6 +995,19 @@ TEST_F(AppFlow, AnotherPlayersOwnFilesSingAlongFromTheirTagsAndTheLyricsFolder)
         return state["index"] == 1 && state["fill"].is_number() && state["fill"].get<double>() > 0;
     })) << m_app->script(kStageState).dump();
     screenshot("flow-own-music-song-file.png");
+
+    // "Wrong lyrics?" lists the song file's lyrics beside the library's (unreachable here), marked as shown.
+    click("//button[normalize-space()='Wrong lyrics?']");
+    auto local = m_app->wait_for("//*[@data-testid='local-candidates']//button[@data-source='file']");
+    ASSERT_TRUE(local) << local.error();
+    EXPECT_EQ(
+        attribute_of("//*[@data-testid='local-candidates']//button[@data-source='file']", "aria-current"), "true");
+    EXPECT_TRUE(text_of("//*[@data-testid='local-candidates']").contains("From the song file"))
+        << text_of("//*[@data-testid='local-candidates']");
+    EXPECT_EQ(text_of("//*[@data-testid='local-problem']"),
+        "Local Song.lrc isn’t an ordinary file, so Cantora leaves it alone.");
+    screenshot("flow-own-music-wrong-lyrics.png");
+    click(kBackdrop);
 
     // The lyrics folder, typed into the display panel, serves a song the player gives no file for.
     click(kDisplay);

@@ -25,6 +25,7 @@ struct Seen {
 struct Outcome {
     std::vector<Seen> candidates;
     std::vector<std::string> problems;
+    std::vector<std::string> reasons;
 };
 
 Outcome look(std::string const& url, std::optional<std::string> folder = std::string(), std::string artist = "Band",
@@ -35,8 +36,10 @@ Outcome look(std::string const& url, std::optional<std::string> folder = std::st
     Outcome out;
     for (auto& c : answer.candidates)
         out.candidates.push_back({ c.source, c.id, c.lyrics.kind, c.lyrics.text });
-    for (auto& p : answer.problems)
+    for (auto& p : answer.problems) {
         out.problems.push_back(p.source + ": " + p.message);
+        out.reasons.push_back(std::string(lyrics::to_string(p.reason)));
+    }
     return out;
 }
 
@@ -175,6 +178,7 @@ TEST(LocalLyricsFiles, HostileFilesEndInAClearOutcomeWithinTheLimits)
         std::function<std::filesystem::path(std::filesystem::path const&)> make; // answers the song's path
         std::optional<LyricsKind> found;                                         // tags or .lrc found
         char const* problem;                                                     // part of the problem text
+        char const* reason;                                                      // its kind, as the document words it
     };
     Case const cases[] = {
         { "a 50 MB tag that also holds lyrics",
@@ -185,7 +189,7 @@ TEST(LocalLyricsFiles, HostileFilesEndInAClearOutcomeWithinTheLimits)
                 tag_mp3_uslt(p, "[00:01.00]Still found\n");
                 return p;
             },
-            LyricsKind::Synced, nullptr },
+            LyricsKind::Synced, nullptr, nullptr },
         { "50 MB of lyrics in USLT",
             [](auto const& d) {
                 auto p = d / "big-lyrics.mp3";
@@ -193,7 +197,7 @@ TEST(LocalLyricsFiles, HostileFilesEndInAClearOutcomeWithinTheLimits)
                 tag_mp3_uslt(p, "[00:01.00]" + std::string(50u << 20, 'a'));
                 return p;
             },
-            std::nullopt, "larger than 256 KiB" },
+            std::nullopt, "larger than 256 KiB", "tooLong" },
         { "a SYLT frame of a million entries",
             [](auto const& d) {
                 auto p = d / "million.mp3";
@@ -204,7 +208,7 @@ TEST(LocalLyricsFiles, HostileFilesEndInAClearOutcomeWithinTheLimits)
                 tag_mp3_sylt(p, entries);
                 return p;
             },
-            std::nullopt, "entries" },
+            std::nullopt, "entries", "tooLong" },
         { "broken ID3v2 frames",
             [](auto const& d) {
                 auto p = d / "broken.mp3";
@@ -214,7 +218,7 @@ TEST(LocalLyricsFiles, HostileFilesEndInAClearOutcomeWithinTheLimits)
                 std::ofstream(p, std::ios::app | std::ios::binary) << std::string(417 * 4, '\0');
                 return p;
             },
-            std::nullopt, nullptr },
+            std::nullopt, nullptr, nullptr },
         { "random bytes named .mp3",
             [](auto const& d) {
                 auto p = d / "noise.mp3";
@@ -224,14 +228,14 @@ TEST(LocalLyricsFiles, HostileFilesEndInAClearOutcomeWithinTheLimits)
                 write_file(p, noise);
                 return p;
             },
-            std::nullopt, nullptr },
+            std::nullopt, nullptr, nullptr },
         { "a FIFO where the song should be",
             [](auto const& d) {
                 auto p = d / "fifo.mp3";
                 ::mkfifo(p.c_str(), 0600);
                 return p;
             },
-            std::nullopt, "fifo.mp3: not a regular file" },
+            std::nullopt, "fifo.mp3: not a regular file", "notRegular" },
         { "a symbolic link loop",
             [](auto const& d) {
                 auto p = d / "loop.mp3";
@@ -239,21 +243,21 @@ TEST(LocalLyricsFiles, HostileFilesEndInAClearOutcomeWithinTheLimits)
                 std::filesystem::create_symlink(p, d / "loop2.mp3");
                 return p;
             },
-            std::nullopt, "loop.mp3: too many symbolic links" },
+            std::nullopt, "loop.mp3: too many symbolic links", "linkLoop" },
         { "a folder where the song should be",
             [](auto const& d) {
                 auto p = d / "folder.mp3";
                 std::filesystem::create_directory(p);
                 return p;
             },
-            std::nullopt, "folder.mp3: a folder, not a file" },
+            std::nullopt, "folder.mp3: a folder, not a file", "notRegular" },
         { "a device behind a symbolic link",
             [](auto const& d) {
                 auto p = d / "null.mp3";
                 std::filesystem::create_symlink("/dev/zero", p);
                 return p;
             },
-            std::nullopt, "null.mp3: not a regular file" },
+            std::nullopt, "null.mp3: not a regular file", "notRegular" },
         { "a FIFO where the .lrc should be",
             [](auto const& d) {
                 auto p = d / "fifo-lrc.mp3";
@@ -261,7 +265,7 @@ TEST(LocalLyricsFiles, HostileFilesEndInAClearOutcomeWithinTheLimits)
                 ::mkfifo((d / "fifo-lrc.lrc").c_str(), 0600);
                 return p;
             },
-            std::nullopt, "fifo-lrc.lrc: not a regular file" },
+            std::nullopt, "fifo-lrc.lrc: not a regular file", "notRegular" },
         { "an .lrc above the size limit",
             [](auto const& d) {
                 auto p = d / "huge-lrc.mp3";
@@ -269,7 +273,7 @@ TEST(LocalLyricsFiles, HostileFilesEndInAClearOutcomeWithinTheLimits)
                 write_file(d / "huge-lrc.lrc", "[00:01.00]" + std::string(lyrics::kMaxLyricsBytes, 'a'));
                 return p;
             },
-            std::nullopt, "huge-lrc.lrc: the file is larger than 256 KiB" },
+            std::nullopt, "huge-lrc.lrc: the file is larger than 256 KiB", "tooLong" },
         { "an .lrc above the line limit",
             [](auto const& d) {
                 auto p = d / "long-lrc.mp3";
@@ -277,7 +281,7 @@ TEST(LocalLyricsFiles, HostileFilesEndInAClearOutcomeWithinTheLimits)
                 write_file(d / "long-lrc.lrc", std::string(lyrics::kMaxLyricsLines + 5, '\n') + "[00:01.00]a\n");
                 return p;
             },
-            std::nullopt, "long-lrc.lrc: the lyrics have more than 2000 lines" },
+            std::nullopt, "long-lrc.lrc: the lyrics have more than 2000 lines", "tooLong" },
     };
     for (auto const& c : cases) {
         auto path = c.make(dir.path());
@@ -292,6 +296,7 @@ TEST(LocalLyricsFiles, HostileFilesEndInAClearOutcomeWithinTheLimits)
         if (c.problem) {
             ASSERT_EQ(seen.problems.size(), 1u) << c.what << "\n" << joined(seen.problems);
             EXPECT_NE(seen.problems[0].find(c.problem), std::string::npos) << c.what << ": " << seen.problems[0];
+            EXPECT_EQ(seen.reasons[0], c.reason) << c.what;
         }
     }
 }

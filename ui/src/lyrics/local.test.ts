@@ -12,7 +12,10 @@ describe('parseLocalAnswer', () => {
           { source: 'file', id: 'lrc', name: 'song.lrc', kind: 'synced', text: '[00:01.00]Beside\n' },
           { source: 'folder', id: 'Band - Song.lrc', name: 'Band - Song.lrc', kind: 'plain', text: 'Plain words' },
         ],
-        problems: [{ source: 'file', message: 'song.mp3: not a regular file' }],
+        problems: [
+          { source: 'file', reason: 'notRegular', name: 'song.mp3', message: 'song.mp3: not a regular file' },
+          { source: 'folder', reason: 'something new', message: 'the lyrics folder cannot be read' },
+        ],
       },
       track,
     );
@@ -22,7 +25,10 @@ describe('parseLocalAnswer', () => {
       ['folder', 'Band - Song.lrc', 'folder', 'plain', 'Plain words'],
     ]);
     expect(parsed.candidates[0]).toMatchObject({ title: 'Song', details: ['Band', 'song.mp3'], result: { origin: 'file' } });
-    expect(parsed.problems).toEqual([{ source: 'file', message: 'song.mp3: not a regular file' }]);
+    expect(parsed.problems).toEqual([
+      { source: 'file', reason: 'notRegular', name: 'song.mp3', message: 'song.mp3: not a regular file' },
+      { source: 'folder', reason: 'unreadable', name: '', message: 'the lyrics folder cannot be read' },
+    ]);
   });
 
   it.each<[string, unknown]>([

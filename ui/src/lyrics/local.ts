@@ -12,9 +12,17 @@ export interface LocalCandidate extends LyricsCandidate {
   origin: Exclude<PlainOrigin, 'lrclib'>;
 }
 
+/** The kinds of problem the host words for a local file. */
+export const LOCAL_PROBLEM_REASONS = ['notRegular', 'linkLoop', 'permission', 'tooLong', 'notSong', 'unreadable', 'folder'] as const;
+export type LocalProblemReason = (typeof LOCAL_PROBLEM_REASONS)[number];
+
 /** Why a local source gave nothing (an unreadable file, a refused tag); for the person, never a failure. */
 export interface LocalProblem {
   source: 'file' | 'folder';
+  reason: LocalProblemReason;
+  /** The file's name; empty for the lyrics folder itself. */
+  name: string;
+  /** The host's own wording, in English. */
   message: string;
 }
 
@@ -56,7 +64,9 @@ export function parseLocalAnswer(answer: unknown, track: Pick<NowPlayingTrack, '
   for (const item of Array.isArray(a.problems) ? a.problems : []) {
     if (typeof item !== 'object' || item === null) continue;
     const p = item as Record<string, unknown>;
-    if ((p.source === 'file' || p.source === 'folder') && typeof p.message === 'string') problems.push({ source: p.source, message: p.message });
+    if ((p.source !== 'file' && p.source !== 'folder') || typeof p.message !== 'string') continue;
+    const reason = (LOCAL_PROBLEM_REASONS as readonly unknown[]).includes(p.reason) ? (p.reason as LocalProblemReason) : 'unreadable';
+    problems.push({ source: p.source, reason, name: typeof p.name === 'string' ? p.name : '', message: p.message });
   }
   return { candidates, problems };
 }

@@ -28,6 +28,7 @@ export function LyricsPanel({ onClose }: { onClose: () => void }) {
   const shown = useLyricsStore((s) => s.shown);
   const pinned = useLyricsStore((s) => s.pinned);
   const local = useLyricsStore((s) => s.local);
+  const problems = useLyricsStore((s) => s.localProblems);
   const text = useCandidates((s) => s.text);
   const field = useCandidates((s) => s.field);
   const found = useCandidates((s) => s.found);
@@ -118,6 +119,12 @@ export function LyricsPanel({ onClose }: { onClose: () => void }) {
           {own.map(item)}
         </ul>
       )}
+      {text.trim() === '' &&
+        problems.map((problem, i) => (
+          <p key={i} className="panel-hint local-problem" data-testid="local-problem">
+            {t(`local.${problem.reason}`, { name: problem.name })}
+          </p>
+        ))}
       {status !== null ? (
         <p className={list.status === 'error' ? 'panel-hint candidate-status failed' : 'panel-hint candidate-status'} role="status" data-testid="candidate-status">
           {status}

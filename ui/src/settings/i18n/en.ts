@@ -178,6 +178,13 @@ export const en = {
   'wrong.same': 'Same length',
   'wrong.album': 'Album',
   'wrong.pinFailed': 'The lyrics you chose couldn’t be loaded, so the automatic match is shown. Your choice stays for next time.',
+  'local.notRegular': '{name} isn’t an ordinary file, so Cantora leaves it alone.',
+  'local.linkLoop': '{name} is a loop of links, so Cantora can’t open it.',
+  'local.permission': 'Cantora isn’t allowed to read {name}.',
+  'local.tooLong': 'The lyrics in {name} are too long to use.',
+  'local.notSong': 'Cantora can’t read the tags of {name}.',
+  'local.unreadable': 'Cantora couldn’t read {name}.',
+  'local.folder': 'Cantora can’t read your lyrics folder. Check it under “Display”.',
 
   'import.remove': 'Remove import',
   'import.removeTitle': 'Go back to the LRCLIB lyrics',

@@ -180,6 +180,13 @@ export const es: Catalogue = {
   'wrong.same': 'Misma duración',
   'wrong.album': 'Álbum',
   'wrong.pinFailed': 'No se pudo cargar la letra que elegiste, así que se muestra la coincidencia automática. Tu elección se mantiene para la próxima vez.',
+  'local.notRegular': '{name} no es un archivo normal, así que Cantora no lo toca.',
+  'local.linkLoop': '{name} es un bucle de enlaces, así que Cantora no puede abrirlo.',
+  'local.permission': 'Cantora no tiene permiso para leer {name}.',
+  'local.tooLong': 'La letra de {name} es demasiado larga para usarla.',
+  'local.notSong': 'Cantora no puede leer las etiquetas de {name}.',
+  'local.unreadable': 'Cantora no pudo leer {name}.',
+  'local.folder': 'Cantora no puede leer tu carpeta de letras. Revísala en «Visualización».',
 
   'import.remove': 'Quitar importación',
   'import.removeTitle': 'Volver a la letra de LRCLIB',

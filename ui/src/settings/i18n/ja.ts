@@ -180,6 +180,13 @@ export const ja: Catalogue = {
   'wrong.same': '同じ長さ',
   'wrong.album': 'アルバム',
   'wrong.pinFailed': '選んだ歌詞を読み込めなかったため、自動で選ばれた歌詞を表示しています。選択は次回も試します。',
+  'local.notRegular': '{name} は通常のファイルではないため、Cantora は使いません。',
+  'local.linkLoop': '{name} はリンクがループしているため開けません。',
+  'local.permission': '{name} を読む権限がありません。',
+  'local.tooLong': '{name} の歌詞は長すぎて使えません。',
+  'local.notSong': '{name} のタグを読み取れません。',
+  'local.unreadable': '{name} を読み取れませんでした。',
+  'local.folder': '歌詞フォルダーを読み取れません。「表示」で確認してください。',
 
   'import.remove': '読み込みを解除',
   'import.removeTitle': 'LRCLIB の歌詞に戻す',

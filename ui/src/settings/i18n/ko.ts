@@ -180,6 +180,13 @@ export const ko: Catalogue = {
   'wrong.same': '길이 같음',
   'wrong.album': '앨범',
   'wrong.pinFailed': '선택한 가사를 불러오지 못해 자동 선택 가사를 보여 줍니다. 선택은 다음에도 유지됩니다.',
+  'local.notRegular': '{name}은(는) 일반 파일이 아니어서 Cantora가 건드리지 않습니다.',
+  'local.linkLoop': '{name}은(는) 링크가 순환하고 있어 열 수 없습니다.',
+  'local.permission': '{name}을(를) 읽을 권한이 없습니다.',
+  'local.tooLong': '{name}의 가사가 너무 길어서 쓸 수 없습니다.',
+  'local.notSong': '{name}의 태그를 읽을 수 없습니다.',
+  'local.unreadable': '{name}을(를) 읽지 못했습니다.',
+  'local.folder': '가사 폴더를 읽을 수 없습니다. ‘화면’에서 확인해 주세요.',
 
   'import.remove': '가져온 가사 제거',
   'import.removeTitle': 'LRCLIB 가사로 돌아가기',

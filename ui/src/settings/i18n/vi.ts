@@ -180,6 +180,13 @@ export const vi: Catalogue = {
   'wrong.same': 'Cùng độ dài',
   'wrong.album': 'Album',
   'wrong.pinFailed': 'Không tải được lời bạn đã chọn nên đang hiển thị kết quả tự động. Lựa chọn của bạn vẫn được giữ cho lần sau.',
+  'local.notRegular': '{name} không phải tệp thường nên Cantora không đụng đến.',
+  'local.linkLoop': '{name} là một vòng liên kết nên Cantora không mở được.',
+  'local.permission': 'Cantora không có quyền đọc {name}.',
+  'local.tooLong': 'Lời trong {name} quá dài để dùng.',
+  'local.notSong': 'Cantora không đọc được thẻ của {name}.',
+  'local.unreadable': 'Cantora không đọc được {name}.',
+  'local.folder': 'Cantora không đọc được thư mục lời bài hát của bạn. Hãy kiểm tra trong “Hiển thị”.',
 
   'import.remove': 'Bỏ lời đã nhập',
   'import.removeTitle': 'Quay lại lời từ LRCLIB',

@@ -180,6 +180,13 @@ export const zhCN: Catalogue = {
   'wrong.same': '时长相同',
   'wrong.album': '专辑',
   'wrong.pinFailed': '无法加载你选择的歌词，现显示自动匹配的歌词。下次仍会尝试你的选择。',
+  'local.notRegular': '{name} 不是普通文件，Cantora 不会使用它。',
+  'local.linkLoop': '{name} 是循环链接，Cantora 无法打开。',
+  'local.permission': 'Cantora 没有读取 {name} 的权限。',
+  'local.tooLong': '{name} 里的歌词太长，无法使用。',
+  'local.notSong': 'Cantora 无法读取 {name} 的标签。',
+  'local.unreadable': 'Cantora 无法读取 {name}。',
+  'local.folder': 'Cantora 无法读取你的歌词文件夹，请在“显示”中检查。',
 
   'import.remove': '移除导入',
   'import.removeTitle': '改回使用 LRCLIB 的歌词',

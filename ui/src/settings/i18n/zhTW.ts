@@ -180,6 +180,13 @@ export const zhTW: Catalogue = {
   'wrong.same': '長度相同',
   'wrong.album': '專輯',
   'wrong.pinFailed': '無法載入你選擇的歌詞，現顯示自動配對的歌詞。下次仍會嘗試你的選擇。',
+  'local.notRegular': '{name} 不是一般檔案，Cantora 不會使用它。',
+  'local.linkLoop': '{name} 是循環連結，Cantora 無法開啟。',
+  'local.permission': 'Cantora 沒有讀取 {name} 的權限。',
+  'local.tooLong': '{name} 裡的歌詞太長，無法使用。',
+  'local.notSong': 'Cantora 無法讀取 {name} 的標籤。',
+  'local.unreadable': 'Cantora 無法讀取 {name}。',
+  'local.folder': 'Cantora 無法讀取你的歌詞資料夾，請在「顯示」中檢查。',
 
   'import.remove': '移除匯入',
   'import.removeTitle': '改回使用 LRCLIB 的歌詞',
