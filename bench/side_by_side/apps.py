@@ -187,12 +187,14 @@ localStorage.setItem('cantora.lyrics.v1', JSON.stringify(cache));
         """The desktop lyrics' fill, smooth or one step per word, by its toolbar's "by word" button. False when
         the overlay has no such button."""
         self.in_window("overlay")
-        return bool(self.driver.execute("""
+        # The toolbar is drawn while a pointer moves over the box, a moment after the movement.
+        self.driver.execute("document.querySelector('.ov-box')?.dispatchEvent(new MouseEvent('mousemove', { bubbles: true }));")
+        return wait_until(lambda: bool(self.driver.execute("""
 const button = document.querySelector("[data-testid='overlay-byWord']");
 if (!button) return false;
 if ((button.getAttribute('aria-pressed') === 'true') !== arguments[0]) button.click();
 return true;
-""", by_word))
+""", by_word)), 3)
 
     def start_line_log(self):
         """Keeps the time the stage's document marks a new current line (before it is painted)."""

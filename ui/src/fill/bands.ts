@@ -21,7 +21,13 @@ export interface FillBands {
   remove(): void;
 }
 
-/** A visual row's band, in whole device pixels, and its two layers. */
+/**
+ * How the bands are cut: one pair per visual row (fewest layers: a composited view moves them for free), or one
+ * pair per part on a row (a view that paints without compositing repaints only the part whose edge moves).
+ */
+export type BandSplit = 'row' | 'part';
+
+/** A band's span, in whole device pixels, and its two layers. */
 interface BandRow {
   left: number;
   width: number;
@@ -44,7 +50,7 @@ const BAND_PAD_EM = 0.6;
  * transparent while the layers lie over it (its marks and hover still draw). Bands and moves are whole device
  * pixels, so the two copies never drift apart from the text under them.
  */
-export function layBands(source: HTMLElement, layers: HTMLElement, ratio: number): FillBands {
+export function layBands(source: HTMLElement, layers: HTMLElement, ratio: number, split: BandSplit = 'row'): FillBands {
   const partEls = Array.from(source.querySelectorAll<HTMLElement>('[data-seg]'));
   const fragments: Fragment[] = [];
   // Row extents in CSS pixels (text and readings), in reading order.
@@ -89,9 +95,24 @@ export function layBands(source: HTMLElement, layers: HTMLElement, ratio: number
   copy.removeAttribute('data-testid');
   Object.assign(copy.style, { position: 'absolute', margin: '0', boxSizing: 'border-box', width: `${at.width}px`, height: `${at.height}px` });
 
-  const bandRows: BandRow[] = rows.map((row, i) => {
-    const top = Math.floor((i === 0 ? Math.min(at.top, row.top) - pad : (rows[i - 1].bottom + row.top) / 2) * ratio);
-    const bottom = Math.ceil((i === rows.length - 1 ? Math.max(at.bottom, row.bottom) + pad : (row.bottom + rows[i + 1].top) / 2) * ratio);
+  // Vertical bands per visual row, meeting half way between rows.
+  const rowBands = rows.map((row, i) => ({
+    top: Math.floor((i === 0 ? Math.min(at.top, row.top) - pad : (rows[i - 1].bottom + row.top) / 2) * ratio),
+    bottom: Math.ceil((i === rows.length - 1 ? Math.max(at.bottom, row.bottom) + pad : (row.bottom + rows[i + 1].top) / 2) * ratio),
+  }));
+  // The cells the bands cover: whole rows, or each part's piece up to the next piece on its row.
+  const cells =
+    split === 'row'
+      ? rows.map((_, row) => ({ row, from: left, to: right }))
+      : fragments.map((f, i) => ({
+          row: f.row,
+          from: fragments[i - 1]?.row === f.row ? Math.floor(f.x) : left,
+          to: fragments[i + 1]?.row === f.row ? Math.floor(fragments[i + 1].x) : right,
+        }));
+  const cellFragments = split === 'row' ? fragments : fragments.map((f, i) => ({ ...f, row: i }));
+
+  const bandRows: BandRow[] = cells.map(({ row, from: left, to: right }) => {
+    const { top, bottom } = rowBands[row];
     const band = (kind: 'sung' | 'unsung') => {
       const outer = document.createElement('div');
       outer.className = `fill-band fill-${kind}`;
@@ -134,7 +155,7 @@ export function layBands(source: HTMLElement, layers: HTMLElement, ratio: number
   return {
     parts,
     draw(fills) {
-      const edges = rowEdges(fragments, fills, bandRows.length);
+      const edges = rowEdges(cellFragments, fills, bandRows.length);
       bandRows.forEach((row, i) => drawRow(row, edges[i]));
     },
     shown() {

@@ -1,13 +1,14 @@
 import { FRAME_MS } from '../bridge';
 import { CURRENT_LINE_LEAD, findCurrentLine, nextFillChange, partFill, type TimedLine, type TimedSegment } from '../lyrics';
 import type { FillDrawer, FillEngine, FillWait } from './engine';
-import { layBands, type FillBands, type BandPart } from './bands';
+import { layBands, type BandPart, type BandSplit, type FillBands } from './bands';
 
 /**
- * A line changes on the frame nearest its moment, not on the first one after it: what a frame draws is seen
- * about then, and asking half a frame early centres the error on zero.
+ * A line (or a word step) is drawn this long before its moment: what a frame draws reaches the screen about a
+ * frame later (15 ms measured on software GL from the document's change to the screen's), and asking half a
+ * frame earlier still puts the change on the frame nearest its moment rather than the first one after it.
  */
-export const LINE_CHANGE_LEAD = FRAME_MS / 2 / 1000;
+export const LINE_CHANGE_LEAD = (FRAME_MS + FRAME_MS / 2) / 1000;
 
 /** How a line fills: smoothly, or one step per word at each word's own time. */
 export type FillStyle = 'smooth' | 'word';
@@ -27,6 +28,8 @@ export interface LineFillOptions {
   /** The current line's text and layer host as drawn now, or null when it is not drawn. */
   target: (index: number) => LineTarget | null;
   fillStyle?: () => FillStyle;
+  /** How the fill bands are cut (see bands.ts): per visual row unless told. */
+  bandSplit?: BandSplit;
   /** Device pixels per CSS pixel. */
   pixelRatio?: () => number;
 }
@@ -69,7 +72,7 @@ export function startLineFill(engine: FillEngine, options: LineFillOptions): Lin
     bands = null;
     stale = false;
     const target = current >= 0 ? options.target(current) : null;
-    if (target) bands = layBands(target.source, target.layers, pixelRatio());
+    if (target) bands = layBands(target.source, target.layers, pixelRatio(), options.bandSplit);
   };
 
   const draw = (): FillWait => {

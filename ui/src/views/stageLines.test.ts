@@ -124,9 +124,9 @@ describe('the stage lines', () => {
   });
 
   it.each([
-    { t: 7.84, current: false },
-    // within half a frame of 0.15 s before the start: drawn in this frame, the one nearest the moment
-    { t: 7.843, current: true },
+    { t: 7.82, current: false },
+    // a frame and a half before 0.15 s before the start: drawn now, seen on the frame nearest the moment
+    { t: 7.827, current: true },
     { t: 7.86, current: true },
   ])('at $t s line 1 (starting at 8 s) is current: $current', ({ t, current }) => {
     const { clock, lineEls } = setUp();
@@ -166,14 +166,14 @@ describe('the stage lines', () => {
   it('between lines and before the first line it sleeps until the next line is due, without frames', () => {
     const { frames, clock, lineEls } = setUp({ partWidth: 100 });
     clock(1);
-    // Line 0 is due half a frame before 2 − 0.15 s: one timer, no frame.
+    // Line 0 is due a frame and a half before 2 − 0.15 s: one timer, no frame.
     expect(frames.frames.size).toBe(0);
-    expect([...frames.timers.values()].map((t) => Math.round(t.ms))).toEqual([842]);
+    expect([...frames.timers.values()].map((t) => Math.round(t.ms))).toEqual([826]);
 
     clock(5); // line 0 is full, line 1 due at 7.85 s
     expect(lineEls[0].classList.contains('current')).toBe(true);
     expect(frames.frames.size).toBe(0);
-    expect([...frames.timers.values()].map((t) => Math.round(t.ms))).toEqual([2842]);
+    expect([...frames.timers.values()].map((t) => Math.round(t.ms))).toEqual([2826]);
   });
 
   it('a paused clock draws once per change and requests no frames; playing again follows the fill', () => {
@@ -200,7 +200,7 @@ describe('the stage lines', () => {
     // bands from −10 to 210 (0.6 em of room): the first word's right edge at 100 uncovers half
     expect(sung()).toBe(0.5);
     expect(frames.frames.size).toBe(0);
-    expect([...frames.timers.values()].map((t) => Math.round(t.ms))).toEqual([492]);
+    expect([...frames.timers.values()].map((t) => Math.round(t.ms))).toEqual([476]);
     clock(3);
     expect(sung()).toBe(1);
   });
@@ -259,6 +259,23 @@ describe('the line change drawn in script (software rendering)', () => {
     expect(offsets.length).toBeGreaterThan(5);
     expect(lineEls[0].style.opacity).toBe('');
     expect(frames.frames.size + frames.timers.size).toBe(0);
+  });
+});
+
+describe('the fill bands cut per part (software rendering)', () => {
+  it('give each part its own pair, and a moving edge moves only the bands of the part that fills', () => {
+    const { clock, layers, sung } = setUp({ partWidth: 100, scriptedMotion: true });
+    clock(3.2);
+    const bands = () => [...layers.querySelectorAll<HTMLElement>('.fill-sung')];
+    // Part "a" (x 0–100) is full, part "b" (100–200) a fifth filled.
+    expect(bands().map((b) => [b.style.left, b.style.width])).toEqual([['-10px', '110px'], ['100px', '110px']]);
+    const first = bands()[0].style.transform;
+    const second = bands()[1].style.transform;
+    const before = sung();
+    clock(3.5);
+    expect(bands()[0].style.transform).toBe(first);
+    expect(bands()[1].style.transform).not.toBe(second);
+    expect(sung()).toBeGreaterThan(before);
   });
 });
 
