@@ -56,7 +56,8 @@ export function layBands(source: HTMLElement, layers: HTMLElement, ratio: number
   // Row extents in CSS pixels (text and readings), in reading order.
   const rows: { top: number; bottom: number; mid: number }[] = [];
   const parts: BandPart[] = partEls.map((el, index) => {
-    const rects = Array.from(el.getClientRects()).filter((r) => r.width > 0);
+    // A reading's ruby never wraps: its box is its one piece (its own rects may list base and reading apart).
+    const rects = (el.tagName === 'RUBY' ? [el.getBoundingClientRect()] : Array.from(el.getClientRects())).filter((r) => r.width > 0);
     const readings = Array.from(el.querySelectorAll('rt')).flatMap((rt) => Array.from(rt.getClientRects()));
     const total = rects.reduce((sum, r) => sum + r.width, 0);
     let before = 0;
@@ -106,8 +107,8 @@ export function layBands(source: HTMLElement, layers: HTMLElement, ratio: number
       ? rows.map((_, row) => ({ row, from: left, to: right }))
       : fragments.map((f, i) => ({
           row: f.row,
-          from: fragments[i - 1]?.row === f.row ? Math.floor(f.x) : left,
-          to: fragments[i + 1]?.row === f.row ? Math.floor(fragments[i + 1].x) : right,
+          from: fragments[i - 1]?.row === f.row ? Math.max(left, Math.floor(f.x)) : left,
+          to: fragments[i + 1]?.row === f.row ? Math.max(Math.floor(f.x), Math.floor(fragments[i + 1].x)) : right,
         }));
   const cellFragments = split === 'row' ? fragments : fragments.map((f, i) => ({ ...f, row: i }));
 
