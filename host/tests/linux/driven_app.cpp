@@ -76,7 +76,8 @@ std::expected<std::string, std::string> make_temp_dir(std::string const& prefix)
     return pattern;
 }
 
-pid_t spawn_group(std::vector<std::string> args, std::vector<std::string> env, std::string const& output)
+pid_t spawn_group(
+    std::vector<std::string> args, std::vector<std::string> env, std::string const& output, std::string const& errors)
 {
     std::vector<char*> argv;
     for (auto& arg : args)
@@ -95,6 +96,8 @@ pid_t spawn_group(std::vector<std::string> args, std::vector<std::string> env, s
     posix_spawn_file_actions_init(&actions);
     if (!output.empty())
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!errors.empty())
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     pid_t pid = 0;
     int failed = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -157,9 +160,15 @@ std::expected<void, std::string> DrivenApp::launch()
             { "XDG_CONFIG_HOME", m_home + "/config" } };
     if (!m_inspector.empty()) {
         folders["WEBKIT_INSPECTOR_SERVER"] = m_inspector;
+        if (m_errors.empty()) {
+            auto dir = make_temp_dir("cantora-stderr-");
+            if (!dir)
+                return std::unexpected(dir.error());
+            m_errors = *dir + "/stderr.log";
+        }
         std::vector<std::string> argv { m_executable, "--automation" };
         argv.insert(argv.end(), m_arguments.begin(), m_arguments.end());
-        m_app = spawn_group(argv, environment_with(folders));
+        m_app = spawn_group(argv, environment_with(folders), "", m_errors);
         if (m_app < 0)
             return std::unexpected(std::string("the app could not be started"));
         return attach();
@@ -217,6 +226,34 @@ std::expected<void, std::string> DrivenApp::restart()
 {
     quit();
     return launch();
+}
+
+std::expected<int, std::string> DrivenApp::wait_for_end(std::chrono::seconds limit)
+{
+    if (m_app <= 0)
+        return std::unexpected(std::string("only an app the test started can be waited for"));
+    int status = -1;
+    if (!wait_until([&] { return waitpid(m_app, &status, WNOHANG) == m_app; }, limit))
+        return std::unexpected(std::string("the app did not end"));
+    // Its web and network processes end with it; the group's leader is gone.
+    end_group(m_app);
+    m_app = -1;
+    if (!WIFEXITED(status))
+        return std::unexpected("the app ended by signal " + std::to_string(WTERMSIG(status)));
+    return WEXITSTATUS(status);
+}
+
+std::expected<void, std::string> DrivenApp::start_again()
+{
+    m_client.reset();
+    m_handles.clear();
+    return launch();
+}
+
+std::string DrivenApp::standard_error() const
+{
+    std::ifstream in(m_errors);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::vector<pid_t> DrivenApp::web_processes() const
@@ -278,6 +315,8 @@ DrivenApp::~DrivenApp()
     quit();
     if (!m_home.empty())
         std::filesystem::remove_all(m_home);
+    if (!m_errors.empty())
+        std::filesystem::remove_all(std::filesystem::path(m_errors).parent_path());
 }
 
 std::expected<void, std::string> DrivenApp::in_window(std::string const& label)

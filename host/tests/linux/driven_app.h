@@ -28,9 +28,10 @@ std::vector<std::string> environment_with(std::map<std::string, std::string> con
 // A new folder under the system's temporary folder, named `prefix` plus a unique suffix.
 std::expected<std::string, std::string> make_temp_dir(std::string const& prefix);
 
-// Starts `args` in a process group of its own with `env`; standard output goes to `output` when given.
-// Returns -1 when it cannot be started.
-pid_t spawn_group(std::vector<std::string> args, std::vector<std::string> env, std::string const& output = "");
+// Starts `args` in a process group of its own with `env`; standard output goes to `output` and standard error
+// is added to the end of `errors` when given. Returns -1 when it cannot be started.
+pid_t spawn_group(std::vector<std::string> args, std::vector<std::string> env, std::string const& output = "",
+    std::string const& errors = "");
 
 // Ends a process group started by spawn_group and waits until none of it is left.
 void end_group(pid_t leader);
@@ -57,6 +58,16 @@ public:
     ~DrivenApp();
     // Quits the app and starts it again for the same user: same folders, same keyring.
     std::expected<void, std::string> restart();
+    // Profile::new_user only: the user's data folder (XDG_DATA_HOME).
+    std::string data_dir() const { return m_home.empty() ? std::string() : m_home + "/data"; }
+    // Launch::by_test only: the app's process, for ending it as a desktop would.
+    pid_t process() const { return m_app; }
+    // Launch::by_test only: waits until the app has ended by itself and answers its exit status.
+    std::expected<int, std::string> wait_for_end(std::chrono::seconds limit = std::chrono::seconds(30));
+    // Starts the app again for the same user after it has ended.
+    std::expected<void, std::string> start_again();
+    // Launch::by_test only: what the app (every start of it) wrote to standard error so far.
+    std::string standard_error() const;
     DrivenApp(DrivenApp const&) = delete;
     DrivenApp& operator=(DrivenApp const&) = delete;
 
@@ -91,6 +102,7 @@ private:
     pid_t m_driver { -1 };
     pid_t m_app { -1 };      // Launch::by_test only
     std::string m_inspector; // its remote-inspector address
+    std::string m_errors;    // Launch::by_test: the file its standard error goes to
     std::string m_home;      // empty for the session's own user
     std::unique_ptr<testing::WebDriverClient> m_client;
     std::map<std::string, std::string> m_handles; // label -> window handle

@@ -124,6 +124,23 @@ std::optional<X11Window> find_window_by_role(std::string const& role)
     return out;
 }
 
+bool request_close(X11Window const& window)
+{
+    std::unique_ptr<Display, DisplayClose> display(XOpenDisplay(nullptr));
+    if (!display)
+        return false;
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window.id;
+    event.xclient.message_type = XInternAtom(display.get(), "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display.get(), "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    bool sent = XSendEvent(display.get(), window.id, False, NoEventMask, &event) != 0;
+    XSync(display.get(), False);
+    return sent;
+}
+
 bool on_all_workspaces(X11Window const& window)
 {
     return has_state(window, "_NET_WM_STATE_STICKY") || window.desktop == 0xFFFFFFFFL;

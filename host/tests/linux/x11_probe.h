@@ -27,4 +27,7 @@ std::optional<X11Window> find_window_by_role(std::string const& role);
 
 bool has_state(X11Window const& window, std::string const& atom);
 
+// Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW).
+bool request_close(X11Window const& window);
+
 } // namespace cantora::app_tests

@@ -1,19 +1,19 @@
 #include "platform/linux/gtk_host.h"
 #include "app/application.h"
 #include "platform/linux/archive_installer.h"
-#include "platform/linux/installation_kind.h"
-#include "platform/linux/xdg_autostart.h"
 #include "platform/linux/backends.h"
 #include "platform/linux/gdk_monitors.h"
 #include "platform/linux/gio_opener.h"
 #include "platform/linux/glib_executor.h"
 #include "platform/linux/glib_handles.h"
 #include "platform/linux/gtk_web_engine.h"
+#include "platform/linux/installation_kind.h"
 #include "platform/linux/posix_device_identity.h"
 #include "platform/linux/posix_local_files.h"
 #include "platform/linux/system_clock.h"
 #include "platform/linux/web_memory_policy.h"
 #include "platform/linux/web_rendering_policy.h"
+#include "platform/linux/xdg_autostart.h"
 #include "shared_facts.h"
 #include <cerrno>
 #include <csignal>
@@ -30,6 +30,9 @@ namespace cantora::platform::linux_backend {
 
 namespace {
 
+// How long the end may wait for WebKit to write local storage; it usually takes a few milliseconds.
+constexpr std::chrono::milliseconds kStorageLimit { 3000 };
+
 // The Linux shell: the platform services, the GtkApplication and the shared web context around the
 // Application, which holds every policy. Lives for the whole event loop on its thread.
 struct Shell {
@@ -38,6 +41,7 @@ struct Shell {
     ObjectPtr<GtkApplication> gtk_app;
     int exit_status { 0 };
     bool restart { false };
+    ObjectPtr<GDBusConnection> bus; // the session bus connection holding the single-instance name
 
     // Media-session reads and transport calls end within their D-Bus limits; requests may take longer.
     GlibExecutor executor { 3, 6 };
@@ -121,6 +125,8 @@ int run_gtk_host(AppConfig const& config, std::vector<std::string> args, HostOpt
     }
     connect_owned<void(GApplication*)>(shell.gtk_app.get(), "startup", [&shell](GApplication* app) {
         g_application_hold(app); // windows hide, they never close: only an exit request ends the loop
+        // Kept now: once the loop has ended the application is no longer registered and has no connection to give.
+        shell.bus = ref_object(g_application_get_dbus_connection(app));
         // A session that ends sends SIGTERM: quit as the tray's quit item does, so the tray cleans up after itself.
         for (int signal : { SIGTERM, SIGINT, SIGHUP })
             g_unix_signal_add(
@@ -147,14 +153,17 @@ int run_gtk_host(AppConfig const& config, std::vector<std::string> args, HostOpt
         argv.push_back(arg.data());
     argv.push_back(nullptr);
     int status = g_application_run(G_APPLICATION(shell.gtk_app.get()), int(args.size()), argv.data());
+    // Every way out ends the loop first (the tray's quit item, a signal, the update's restart): what the
+    // documents stored just before must reach the disk.
+    shell.engine.persist_storage(kStorageLimit);
     // The tray's icon folder goes with it. The poller and the pools may still post into the loop, so
     // nothing else is torn down: the process ends here, or becomes the installed program again.
     shell.backends.tray.reset();
     std::fflush(nullptr);
     if (shell.restart) {
         // The single-instance name goes with this connection, so the new program becomes the primary instance.
-        if (auto* bus = g_application_get_dbus_connection(G_APPLICATION(shell.gtk_app.get())))
-            g_dbus_connection_close_sync(bus, nullptr, nullptr);
+        if (shell.bus)
+            g_dbus_connection_close_sync(shell.bus.get(), nullptr, nullptr);
         execv(options.executable.c_str(), argv.data());
         std::fprintf(stderr, "restart failed: %s\n", g_strerror(errno));
         std::_Exit(1);

@@ -3,6 +3,7 @@
 #include "platform/linux/ui_scheme.h"
 #include "platform/linux/web_memory_policy.h"
 #include "platform/linux/web_process_dialog.h"
+#include "platform/linux/web_storage_flush.h"
 #include "shared_facts.h"
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -41,7 +42,8 @@ WebKitWebContext* GtkWebEngine::context()
 {
     if (m_context)
         return m_context.get();
-    std::string data = std::string(g_get_user_data_dir()) + "/" + m_config.identifier + "/webview";
+    m_data_dir = std::string(g_get_user_data_dir()) + "/" + m_config.identifier + "/webview";
+    std::string const& data = m_data_dir;
     std::string cache = std::string(g_get_user_cache_dir()) + "/" + m_config.identifier + "/webview";
     ObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
         "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
@@ -75,6 +77,18 @@ void GtkWebEngine::ask_after_repeated_web_process_end(WebWindow* parent, std::fu
     auto* gtk_parent = dynamic_cast<GtkWebWindow*>(parent);
     linux_backend::ask_after_repeated_web_process_end(
         gtk_parent ? GTK_WINDOW(gtk_parent->gtk_window()) : nullptr, std::move(answer));
+}
+
+} // namespace cantora::platform::linux_backend
+
+namespace cantora::platform::linux_backend {
+
+void GtkWebEngine::persist_storage(std::chrono::milliseconds limit)
+{
+    std::vector<WebKitWebView*> views;
+    for (auto const& [label, window] : m_windows)
+        views.push_back(window->web_view());
+    persist_web_storage(views, m_data_dir, limit);
 }
 
 } // namespace cantora::platform::linux_backend

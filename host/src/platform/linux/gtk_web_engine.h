@@ -5,6 +5,7 @@
 #include "base/config.h"
 #include "platform/linux/glib_handles.h"
 #include "platform/web_engine.h"
+#include <chrono>
 #include <map>
 #include <string>
 
@@ -23,6 +24,9 @@ public:
     std::expected<std::unique_ptr<WebWindow>, std::string> create_window(
         WindowConfig const& config, WebWindowEvents& events) override;
     void ask_after_repeated_web_process_end(WebWindow* parent, std::function<void(bool retry)> answer) override;
+    // At the end of the loop, before the process ends: lets WebKit write what the documents stored, within
+    // `limit`. The windows hide and their documents end.
+    void persist_storage(std::chrono::milliseconds limit);
 
 private:
     WebKitWebContext* context();
@@ -32,6 +36,7 @@ private:
     GtkApplication* m_app;
     bool m_automation;
     ObjectPtr<WebKitWebContext> m_context;
+    std::string m_data_dir;
     // Not owned: the Application holds the windows for the life of the loop.
     std::map<std::string, GtkWebWindow*> m_windows;
     GtkWebWindow* m_first { nullptr };

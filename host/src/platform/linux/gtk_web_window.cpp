@@ -64,6 +64,9 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data)
 
 void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data)
 {
+    // The host ends the web process itself only on its way out.
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
+        return;
     auto* window = static_cast<GtkWebWindow*>(data);
     char const* why = reason == WEBKIT_WEB_PROCESS_CRASHED   ? "crashed"
         : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit"

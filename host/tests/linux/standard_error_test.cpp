@@ -1,0 +1,52 @@
+// What the app writes to standard error while a user closes its main window: nothing but its own one-line
+// notices. Needs a display and a session bus (scripts/headless).
+#include "linux/driven_app.h"
+#include "linux/x11_probe.h"
+#include <csignal>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+using namespace cantora::app_tests;
+
+namespace {
+
+// GLib's and GTK's own complaints ("Gdk-CRITICAL **", "GLib-GIO-WARNING **").
+std::vector<std::string> library_complaints(std::string const& text)
+{
+    std::vector<std::string> found;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        auto end = text.find('\n', start);
+        auto line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (line.contains("-CRITICAL **") || line.contains("-WARNING **"))
+            found.push_back(line);
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return found;
+}
+
+} // namespace
+
+TEST(StandardError, ClosingTheMainWindowWritesNoLibraryComplaints)
+{
+    if (!std::getenv("DISPLAY") || !std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        GTEST_SKIP() << "needs a display and a session bus: run inside scripts/headless";
+    auto started = DrivenApp::start(Profile::new_user, Launch::by_test);
+    ASSERT_TRUE(started) << started.error();
+    auto& app = **started;
+    std::optional<X11Window> main;
+    ASSERT_TRUE(wait_until([&] { return (main = find_window_by_role("main")) && main->viewable; }));
+
+    ASSERT_TRUE(request_close(*main));
+    // Hidden; or minimised where no tray icon could bring it back, which the app says once.
+    EXPECT_TRUE(wait_until([&] {
+        auto now = find_window_by_role("main");
+        return !now || !now->viewable || app.standard_error().contains("closing the main window minimises it");
+    })) << "the close request was not handled";
+    kill(app.process(), SIGTERM);
+    auto status = app.wait_for_end();
+    ASSERT_TRUE(status) << status.error();
+    EXPECT_EQ(library_complaints(app.standard_error()), std::vector<std::string> {}) << app.standard_error();
+}
