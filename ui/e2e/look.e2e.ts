@@ -72,7 +72,7 @@ test.describe('the look in every theme, language and at the smallest window', ()
       await expect(panel.getByTestId('theme-caption')).toContainText(theme === 'Custom' ? 'Custom' : theme);
       const controls = await panelControls(page);
       const kinds = new Set(controls.map((c) => c.control));
-      expect([...kinds].sort()).toEqual(theme === 'Custom' ? ['checkbox', 'color', 'range', 'select', 'text'] : ['checkbox', 'range', 'select', 'text']);
+      expect([...kinds].sort()).toEqual(theme === 'Custom' ? ['checkbox', 'color', 'range', 'select'] : ['checkbox', 'range', 'select']);
       for (const control of controls) {
         expect(control.appearance, `${theme}: ${control.control}`).toBe('none');
         if (control.control === 'select') expect(control.textContrast, `${theme}: select text`).toBeGreaterThanOrEqual(4.5);

@@ -1,4 +1,5 @@
 import { useState, type KeyboardEvent } from 'react';
+import { inHost } from '../bridge';
 import { lyricsStore } from '../lyrics';
 import { playerStore } from '../player';
 import { LYRICS_FOLDER_LIMIT, setSettings, settingsStore, useSettings, useT } from '../settings';
@@ -12,8 +13,8 @@ function commitFolder(text: string) {
   if (track) lyricsStore.getState().reload(track);
 }
 
-/** Which players Cantora follows, and where the user keeps .lrc files. */
-export function PlayersSection() {
+/** Which players Cantora follows, and where the user keeps .lrc files; only the host reads players and files. */
+export function PlayersSection({ host = inHost }: { host?: boolean }) {
   const t = useT();
   const followAll = useSettings((s) => s.followAll);
   const folder = useSettings((s) => s.lyricsFolder);
@@ -21,6 +22,7 @@ export function PlayersSection() {
   const onKey = (event: KeyboardEvent<HTMLInputElement>) => {
     if (event.key === 'Enter') event.currentTarget.blur();
   };
+  if (!host) return null;
   return (
     <section className="panel-section">
       <h3 className="panel-heading">{t('display.players')}</h3>
