@@ -35,6 +35,23 @@ if(LINUX_TEST_SOURCES)
       CANTORA_LRCLIB_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/../devservice/fixtures/lrclib")
     add_dependencies(cantora_linux_tests cantora-offline)
   endif()
+  # The update through the real windows runs this version, then installs and restarts into the next one. Both
+  # are cantora with another entry point (the version compiled in, the update settings from the test), so they
+  # cost two small compiles and links instead of a second build of the host.
+  string(REGEX REPLACE "^([0-9]+)\\.([0-9]+)\\.([0-9]+).*$" "\\3" _patch "${CANTORA_VERSION}")
+  math(EXPR _next_patch "${_patch} + 1")
+  string(REGEX REPLACE "^([0-9]+\\.[0-9]+)\\..*$" "\\1.${_next_patch}" CANTORA_NEXT_VERSION "${CANTORA_VERSION}")
+  foreach(_which current next)
+    add_executable(cantora-update-${_which} tests/update_host/main.cpp)
+    target_link_libraries(cantora-update-${_which} PRIVATE cantora_platform cantora_ui)
+    add_dependencies(cantora_linux_tests cantora-update-${_which})
+  endforeach()
+  target_compile_definitions(cantora-update-current PRIVATE CANTORA_TEST_HOST_VERSION="${CANTORA_VERSION}")
+  target_compile_definitions(cantora-update-next PRIVATE CANTORA_TEST_HOST_VERSION="${CANTORA_NEXT_VERSION}")
+  target_compile_definitions(cantora_linux_tests PRIVATE
+    CANTORA_UPDATE_CURRENT_EXECUTABLE="$<TARGET_FILE:cantora-update-current>"
+    CANTORA_UPDATE_NEXT_EXECUTABLE="$<TARGET_FILE:cantora-update-next>" CANTORA_NEXT_VERSION="${CANTORA_NEXT_VERSION}"
+    CANTORA_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/..")
   gtest_discover_tests(cantora_linux_tests DISCOVERY_TIMEOUT 30 TEST_FILTER "-InstalledPackage.*"
     PROPERTIES LABELS linux)
   # Against the installed Debian package only (scripts/test-deb).

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sstream>
 #include <sys/socket.h>
@@ -51,6 +52,35 @@ std::string read_text(std::string const& path)
 
 } // namespace
 
+std::string element(DrivenApp& app, std::string const& xpath)
+{
+    auto found = app.wait_for(xpath);
+    EXPECT_TRUE(found) << found.error();
+    return found.value_or("");
+}
+
+void click(DrivenApp& app, std::string const& xpath)
+{
+    auto clicked = app.driver().click(element(app, xpath));
+    EXPECT_TRUE(clicked) << xpath << ": " << clicked.error();
+}
+
+void type(DrivenApp& app, std::string const& xpath, std::string const& text)
+{
+    auto typed = app.driver().send_keys(element(app, xpath), text);
+    EXPECT_TRUE(typed) << xpath << ": " << typed.error();
+}
+
+std::string text_of(DrivenApp& app, std::string const& xpath)
+{
+    auto text = app.script(R"(
+const node = document.evaluate(arguments[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue;
+return node ? node.innerText : '';
+)",
+        Json::array({ xpath }));
+    return text.is_string() ? text.get<std::string>() : "";
+}
+
 std::expected<std::unique_ptr<DevService>, std::string> DevService::start(
     int port, std::string const& email, std::string const& password, std::vector<std::string> const& options)
 {
@@ -87,6 +117,11 @@ std::expected<std::unique_ptr<DevService>, std::string> DevService::start(
     if (exited || !up)
         return std::unexpected("the development service did not start: " + read_text(log));
     return service;
+}
+
+std::string DevService::output() const
+{
+    return read_text(m_data + "/stdout.log");
 }
 
 DevService::~DevService()

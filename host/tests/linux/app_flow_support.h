@@ -12,11 +12,20 @@ namespace cantora::flow_tests {
 
 // cantora-devservice on 127.0.0.1:`port` with a fresh data folder and the given seeded account; `options` are
 // further command-line options (`--lrclib-fixtures DIR`).
+// What a person does in the app's current window. The first three fail the running test when the element never
+// comes; text_of answers the element's rendered text (innerText), "" when there is no such element.
+std::string element(app_tests::DrivenApp& app, std::string const& xpath);
+void click(app_tests::DrivenApp& app, std::string const& xpath);
+void type(app_tests::DrivenApp& app, std::string const& xpath, std::string const& text);
+std::string text_of(app_tests::DrivenApp& app, std::string const& xpath);
+
 class DevService {
 public:
     static std::expected<std::unique_ptr<DevService>, std::string> start(
         int port, std::string const& email, std::string const& password, std::vector<std::string> const& options = {});
     ~DevService();
+    // What the service printed so far (its addresses, the release certificate's path).
+    std::string output() const;
     DevService(DevService const&) = delete;
     DevService& operator=(DevService const&) = delete;
 

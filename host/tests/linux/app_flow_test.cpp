@@ -37,7 +37,8 @@ constexpr char const* kNowPlaying = "//*[@data-testid='now-playing']";
 constexpr char const* kOrigin = "//*[@data-testid='origin']";
 constexpr char const* kDisplay = "//button[normalize-space()='Display']";
 
-// The overlay as a user sees it: the current row's text and fill (the share its sung layers uncover), the box's colours, size and toolbar.
+// The overlay as a user sees it: the current row's text and fill (the share its sung layers uncover), the box's
+// colours, size and toolbar.
 constexpr char const* kOverlayState = R"(
 const wrap = document.querySelector('.ov-wrap');
 const row = document.querySelector('[data-testid="overlay-current"]');
@@ -121,35 +122,10 @@ protected:
         ASSERT_TRUE(switched) << switched.error();
     }
 
-    std::string element(std::string const& xpath)
-    {
-        auto found = m_app->wait_for(xpath);
-        EXPECT_TRUE(found) << found.error();
-        return found.value_or("");
-    }
-
-    void click(std::string const& xpath)
-    {
-        auto clicked = m_app->driver().click(element(xpath));
-        ASSERT_TRUE(clicked) << xpath << ": " << clicked.error();
-    }
-
-    void type(std::string const& xpath, std::string const& text)
-    {
-        auto typed = m_app->driver().send_keys(element(xpath), text);
-        ASSERT_TRUE(typed) << xpath << ": " << typed.error();
-    }
-
-    // The element's rendered text (innerText), "" when there is no such element.
-    std::string text_of(std::string const& xpath)
-    {
-        auto text = m_app->script(R"(
-const node = document.evaluate(arguments[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue;
-return node ? node.innerText : '';
-)",
-            Json::array({ xpath }));
-        return text.is_string() ? text.get<std::string>() : "";
-    }
+    std::string element(std::string const& xpath) { return flow_tests::element(*m_app, xpath); }
+    void click(std::string const& xpath) { flow_tests::click(*m_app, xpath); }
+    void type(std::string const& xpath, std::string const& text) { flow_tests::type(*m_app, xpath, text); }
+    std::string text_of(std::string const& xpath) { return flow_tests::text_of(*m_app, xpath); }
 
     std::string attribute_of(std::string const& xpath, std::string const& name)
     {
