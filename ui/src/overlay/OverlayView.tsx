@@ -31,7 +31,10 @@ const OVERLAY_FILL_RATE = 30;
 /** The desktop lyrics: the current line filling in a box, a toolbar on pointer movement. */
 export function OverlayView() {
   const t = useT();
-  const track = usePlayerStore((s) => s.track);
+  // Fields, not the track: a report moves the track's position every two seconds, which draws nothing here.
+  const hasTrack = usePlayerStore((s) => s.track !== null);
+  const title = usePlayerStore((s) => s.track?.title ?? '');
+  const artist = usePlayerStore((s) => s.track?.artist ?? '');
   const { lines, lang, offset } = useOverlaySource();
   const prefs = useOverlayPrefs((s) => s);
   const theme = useSettings((s) => s.theme);
@@ -117,12 +120,12 @@ export function OverlayView() {
   const classes = ['ov-box', prefs.outline ? 'outline' : '', ruby ? '' : 'no-ruby', locked ? 'locked' : ''].filter(Boolean).join(' ');
 
   let content;
-  if (!track) {
+  if (!hasTrack) {
     content = <div className="ov-note" data-testid="overlay-idle">{t('stage.idleTitle')}</div>;
   } else if (!lines || lines.length === 0) {
     content = (
       <div className="ov-note" data-testid="overlay-track">
-        <b>{track.title}</b> {track.artist}
+        <b>{title}</b> {artist}
       </div>
     );
   } else {
