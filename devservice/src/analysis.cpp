@@ -3,7 +3,8 @@
 #include "encoding.h"
 #include "hangul.h"
 #include "japanese_analysis.h"
-#include "utf8.h"
+#include "base/utf8.h"
+#include "script_class.h"
 
 namespace devservice {
 
@@ -154,7 +155,7 @@ nlohmann::json korean_line(const std::string& text) {
   nlohmann::json tokens = script_run_tokens(text);
   for (auto& token : tokens) {
     const std::string surface = token["t"];
-    for (char32_t c : utf8_to_u32(surface))
+    for (char32_t c : cantora::utf8_to_u32(surface))
       if (is_hangul_syllable(c)) {
         token["r"] = revised_romanization(surface);
         break;

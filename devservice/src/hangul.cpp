@@ -3,7 +3,8 @@
 #include <array>
 #include <utility>
 
-#include "utf8.h"
+#include "base/utf8.h"
+#include "script_class.h"
 
 namespace devservice {
 
@@ -135,11 +136,11 @@ std::string romanize_word(std::u32string_view word) {
 }  // namespace
 
 std::string revised_romanization(std::string_view text) {
-  const std::u32string chars = utf8_to_u32(text);
+  const std::u32string chars = cantora::utf8_to_u32(text);
   std::string out;
   for (std::size_t i = 0; i < chars.size();) {
     if (!is_hangul_syllable(chars[i])) {
-      out += u32_to_utf8(std::u32string_view(chars).substr(i, 1));
+      out += cantora::u32_to_utf8(std::u32string_view(chars).substr(i, 1));
       ++i;
       continue;
     }

@@ -3,7 +3,8 @@
 #include <set>
 
 #include "kana.h"
-#include "utf8.h"
+#include "base/utf8.h"
+#include "script_class.h"
 
 namespace devservice {
 
@@ -16,7 +17,7 @@ struct Group {
 };
 
 bool has_han(const std::string& text) {
-  for (char32_t c : utf8_to_u32(text))
+  for (char32_t c : cantora::utf8_to_u32(text))
     if (is_han(c)) return true;
   return false;
 }
@@ -95,7 +96,7 @@ std::optional<nlohmann::json> japanese_line(const std::string& text, const std::
   bool space_due = false;
   std::size_t unit = 0;
   for (const Group& group : groups) {
-    const std::size_t end = unit + utf16_units(utf8_to_u32(group.surface));
+    const std::size_t end = unit + cantora::utf16_units(cantora::utf8_to_u32(group.surface));
     nlohmann::json token = {{"s", unit}, {"e", end}, {"t", group.surface}};
     unit = end;
     if (group.blank) {

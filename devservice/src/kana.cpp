@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "utf8.h"
+#include "base/utf8.h"
 
 namespace devservice {
 
@@ -72,14 +72,14 @@ void lengthen(std::string& out) {
 }  // namespace
 
 std::string to_hiragana(std::string_view text) {
-  std::u32string folded = utf8_to_u32(text);
+  std::u32string folded = cantora::utf8_to_u32(text);
   for (char32_t& c : folded)
     if (c >= 0x30A1 && c <= 0x30F6) c -= 0x60;
-  return u32_to_utf8(folded);
+  return cantora::u32_to_utf8(folded);
 }
 
 std::string hepburn(std::string_view kana) {
-  const std::u32string text = utf8_to_u32(to_hiragana(kana));
+  const std::u32string text = cantora::utf8_to_u32(to_hiragana(kana));
   const Table& romaji = table();
   std::string out;
   bool doubled = false;   // a small tsu waits for the next consonant
@@ -108,7 +108,7 @@ std::string hepburn(std::string_view kana) {
       }
     }
     if (used == 0) {
-      out += u32_to_utf8(text.substr(i, 1));
+      out += cantora::u32_to_utf8(text.substr(i, 1));
       doubled = after_n = false;
       ++i;
       continue;

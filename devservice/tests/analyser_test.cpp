@@ -8,7 +8,8 @@
 #include "hangul.h"
 #include "kana.h"
 #include "mecab_tagger.h"
-#include "utf8.h"
+#include "base/utf8.h"
+#include "script_class.h"
 
 using namespace devservice;
 using nlohmann::json;
@@ -30,8 +31,8 @@ std::u32string folded(std::u32string text) {
 // The reading rule the interface draws tokens with: kana the text and its reading share at both ends stay
 // plain, the middle carries the middle of the reading.
 std::vector<Part> ruby_parts(const std::string& text, const std::string& reading) {
-  const std::u32string t = utf8_to_u32(text);
-  const std::u32string r = utf8_to_u32(reading);
+  const std::u32string t = cantora::utf8_to_u32(text);
+  const std::u32string r = cantora::utf8_to_u32(reading);
   bool han = false;
   for (char32_t c : t) han = han || is_han(c);
   if (r.empty() || !han) return {{text, ""}};
@@ -47,9 +48,9 @@ std::vector<Part> ruby_parts(const std::string& text, const std::string& reading
   const std::u32string ruby = r.substr(prefix, r.size() - prefix - suffix);
   if (base.empty() || ruby.empty()) return {{text, ""}};
   std::vector<Part> parts;
-  if (prefix) parts.push_back({u32_to_utf8(t.substr(0, prefix)), ""});
-  parts.push_back({u32_to_utf8(base), u32_to_utf8(ruby)});
-  if (suffix) parts.push_back({u32_to_utf8(t.substr(t.size() - suffix)), ""});
+  if (prefix) parts.push_back({cantora::u32_to_utf8(t.substr(0, prefix)), ""});
+  parts.push_back({cantora::u32_to_utf8(base), cantora::u32_to_utf8(ruby)});
+  if (suffix) parts.push_back({cantora::u32_to_utf8(t.substr(t.size() - suffix)), ""});
   return parts;
 }
 
@@ -61,13 +62,13 @@ void expect_covering_tokens(const json& line) {
   for (const auto& token : line["tokens"]) {
     EXPECT_EQ(token["s"].get<std::size_t>(), unit) << line.dump();
     unit = token["e"].get<std::size_t>();
-    EXPECT_EQ(unit - token["s"].get<std::size_t>(), utf16_units(utf8_to_u32(token["t"].get<std::string>())));
+    EXPECT_EQ(unit - token["s"].get<std::size_t>(), cantora::utf16_units(cantora::utf8_to_u32(token["t"].get<std::string>())));
     const std::string kind = token["k"];
     EXPECT_TRUE(kind == "w" || kind == "p" || kind == "s" || kind == "x") << kind;
     joined += token["t"].get<std::string>();
   }
   EXPECT_EQ(joined, text);
-  EXPECT_EQ(unit, utf16_units(utf8_to_u32(text)));
+  EXPECT_EQ(unit, cantora::utf16_units(cantora::utf8_to_u32(text)));
 }
 
 const json* token_with(const json& line, const std::string& surface) {

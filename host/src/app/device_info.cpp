@@ -4,17 +4,6 @@
 
 namespace cantora {
 
-std::string cut_utf8(std::string_view text, std::size_t max_bytes)
-{
-    if (text.size() <= max_bytes)
-        return std::string(text);
-    std::size_t cut = max_bytes;
-    // Step back over continuation bytes to the start of the character that straddles the limit.
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-        --cut;
-    return std::string(text.substr(0, cut));
-}
-
 namespace {
 
 bool usable(std::optional<std::string> const& name)

@@ -2,6 +2,7 @@
 // `device_info`: how this computer names itself for device sign-in.
 #include "base/host_context.h"
 #include "base/json.h"
+#include "base/utf8.h"
 #include "commands/command_table.h"
 #include <cstddef>
 #include <optional>
@@ -12,8 +13,6 @@ namespace cantora {
 
 inline constexpr std::size_t kDeviceNameMaxBytes = 60;
 
-// Cuts UTF-8 text to at most `max_bytes`, never inside a character.
-std::string cut_utf8(std::string_view text, std::size_t max_bytes);
 // COMPUTERNAME when set, valid UTF-8 and not empty; else the host name under the same rule; else "Cantora".
 std::string device_name(std::optional<std::string> computer_name, std::optional<std::string> host_name);
 // {name, platform, installation}: `platform` is the backend's name for the system ("linux"), `installation`
