@@ -11,9 +11,9 @@
 namespace devservice {
 
 struct AnalysisRequest {
-  std::string lang;
-  std::string gloss;
-  std::vector<std::string> lines;
+    std::string lang;
+    std::string gloss;
+    std::vector<std::string> lines;
 };
 
 // SHA-256 of the compact JSON {"v":1,"lang":..,"gloss":..,"lines":[..]}, as the app computes it.
@@ -32,4 +32,4 @@ nlohmann::json analyse_lines(const AnalysisRequest& request, const MecabTagger* 
 // Words, blanks and symbols, each one token; a line never fails to be cut this way.
 nlohmann::json script_run_tokens(const std::string& text);
 
-}  // namespace devservice
+} // namespace devservice

@@ -34,4 +34,4 @@ std::expected<int, std::string> seed_analyses(Store& store, const std::filesyste
 // Every *.json file of the folder: one LRCLIB record, or a list of them.
 std::expected<std::vector<nlohmann::json>, std::string> load_lrclib_fixtures(const std::filesystem::path& dir);
 
-}  // namespace devservice
+} // namespace devservice

@@ -8,12 +8,12 @@
 namespace devservice {
 
 struct CertificateFiles {
-  std::filesystem::path certificate;  // PEM; a test setting of the host names this file to trust it
-  std::filesystem::path key;          // PEM private key, readable only by this user
+    std::filesystem::path certificate; // PEM; a test setting of the host names this file to trust it
+    std::filesystem::path key;         // PEM private key, readable only by this user
 };
 
 // Reuses the folder's certificate while it is valid for another day; otherwise makes a new P-256 key and a
 // certificate valid for a year (subjectAltName IP:127.0.0.1 and DNS:localhost, server authentication only).
 std::expected<CertificateFiles, std::string> ensure_release_certificate(const std::filesystem::path& data_dir);
 
-}  // namespace devservice
+} // namespace devservice

@@ -28,4 +28,4 @@ std::string html_escape(std::string_view text);
 // application/x-www-form-urlencoded component.
 std::string url_encode(std::string_view text);
 
-}  // namespace devservice
+} // namespace devservice

@@ -11,4 +11,4 @@ namespace devservice {
 // consonants are not marked (압구정 apgujeong). Other characters are kept as they are.
 std::string revised_romanization(std::string_view text);
 
-}  // namespace devservice
+} // namespace devservice

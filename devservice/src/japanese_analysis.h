@@ -17,10 +17,10 @@ using BaseReading = std::function<std::string(const std::string& base)>;
 // its reading in hiragana when it holds kanji, its base form and base reading when inflected, the part of
 // speech, and the kind (particles and auxiliaries "p", symbols "x", blanks "s"); the romanisation row in
 // Hepburn from the pronunciation. Translation is left empty. nullopt when the morphemes do not cover the text.
-std::optional<nlohmann::json> japanese_line(const std::string& text, const std::vector<Morpheme>& morphemes,
-                                            const BaseReading& base_reading);
+std::optional<nlohmann::json> japanese_line(
+    const std::string& text, const std::vector<Morpheme>& morphemes, const BaseReading& base_reading);
 
 // The first Latin letter upper-cased, as a line of romanisation starts.
 std::string capitalised(std::string text);
 
-}  // namespace devservice
+} // namespace devservice

@@ -13,4 +13,4 @@ std::string to_hiragana(std::string_view text);
 // not kana are kept as they are.
 std::string hepburn(std::string_view kana);
 
-}  // namespace devservice
+} // namespace devservice

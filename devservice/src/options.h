@@ -11,22 +11,22 @@
 namespace devservice {
 
 struct Options {
-  int port = 8787;
-  std::filesystem::path data_dir;
-  std::optional<std::filesystem::path> lrclib_fixtures;
-  std::filesystem::path seed_dir;
-  // HTTPS for release manifests and archives on a second port; absent: not served.
-  std::optional<int> release_port;
-  std::filesystem::path release_dir;  // default: <data>/releases
-  int64_t access_ttl_seconds = 900;
-  bool apple_sign_in = true;
-  bool help = false;
+    int port = 8787;
+    std::filesystem::path data_dir;
+    std::optional<std::filesystem::path> lrclib_fixtures;
+    std::filesystem::path seed_dir;
+    // HTTPS for release manifests and archives on a second port; absent: not served.
+    std::optional<int> release_port;
+    std::filesystem::path release_dir; // default: <data>/releases
+    int64_t access_ttl_seconds = 900;
+    bool apple_sign_in = true;
+    bool help = false;
 };
 
 std::string usage_text();
 
 // `env` maps variable names to values (XDG_DATA_HOME, HOME).
-std::expected<Options, std::string> parse_options(const std::vector<std::string>& args,
-                                                  const std::map<std::string, std::string>& env);
+std::expected<Options, std::string> parse_options(
+    const std::vector<std::string>& args, const std::map<std::string, std::string>& env);
 
-}  // namespace devservice
+} // namespace devservice

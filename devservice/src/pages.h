@@ -12,4 +12,4 @@ std::string page(const std::string& title, const std::string& body_html);
 std::string hidden_fields(const Hidden& fields);
 std::string error_line(const std::string& message);
 
-}  // namespace devservice
+} // namespace devservice

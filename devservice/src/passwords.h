@@ -8,4 +8,4 @@ namespace devservice {
 std::expected<std::string, std::string> hash_password(const std::string& password);
 bool password_matches(const std::string& stored_hash, const std::string& password);
 
-}  // namespace devservice
+} // namespace devservice

@@ -8,41 +8,46 @@
 
 namespace devservice {
 
-void add_account_routes(httplib::Server& server, Service& service) {
-  server.Get("/api/v1/users/me", [&service](const httplib::Request& req, httplib::Response& res) {
-    auto account = service.bearer_account(req);
-    if (!account) return reply_error(res, 401, "unauthorized", "Sign in again");
-    reply_json(res, 200, {{"user", {{"id", account->id}, {"email", account->email},
-                                    {"displayName", account->display_name},
-                                    {"tokenBalance", account->token_balance}}}});
-  });
+void add_account_routes(httplib::Server& server, Service& service)
+{
+    server.Get("/api/v1/users/me", [&service](const httplib::Request& req, httplib::Response& res) {
+        auto account = service.bearer_account(req);
+        if (!account)
+            return reply_error(res, 401, "unauthorized", "Sign in again");
+        reply_json(res, 200,
+            { { "user",
+                { { "id", account->id }, { "email", account->email }, { "displayName", account->display_name },
+                    { "tokenBalance", account->token_balance } } } });
+    });
 
-  server.Get("/api/v1/users/me/tokens", [&service](const httplib::Request& req, httplib::Response& res) {
-    auto account = service.bearer_account(req);
-    if (!account) return reply_error(res, 401, "unauthorized", "Sign in again");
-    const int64_t start = week_start(service.now());
-    auto usage = service.store().usage_since(account->id, start);
-    int64_t total = 0;
-    for (const auto& [feature, amount] : usage.items()) total += amount.get<int64_t>();
-    reply_json(res, 200, {{"usage", usage}, {"weekTotal", total}, {"weekLabel", week_label(start)}});
-  });
+    server.Get("/api/v1/users/me/tokens", [&service](const httplib::Request& req, httplib::Response& res) {
+        auto account = service.bearer_account(req);
+        if (!account)
+            return reply_error(res, 401, "unauthorized", "Sign in again");
+        const int64_t start = week_start(service.now());
+        auto usage = service.store().usage_since(account->id, start);
+        int64_t total = 0;
+        for (const auto& [feature, amount] : usage.items())
+            total += amount.get<int64_t>();
+        reply_json(res, 200, { { "usage", usage }, { "weekTotal", total }, { "weekLabel", week_label(start) } });
+    });
 
-  server.Get("/api/v1/config", [&service](const httplib::Request&, httplib::Response& res) {
-    reply_json(res, 200, {{"cantora", {{"appleSignIn", service.options().apple_sign_in}}}});
-  });
+    server.Get("/api/v1/config", [&service](const httplib::Request&, httplib::Response& res) {
+        reply_json(res, 200, { { "cantora", { { "appleSignIn", service.options().apple_sign_in } } } });
+    });
 
-  // A release manifest dropped into the data folder is offered as an update; without one there is none.
-  server.Get("/api/v1/cantora/latest.json", [&service](const httplib::Request&, httplib::Response& res) {
-    std::ifstream file(service.options().data_dir / "latest.json", std::ios::binary);
-    if (!file) {
-      res.status = 204;
-      return;
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    res.status = 200;
-    res.set_content(text.str(), "application/json");
-  });
+    // A release manifest dropped into the data folder is offered as an update; without one there is none.
+    server.Get("/api/v1/cantora/latest.json", [&service](const httplib::Request&, httplib::Response& res) {
+        std::ifstream file(service.options().data_dir / "latest.json", std::ios::binary);
+        if (!file) {
+            res.status = 204;
+            return;
+        }
+        std::ostringstream text;
+        text << file.rdbuf();
+        res.status = 200;
+        res.set_content(text.str(), "application/json");
+    });
 }
 
-}  // namespace devservice
+} // namespace devservice

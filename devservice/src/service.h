@@ -22,71 +22,72 @@ namespace httplib {
 class Server;
 struct Request;
 struct Response;
-}  // namespace httplib
+} // namespace httplib
 
 namespace devservice {
 
 struct DevAccount {
-  std::string email;
-  std::string password;
+    std::string email;
+    std::string password;
 };
 
-using Clock = std::function<int64_t()>;  // seconds since the epoch
+using Clock = std::function<int64_t()>; // seconds since the epoch
 int64_t system_seconds();
 
 class Service {
- public:
-  Service(Options options, std::unique_ptr<Store> store, SigningKey key, DevAccount dev_account,
-          std::vector<nlohmann::json> lrclib_records, Clock clock = system_seconds);
-  ~Service();
+public:
+    Service(Options options, std::unique_ptr<Store> store, SigningKey key, DevAccount dev_account,
+        std::vector<nlohmann::json> lrclib_records, Clock clock = system_seconds);
+    ~Service();
 
-  // Binds 127.0.0.1 on the configured port (0 picks one); returns the port.
-  std::expected<int, std::string> bind();
-  // Serves until stop(); call after bind().
-  void run();
-  // Ends run(), also when called before run() has begun listening; run() must then still be called.
-  void stop();
-  std::string base_url() const;
+    // Binds 127.0.0.1 on the configured port (0 picks one); returns the port.
+    std::expected<int, std::string> bind();
+    // Serves until stop(); call after bind().
+    void run();
+    // Ends run(), also when called before run() has begun listening; run() must then still be called.
+    void stop();
+    std::string base_url() const;
 
-  // Shared by the route files.
-  Store& store() { return *m_store; }
-  const Options& options() const { return m_options; }
-  const DevAccount& dev_account() const { return m_dev_account; }
-  int64_t now() const { return m_clock(); }
-  // Tokens for a session; `family` carries a refreshed session on, none starts a new one.
-  nlohmann::json sign_in_result(const Account& account, const std::optional<std::string>& family = std::nullopt);
-  std::optional<Account> bearer_account(const httplib::Request& req);
-  std::string sign(const nlohmann::json& claims) const { return jwt_sign(claims, m_key); }
-  std::expected<nlohmann::json, std::string> verify(const std::string& token) const {
-    return jwt_verify(token, m_key, m_clock());
-  }
-  // Finds the account for a social identity, creating a password-less one on first sight.
-  std::expected<Account, std::string> social_account(const std::string& email, const std::string& display_name);
-  const std::vector<nlohmann::json>& lrclib_records() const { return m_lrclib; }
-  // MeCab for Japanese lines; null when it could not start (analyser_problem() says why).
-  const MecabTagger* japanese() const { return m_japanese.get(); }
-  const std::string& analyser_problem() const { return m_analyser_problem; }
-  // Every password sign-in (the API and the browser pages) goes through it.
-  SignInLimiter& sign_ins() { return m_sign_ins; }
-  // Held from the look-up of a content key to storing its analysis, so one analysis is charged once.
-  std::mutex& analysis_mutex() { return m_analysis_mutex; }
+    // Shared by the route files.
+    Store& store() { return *m_store; }
+    const Options& options() const { return m_options; }
+    const DevAccount& dev_account() const { return m_dev_account; }
+    int64_t now() const { return m_clock(); }
+    // Tokens for a session; `family` carries a refreshed session on, none starts a new one.
+    nlohmann::json sign_in_result(const Account& account, const std::optional<std::string>& family = std::nullopt);
+    std::optional<Account> bearer_account(const httplib::Request& req);
+    std::string sign(const nlohmann::json& claims) const { return jwt_sign(claims, m_key); }
+    std::expected<nlohmann::json, std::string> verify(const std::string& token) const
+    {
+        return jwt_verify(token, m_key, m_clock());
+    }
+    // Finds the account for a social identity, creating a password-less one on first sight.
+    std::expected<Account, std::string> social_account(const std::string& email, const std::string& display_name);
+    const std::vector<nlohmann::json>& lrclib_records() const { return m_lrclib; }
+    // MeCab for Japanese lines; null when it could not start (analyser_problem() says why).
+    const MecabTagger* japanese() const { return m_japanese.get(); }
+    const std::string& analyser_problem() const { return m_analyser_problem; }
+    // Every password sign-in (the API and the browser pages) goes through it.
+    SignInLimiter& sign_ins() { return m_sign_ins; }
+    // Held from the look-up of a content key to storing its analysis, so one analysis is charged once.
+    std::mutex& analysis_mutex() { return m_analysis_mutex; }
 
- private:
-  void add_routes();
+private:
+    void add_routes();
 
-  Options m_options;
-  std::unique_ptr<Store> m_store;
-  SignInLimiter m_sign_ins;
-  SigningKey m_key;
-  DevAccount m_dev_account;
-  std::vector<nlohmann::json> m_lrclib;
-  std::unique_ptr<MecabTagger> m_japanese;
-  std::string m_analyser_problem;
-  std::mutex m_analysis_mutex;
-  Clock m_clock;
-  std::unique_ptr<httplib::Server> m_server;
-  std::atomic<int> m_port{0};
-  std::atomic<bool> m_finished{false};
+    Options m_options;
+    std::unique_ptr<Store> m_store;
+    SignInLimiter m_sign_ins;
+    SigningKey m_key;
+    DevAccount m_dev_account;
+    std::vector<nlohmann::json> m_lrclib;
+    std::unique_ptr<MecabTagger> m_japanese;
+    std::string m_analyser_problem;
+    std::mutex m_analysis_mutex;
+    Clock m_clock;
+    std::unique_ptr<httplib::Server> m_server;
+    std::atomic<int> m_port { 0 };
+    std::atomic<bool> m_finished { false };
 };
 
 void add_auth_routes(httplib::Server& server, Service& service);
@@ -95,4 +96,4 @@ void add_lyrics_routes(httplib::Server& server, Service& service);
 void add_standin_routes(httplib::Server& server, Service& service);
 void add_lrclib_routes(httplib::Server& server, Service& service);
 
-}  // namespace devservice
+} // namespace devservice

@@ -11,4 +11,4 @@ int64_t week_start(int64_t seconds);
 // "Mar 3 – Mar 9" for the week that starts at `start`.
 std::string week_label(int64_t start);
 
-}  // namespace devservice
+} // namespace devservice

@@ -2,12 +2,12 @@
 #include "mpris_server.h"
 #include "script.h"
 #include <cerrno>
-#include <cstdio>
-#include <unistd.h>
 #include <csignal>
+#include <cstdio>
 #include <gio/gio.h>
 #include <glib-unix.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {

@@ -74,8 +74,7 @@ GVariant* metadata_of(PlayerState const& state)
     if (state.has(Quirk::TrackIdString))
         g_variant_builder_add(&builder, "{sv}", "mpris:trackid", g_variant_new_string(state.track_id().c_str()));
     else if (!state.has(Quirk::NoTrackId))
-        g_variant_builder_add(
-            &builder, "{sv}", "mpris:trackid", g_variant_new_object_path(state.track_id().c_str()));
+        g_variant_builder_add(&builder, "{sv}", "mpris:trackid", g_variant_new_object_path(state.track_id().c_str()));
     g_variant_builder_add(&builder, "{sv}", "xesam:title", g_variant_new_string(track.title.c_str()));
     if (state.has(Quirk::ArtistString)) {
         std::string joined;
@@ -94,13 +93,16 @@ GVariant* metadata_of(PlayerState const& state)
         g_variant_builder_add(&builder, "{sv}", "xesam:url", g_variant_new_string(track.url.c_str()));
     if (track.length_us > 0 && !state.has(Quirk::NoLength)) {
         GVariant* length = state.has(Quirk::LengthUnsigned) ? g_variant_new_uint64(std::uint64_t(track.length_us))
-                                                             : g_variant_new_int64(track.length_us);
+                                                            : g_variant_new_int64(track.length_us);
         g_variant_builder_add(&builder, "{sv}", "mpris:length", length);
     }
     return g_variant_builder_end(&builder);
 }
 
-GVariant* empty_strv() { return g_variant_new_strv(nullptr, 0); }
+GVariant* empty_strv()
+{
+    return g_variant_new_strv(nullptr, 0);
+}
 
 void say(std::string const& line)
 {
@@ -285,8 +287,8 @@ void MprisServer::on_name_lost(GDBusConnection*, char const* name, void* self_po
 
 void MprisServer::register_objects()
 {
-    static GDBusInterfaceVTable const vtable { &ServerCallbacks::method_call, &ServerCallbacks::get_property,
-        nullptr, { nullptr } };
+    static GDBusInterfaceVTable const vtable { &ServerCallbacks::method_call, &ServerCallbacks::get_property, nullptr,
+        { nullptr } };
     GError* error = nullptr;
     m_node = g_dbus_node_info_new_for_xml(introspection_xml(m_options).c_str(), &error);
     if (!m_node) {
@@ -322,8 +324,8 @@ void MprisServer::emit_player_changed(std::initializer_list<char const*> names)
     GVariantBuilder changed;
     g_variant_builder_init(&changed, G_VARIANT_TYPE_VARDICT);
     for (auto const* name : names) {
-        GVariant* value = ServerCallbacks::get_property(
-            m_connection, nullptr, kObjectPath, kPlayerInterface, name, nullptr, this);
+        GVariant* value
+            = ServerCallbacks::get_property(m_connection, nullptr, kObjectPath, kPlayerInterface, name, nullptr, this);
         if (value)
             g_variant_builder_add(&changed, "{sv}", name, value);
     }

@@ -38,9 +38,12 @@ std::optional<Status> status_from(std::string_view name)
 char const* status_name(Status status)
 {
     switch (status) {
-    case Status::Playing: return "Playing";
-    case Status::Paused: return "Paused";
-    case Status::Stopped: return "Stopped";
+    case Status::Playing:
+        return "Playing";
+    case Status::Paused:
+        return "Paused";
+    case Status::Stopped:
+        return "Stopped";
     }
     return "Stopped";
 }

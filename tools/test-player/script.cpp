@@ -36,7 +36,10 @@ std::expected<double, std::string> parse_seconds(std::string const& text)
     return value;
 }
 
-std::int64_t us_from_seconds(double seconds) { return std::int64_t(std::llround(seconds * 1e6)); }
+std::int64_t us_from_seconds(double seconds)
+{
+    return std::int64_t(std::llround(seconds * 1e6));
+}
 
 std::vector<std::string> split(std::string const& text, char separator)
 {

@@ -11,8 +11,8 @@ namespace test_player {
 struct Options {
     std::string name { "testplayer" }; // bus name suffix
     std::string identity { "Cantora Test Player" };
-    std::string desktop_entry;         // empty: not exported
-    bool read_stdin { true };          // false: run until Quit or a signal (demos started in the background)
+    std::string desktop_entry; // empty: not exported
+    bool read_stdin { true };  // false: run until Quit or a signal (demos started in the background)
     PlayerState state;
 };
 
@@ -28,7 +28,7 @@ struct Effect {
     bool capabilities_changed { false };
     bool types_changed { false }; // the exported property types change (garbage on/off)
     bool seeked { false };
-    double hang_seconds { 0 };    // stop answering for this long
+    double hang_seconds { 0 }; // stop answering for this long
     bool quit { false };
 };
 
