@@ -47,11 +47,15 @@ export async function ownService(page: Page): Promise<OwnService> {
   });
   await page.route(`${SERVICE_URL}/**`, async (route) => {
     const url = route.request().url().replace(SERVICE_URL, started.base);
+    let response;
     try {
-      await route.fulfill({ response: await route.fetch({ url }) });
+      response = await route.fetch({ url });
     } catch {
       await route.abort('connectionrefused');
+      return;
     }
+    // The page may have dropped the request meanwhile (a navigation after sign-in): then it needs no answer.
+    await route.fulfill({ response }).catch(() => undefined);
   });
   return {
     ...started,
