@@ -119,21 +119,25 @@ TEST_F(UpdateThroughWindows, TheNextVersionIsOfferedInstalledWithProgressAndRest
     ASSERT_TRUE(release_base.starts_with("https://127.0.0.1:")) << output;
     ASSERT_TRUE(fs::exists(certificate)) << output;
 
-    // The next version, signed and described by the packaging script itself.
-    ASSERT_EQ(run(std::string("cd '") + CANTORA_SOURCE_DIR + "' && CANTORA_SIGNING_KEY='" + r
-                      + "/key.sec' CANTORA_PACKAGE_EXECUTABLE='" + CANTORA_UPDATE_NEXT_EXECUTABLE
-                      + "' CANTORA_PACKAGE_VERSION='" + next + "' PACKAGE_DIR='" + r + "/releases' scripts/package",
-                  root / "package.log"),
-        0)
-        << read_text(root / "package.log");
-    ASSERT_TRUE(fs::exists(root / "releases" / ("cantora-" + next + "-linux-x86_64.tar.gz")))
-        << read_text(root / "package.log");
-
-    // The running copy: the archive's layout, the program and the marker with its version.
+    // Both versions packaged by the packaging script itself: the next one into the served folder, the running
+    // one to be unpacked where a user would have put it.
+    auto package = [&](std::string const& executable, std::string const& version, std::string const& folder) {
+        auto log = root / ("package-" + version + ".log");
+        EXPECT_EQ(run(std::string("cd '") + CANTORA_SOURCE_DIR + "' && CANTORA_SIGNING_KEY='" + r
+                          + "/key.sec' CANTORA_PACKAGE_EXECUTABLE='" + executable + "' CANTORA_PACKAGE_VERSION='"
+                          + version + "' PACKAGE_DIR='" + folder + "' scripts/package",
+                      log),
+            0)
+            << read_text(log);
+        return fs::path(folder) / ("cantora-" + version + "-linux-x86_64.tar.gz");
+    };
+    ASSERT_TRUE(fs::exists(package(CANTORA_UPDATE_NEXT_EXECUTABLE, next, r + "/releases")));
+    auto current_archive = package(CANTORA_UPDATE_CURRENT_EXECUTABLE, current, r + "/current");
     auto installed = root / "installed";
     fs::create_directories(installed);
-    fs::copy_file(CANTORA_UPDATE_CURRENT_EXECUTABLE, installed / "cantora");
-    std::ofstream(installed / platform::linux_backend::kInstallationMarker) << current << "\n";
+    ASSERT_EQ(run("tar -xzf '" + current_archive.string() + "' -C '" + installed.string() + "'", root / "tar.log"), 0)
+        << read_text(root / "tar.log");
+    ASSERT_EQ(read_text(installed / platform::linux_backend::kInstallationMarker), current + "\n");
 
     // Read by this test build only: where to look, whose signature to accept, which certificate to trust.
     FILE* pipe = popen(("base64 -w0 '" + r + "/key.pub'").c_str(), "r");
