@@ -25,16 +25,8 @@ class DbusmenuClient {
 public:
     explicit DbusmenuClient(std::string peer)
         : m_peer(std::move(peer))
+        , m_connection(new_session_connection())
     {
-        GError* error = nullptr;
-        gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-        if (address)
-            m_connection = g_dbus_connection_new_for_address_sync(address,
-                GDBusConnectionFlags(
-                    G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                nullptr, nullptr, &error);
-        g_free(address);
-        g_clear_error(&error);
     }
     ~DbusmenuClient()
     {

@@ -340,6 +340,20 @@ std::expected<std::string, std::string> DrivenApp::wait_for(std::string const& x
     return found;
 }
 
+Json DrivenApp::invoke(std::string const& label, std::string const& name, Json args)
+{
+    if (auto switched = in_window(label); !switched)
+        return Json { { "err", switched.error() } };
+    auto answer = m_client->execute_async(R"(
+const done = arguments[arguments.length - 1];
+window.__CANTORA_IPC__.invoke(arguments[0], arguments[1]).then(
+  (value) => done({ ok: value === undefined ? null : value }),
+  (error) => done({ err: String(error) }));
+)",
+        Json::array({ name, std::move(args) }));
+    return answer ? *answer : Json { { "err", answer.error() } };
+}
+
 Json DrivenApp::script(std::string const& script, Json args)
 {
     auto value = m_client->execute(script, std::move(args));

@@ -79,6 +79,9 @@ public:
     // The first element matching `xpath` in the current window, once there is one.
     std::expected<std::string, std::string> wait_for(
         std::string const& xpath, std::chrono::seconds limit = std::chrono::seconds(30));
+    // Calls the host through the IPC of the window with that label: {"ok": value} or {"err": text}, also when
+    // the window or the driver fails.
+    Json invoke(std::string const& label, std::string const& name, Json args = Json::object());
     // Runs `script` in the current window and returns its value (null when the script failed).
     Json script(std::string const& script, Json args = Json::array());
     // Saves a screenshot of the current window as artifacts_dir()/`name`; returns the path.

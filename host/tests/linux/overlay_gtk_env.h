@@ -41,6 +41,22 @@ inline void spin_for(std::chrono::milliseconds span)
     spin_until([&] { return std::chrono::steady_clock::now() > until; }, span + std::chrono::seconds(1));
 }
 
+// A session-bus connection of the caller's own (full reference, null without a bus), so that calls to
+// another name on this process's shared connection do not loop back into it.
+inline GDBusConnection* new_session_connection()
+{
+    GError* error = nullptr;
+    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    GDBusConnection* connection = address ? g_dbus_connection_new_for_address_sync(address,
+                                      GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
+                                          | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                                      nullptr, nullptr, &error)
+                                          : nullptr;
+    g_free(address);
+    g_clear_error(&error);
+    return connection;
+}
+
 // Runs a program to its end and answers its exit status (-1 when it could not start).
 inline int run_program(std::vector<std::string> const& argv)
 {

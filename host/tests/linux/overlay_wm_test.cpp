@@ -13,13 +13,6 @@ using namespace cantora::app_tests;
 
 namespace {
 
-constexpr char const* kInvoke = R"(
-const done = arguments[arguments.length - 1];
-window.__CANTORA_IPC__.invoke(arguments[0], arguments[1]).then(
-  (value) => done({ ok: value === undefined ? null : value }),
-  (error) => done({ err: String(error) }));
-)";
-
 int run(std::vector<std::string> const& argv)
 {
     pid_t pid = spawn_group(argv, environment_with({}));
@@ -66,10 +59,7 @@ protected:
 
     Json invoke(std::string const& name, Json args = Json::object())
     {
-        if (auto switched = app->in_window("main"); !switched)
-            return Json { { "err", switched.error() } };
-        auto answer = app->driver().execute_async(kInvoke, Json::array({ name, std::move(args) }));
-        return answer ? *answer : Json { { "err", answer.error() } };
+        return app->invoke("main", name, std::move(args));
     }
     bool status_visible() { return invoke("overlay_status")["ok"]["visible"] == true; }
 

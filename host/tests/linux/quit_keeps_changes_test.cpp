@@ -16,13 +16,6 @@ using namespace cantora::app_tests;
 
 namespace {
 
-constexpr char const* kInvoke = R"(
-const done = arguments[arguments.length - 1];
-window.__CANTORA_IPC__.invoke(arguments[0], arguments[1]).then(
-  (value) => done({ ok: value === undefined ? null : value }),
-  (error) => done({ err: String(error) }));
-)";
-
 enum class Way { TrayQuit, Terminate, Interrupt, HangUp, UpdateRestart };
 
 std::string name_of(Way way)
@@ -136,7 +129,7 @@ TEST_P(QuitKeepsChanges, AChangeJustBeforeTheEndIsThereAtTheNextStart)
         // The installed program replaces this one in the same process; its windows come back by themselves.
         ASSERT_TRUE(app->in_window("main"));
         ASSERT_EQ(app->script("window.__beforeRestart = true; return true;"), true);
-        (void)app->driver().execute_async(kInvoke, Json::array({ "process.restart", Json::object() }));
+        (void)app->invoke("main", "process.restart");
         std::string error;
         ASSERT_TRUE(wait_until([&] {
             auto attached = app->reattach();

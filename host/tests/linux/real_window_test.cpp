@@ -19,14 +19,6 @@ using namespace cantora::app_tests;
 
 namespace {
 
-// Resolves with {ok} or {err} so a rejection comes back as data.
-constexpr char const* kInvoke = R"(
-const done = arguments[arguments.length - 1];
-window.__CANTORA_IPC__.invoke(arguments[0], arguments[1]).then(
-  (value) => done({ ok: value === undefined ? null : value }),
-  (error) => done({ err: String(error) }));
-)";
-
 // One app for the whole suite, with this session's own folders and keyring: these tests are about the
 // windows and the IPC, not about who is signed in.
 class RealWindows : public ::testing::Test {
@@ -65,10 +57,7 @@ protected:
 
     Json invoke(std::string const& label, std::string const& name, Json args = Json::object())
     {
-        in_window(label);
-        auto answer = driver().execute_async(kInvoke, Json::array({ name, std::move(args) }));
-        EXPECT_TRUE(answer) << (answer ? "" : answer.error());
-        return answer ? *answer : Json();
+        return s_app->invoke(label, name, std::move(args));
     }
 
     // Installs a listener that keeps every payload of `event` in window.__seen[event].
@@ -316,11 +305,8 @@ TEST(RealWindowsRecovery, BothWindowsComeBackWhenTheWebProcessDies)
     auto started = DrivenApp::start(Profile::session_user, Launch::by_test);
     ASSERT_TRUE(started) << started.error();
     auto& app = **started;
-    auto invoke = [&](std::string const& label, std::string const& name, Json args = Json::object()) -> Json {
-        if (auto switched = app.in_window(label); !switched)
-            return Json { { "err", switched.error() } };
-        auto answer = app.driver().execute_async(kInvoke, Json::array({ name, std::move(args) }));
-        return answer ? *answer : Json { { "err", answer.error() } };
+    auto invoke = [&](std::string const& label, std::string const& name, Json args = Json::object()) {
+        return app.invoke(label, name, std::move(args));
     };
     invoke("main", "overlay_set_visible", Json { { "visible", true } });
     invoke("main", "overlay_set_locked", Json { { "locked", true } });

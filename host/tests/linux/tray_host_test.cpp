@@ -28,14 +28,7 @@ class FakeWatcher {
 public:
     FakeWatcher()
     {
-        GError* error = nullptr;
-        gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-        m_connection = g_dbus_connection_new_for_address_sync(address,
-            GDBusConnectionFlags(
-                G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, &error);
-        g_free(address);
-        g_clear_error(&error);
+        m_connection = testing_env::new_session_connection();
         m_info = g_dbus_node_info_new_for_xml(kWatcherXml, nullptr);
         static GDBusInterfaceVTable const vtable = {
             [](GDBusConnection*, char const*, char const*, char const*, char const*, GVariant*,
