@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+using namespace cantora;
 using namespace cantora::app_tests;
 
 namespace {
@@ -38,6 +39,14 @@ TEST(StandardError, ClosingTheMainWindowWritesNoLibraryComplaints)
     auto& app = **started;
     std::optional<X11Window> main;
     ASSERT_TRUE(wait_until([&] { return (main = find_window_by_role("main")) && main->viewable; }));
+
+    // With the overlay up and locked, as a user who sings along has it.
+    ASSERT_EQ(app.invoke("main", "overlay_set_visible", Json { { "visible", true } }), Json({ { "ok", nullptr } }));
+    ASSERT_EQ(app.invoke("main", "overlay_set_locked", Json { { "locked", true } }), Json({ { "ok", nullptr } }));
+    EXPECT_TRUE(wait_until([&] {
+        auto overlay = find_window_by_role("overlay");
+        return overlay && overlay->viewable && overlay->override_redirect;
+    }));
 
     ASSERT_TRUE(request_close(*main));
     // Hidden; or minimised where no tray icon could bring it back, which the app says once.
