@@ -151,7 +151,9 @@ def run(which, out_path):
         for k in range(WAKE_REPEATS):
             # Into the middle of a line far from the current one, so the line shown must change.
             current = player.position()
-            target_line = next(i for i, s in enumerate(starts) if s > current + 20 + 7 * k)
+            ahead = [i for i, s in enumerate(starts) if s > current + 20 + 7 * k]
+            # Near the song's end the seek goes back instead, as far from the current line.
+            target_line = ahead[0] if ahead else next(i for i, s in enumerate(starts) if s > 20 and abs(s - current) > 20 + 7 * k)
             commanded = player.seek(starts[target_line] + 0.3)
             time.sleep(1.5)
             seen = [t for t in watcher.changes if commanded < t < commanded + 1.5]
