@@ -616,8 +616,9 @@ return [...panel.querySelectorAll('select, input')].map((el) => {
         ASSERT_TRUE(controls.is_array() && !controls.empty()) << controls.dump();
         for (auto const& control : controls) {
             EXPECT_EQ(control["appearance"], "none") << theme << ": " << control.dump();
-            if (control["control"] == "select-one")
+            if (control["control"] == "select-one") {
                 EXPECT_GE(control["contrast"].get<double>(), 4.5) << theme << ": " << control.dump();
+            }
         }
         std::string file = theme == "Plain Toast" ? "plain-toast" : theme;
         std::transform(file.begin(), file.end(), file.begin(), [](unsigned char c) { return char(std::tolower(c)); });

@@ -414,8 +414,9 @@ TEST_F(UpdaterEndToEnd, RefusalsLeaveTheOldProgramInPlace)
         auto offer = call("updater.check", Json::object());
         if (!c.manifest.empty() || !c.trust_certificate) {
             ASSERT_FALSE(offer);
-            if (!c.manifest.empty())
+            if (!c.manifest.empty()) {
                 EXPECT_EQ(offer.error(), c.error_part);
+            }
         } else {
             ASSERT_TRUE(offer && offer->is_object()) << (offer ? "" : offer.error());
             auto answer = call("updater.download_and_install", Json { { "rid", (*offer)["rid"] } });

@@ -112,9 +112,11 @@ TEST(WebRenderingPolicy, TheProbeOnThisDisplayFindsNoGpu)
     if (saved)
         setenv("LIBGL_ALWAYS_SOFTWARE", previous.c_str(), 1);
     std::printf("driver: %s, renderer: %s\n", probe.driver.value_or("-").c_str(), probe.renderer.value_or("-").c_str());
-    if (probe.driver)
+    if (probe.driver) {
         EXPECT_TRUE(is_software_renderer(*probe.driver)) << *probe.driver;
-    if (probe.renderer)
+    }
+    if (probe.renderer) {
         EXPECT_TRUE(is_software_renderer(*probe.renderer)) << *probe.renderer;
+    }
     EXPECT_FALSE(compositing_wanted(CompositingSetting::Auto, probe));
 }
