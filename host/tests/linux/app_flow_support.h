@@ -10,8 +10,15 @@
 
 namespace cantora::flow_tests {
 
-// cantora-devservice on 127.0.0.1:`port` with a fresh data folder and the given seeded account; `options` are
-// further command-line options (`--lrclib-fixtures DIR`).
+// The development service's port the document is built against, the account the tests seed in it, and the
+// sign-in view's fields.
+inline constexpr int kServicePort = 8787;
+inline constexpr char const* kEmail = "singer@cantora.test";
+inline constexpr char const* kPassword = "morning-toast-42";
+inline constexpr char const* kEmailField = "//input[@name='email']";
+inline constexpr char const* kPasswordField = "//input[@name='password']";
+inline constexpr char const* kSignIn = "//button[@type='submit' and normalize-space()='Sign in']";
+
 // What a person does in the app's current window. The first three fail the running test when the element never
 // comes; text_of answers the element's rendered text (innerText), "" when there is no such element.
 std::string element(app_tests::DrivenApp& app, std::string const& xpath);
@@ -19,6 +26,8 @@ void click(app_tests::DrivenApp& app, std::string const& xpath);
 void type(app_tests::DrivenApp& app, std::string const& xpath, std::string const& text);
 std::string text_of(app_tests::DrivenApp& app, std::string const& xpath);
 
+// cantora-devservice on 127.0.0.1:`port` with a fresh data folder and the given seeded account; `options` are
+// further command-line options (`--lrclib-fixtures DIR`).
 class DevService {
 public:
     static std::expected<std::unique_ptr<DevService>, std::string> start(

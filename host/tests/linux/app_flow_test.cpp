@@ -20,13 +20,6 @@ using namespace cantora::flow_tests;
 
 namespace {
 
-constexpr int kServicePort = 8787;
-constexpr char const* kEmail = "singer@cantora.test";
-constexpr char const* kPassword = "morning-toast-42";
-
-constexpr char const* kEmailField = "//input[@name='email']";
-constexpr char const* kPasswordField = "//input[@name='password']";
-constexpr char const* kSignIn = "//button[@type='submit' and normalize-space()='Sign in']";
 constexpr char const* kMainView = "//*[@data-testid='main-view']";
 constexpr char const* kTryDemo = "//button[normalize-space()='Try the demo song']";
 constexpr char const* kEndDemo = "//button[normalize-space()='End demo']";

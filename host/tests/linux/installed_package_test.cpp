@@ -90,7 +90,7 @@ TEST_F(InstalledPackage, TheWindowsCarryTheClassTheMenuEntryNames)
 
 TEST_F(InstalledPackage, ThePackageManagerUpdatesItAndItsMenuEntryStaysVisible)
 {
-    auto service = flow_tests::DevService::start(8787, "singer@cantora.test", "morning-toast-42");
+    auto service = flow_tests::DevService::start(flow_tests::kServicePort, flow_tests::kEmail, flow_tests::kPassword);
     ASSERT_TRUE(service) << service.error();
     auto app = DrivenApp::start();
     ASSERT_TRUE(app) << app.error();
@@ -109,9 +109,9 @@ window.__CANTORA_IPC__.invoke('device_info', {}).then(done, (e) => done(String(e
         EXPECT_TRUE(found) << xpath;
         return found.value_or("");
     };
-    ASSERT_TRUE(driven.driver().send_keys(field("//input[@name='email']"), "singer@cantora.test"));
-    ASSERT_TRUE(driven.driver().send_keys(field("//input[@name='password']"), "morning-toast-42"));
-    ASSERT_TRUE(driven.driver().click(field("//button[@type='submit' and normalize-space()='Sign in']")));
+    ASSERT_TRUE(driven.driver().send_keys(field(flow_tests::kEmailField), flow_tests::kEmail));
+    ASSERT_TRUE(driven.driver().send_keys(field(flow_tests::kPasswordField), flow_tests::kPassword));
+    ASSERT_TRUE(driven.driver().click(field(flow_tests::kSignIn)));
     ASSERT_TRUE(driven.driver().click(field("//*[@data-testid='avatar']")));
     auto note = driven.wait_for("//*[@data-testid='update-packaged']");
     ASSERT_TRUE(note) << "the version row does not say where updates come from";

@@ -19,9 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kServicePort = 8787;
-constexpr char const* kEmail = "singer@cantora.test";
-constexpr char const* kPassword = "morning-toast-42";
 constexpr char const* kMainView = "//*[@data-testid='main-view']";
 constexpr char const* kVersionRow = "//*[@data-testid='account-version']";
 
@@ -153,9 +150,9 @@ TEST_F(UpdateThroughWindows, TheNextVersionIsOfferedInstalledWithProgressAndRest
     ASSERT_TRUE(app) << app.error();
     m_app = std::move(*app);
     ASSERT_TRUE(m_app->in_window("main"));
-    type(*m_app, "//input[@name='email']", kEmail);
-    type(*m_app, "//input[@name='password']", kPassword);
-    click(*m_app, "//button[@type='submit' and normalize-space()='Sign in']");
+    type(*m_app, kEmailField, kEmail);
+    type(*m_app, kPasswordField, kPassword);
+    click(*m_app, kSignIn);
     ASSERT_TRUE(m_app->wait_for(kMainView)) << "the main view did not appear after signing in";
 
     // The first check comes a few seconds after the start and offers the next version.

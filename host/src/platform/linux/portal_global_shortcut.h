@@ -36,7 +36,7 @@ private:
     std::shared_ptr<State> m_state;
 };
 
-// The portal's trigger text for a shortcut: "CTRL+ALT+l" (the shortcuts XDG specification's form). Pure.
+// The portal's trigger text for a shortcut: "CTRL+ALT+l", the form desktops read. Pure.
 std::string portal_trigger(Shortcut const& shortcut);
 
 } // namespace cantora::platform::linux_backend
