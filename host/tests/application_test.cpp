@@ -45,6 +45,9 @@ struct Rig {
     fakes::FakeDeviceIdentity device;
     fakes::QueueExecutor executor;
     std::vector<int> exits;
+    int restarts { 0 };
+    // The saves of local storage the engine had made at each exit or restart.
+    std::vector<std::size_t> saves_at_end;
     Application app;
 
     explicit Rig(AppConfig const& c)
@@ -69,7 +72,14 @@ struct Rig {
         out.schemes = &schemes;
         out.clock = &clock;
         out.device = &device;
-        out.request_exit = [this](int status) { exits.push_back(status); };
+        out.request_exit = [this](int status) {
+            exits.push_back(status);
+            saves_at_end.push_back(engine.saves.size());
+        };
+        out.request_restart = [this] {
+            ++restarts;
+            saves_at_end.push_back(engine.saves.size());
+        };
         return out;
     }
 
@@ -314,6 +324,46 @@ TEST_F(ApplicationTest, TheTraysQuitEndsTheLoopWithItsStatus)
     ASSERT_TRUE(rig.start());
     ASSERT_TRUE(rig.tray.on_item);
     rig.tray.on_item(std::string(overlay::item_quit));
+    EXPECT_EQ(rig.exits, std::vector<int> { 0 });
+}
+
+TEST_F(ApplicationTest, EveryWayOutSavesLocalStorageBeforeTheLoopEnds)
+{
+    struct Case {
+        std::string name;
+        std::function<void(Rig&)> leave;
+        std::vector<int> exits;
+        int restarts;
+    };
+    std::vector<Case> const cases = {
+        { "the tray's quit item", [](Rig& rig) { rig.tray.on_item(std::string(overlay::item_quit)); }, { 0 }, 0 },
+        { "a signal from the session", [](Rig& rig) { rig.app.context().request_exit(0); }, { 0 }, 0 },
+        { "the restart after an update",
+            [](Rig& rig) {
+                EXPECT_EQ(rig.invoke("main", { { "name", "process.restart" } }), Json({ { "ok", nullptr } }));
+            },
+            {}, 1 },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(config);
+        ASSERT_TRUE(rig.start());
+        c.leave(rig);
+        EXPECT_EQ(rig.exits, c.exits);
+        EXPECT_EQ(rig.restarts, c.restarts);
+        EXPECT_EQ(rig.engine.saves, std::vector<std::chrono::milliseconds> { kLocalStorageSaveLimit });
+        EXPECT_EQ(rig.saves_at_end, std::vector<std::size_t> { 1 }) << "saved before the loop ends";
+    }
+}
+
+TEST_F(ApplicationTest, ASecondExitRequestWhileSavingEndsNothingTwice)
+{
+    Rig rig(config);
+    ASSERT_TRUE(rig.start());
+    // A second signal arrives while the engine turns the loop to save.
+    rig.engine.on_save = [&rig] { rig.app.context().request_exit(0); };
+    rig.app.context().request_exit(0);
+    EXPECT_EQ(rig.engine.saves.size(), 1u);
     EXPECT_EQ(rig.exits, std::vector<int> { 0 });
 }
 

@@ -22,8 +22,16 @@ Application::Application(AppConfig const& config, PlatformServices services, Pol
     , m_overlay(m_context)
     , m_router(config, m_commands, m_facilities, *services.executor)
     , m_main_close(std::cerr)
+    , m_end(services.web_engine, std::move(services.request_exit), std::move(services.request_restart))
 {
     static_cast<PlatformServices&>(m_context) = std::move(services);
+    // Every exit request saves the documents' local storage before the loop ends.
+    m_context.request_exit = nullptr;
+    m_context.request_restart = nullptr;
+    if (m_end.can_exit())
+        m_context.request_exit = [this](int status) { m_end.exit(status); };
+    if (m_end.can_restart())
+        m_context.request_restart = [this] { m_end.restart(); };
     m_context.config = &m_config;
     m_context.deep_link = &m_deep_link;
     m_context.events = &m_windows;

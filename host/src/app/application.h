@@ -5,6 +5,7 @@
 #include "app/deep_link.h"
 #include "app/ipc_router.h"
 #include "app/main_close.h"
+#include "app/program_end.h"
 #include "app/web_process_policy.h"
 #include "app/window_set.h"
 #include "base/config.h"
@@ -85,6 +86,8 @@ private:
     FacilityTable m_facilities;
     IpcRouter m_router;
     MainWindowClose m_main_close;
+    // Built from the platform's exit and restart, which the context's then go through.
+    ProgramEnd m_end;
 };
 
 } // namespace cantora

@@ -4,6 +4,7 @@
 // Event-loop thread.
 #include "base/config.h"
 #include "platform/web_window.h"
+#include <chrono>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -41,6 +42,9 @@ public:
     // Shown when the web process ended again soon after a reload: `answer(true)` to try again,
     // `answer(false)` to quit; called once. `parent` may be null.
     virtual void ask_after_repeated_web_process_end(WebWindow* parent, std::function<void(bool retry)> answer) = 0;
+    // Before the program ends: hides the windows, ends their documents and turns the event loop until what
+    // they stored in local storage is on the disk, or `limit` has passed.
+    virtual void save_local_storage(std::chrono::milliseconds limit) = 0;
 };
 
 } // namespace cantora::platform

@@ -4,6 +4,7 @@
 #include "platform/device_identity.h"
 #include "platform/opener.h"
 #include "platform/web_engine.h"
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,11 +43,20 @@ public:
         asked_over.push_back(parent ? parent->label() : "");
         answers.push_back(std::move(answer));
     }
+    void save_local_storage(std::chrono::milliseconds limit) override
+    {
+        saves.push_back(limit);
+        if (on_save)
+            on_save();
+    }
 
     std::vector<std::string> created;
     platform::WebWindowEvents* listener { nullptr };
     std::vector<std::string> asked_over;
     std::vector<std::function<void(bool)>> answers;
+    std::vector<std::chrono::milliseconds> saves;
+    // Runs inside a save, as the events a real engine's loop turns would.
+    std::function<void()> on_save;
 
 private:
     std::map<std::string, std::unique_ptr<platform::WebWindow>> m_ready;

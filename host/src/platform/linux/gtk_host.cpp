@@ -30,9 +30,6 @@ namespace cantora::platform::linux_backend {
 
 namespace {
 
-// How long the end may wait for WebKit to write local storage; it usually takes a few milliseconds.
-constexpr std::chrono::milliseconds kStorageLimit { 3000 };
-
 // The Linux shell: the platform services, the GtkApplication and the shared web context around the
 // Application, which holds every policy. Lives for the whole event loop on its thread.
 struct Shell {
@@ -153,10 +150,7 @@ int run_gtk_host(AppConfig const& config, std::vector<std::string> args, HostOpt
         argv.push_back(arg.data());
     argv.push_back(nullptr);
     int status = g_application_run(G_APPLICATION(shell.gtk_app.get()), int(args.size()), argv.data());
-    // Every way out ends the loop first (the tray's quit item, a signal, the update's restart): what the
-    // documents stored just before must reach the disk.
-    shell.engine.persist_storage(kStorageLimit);
-    // The tray's icon folder goes with it. The poller and the pools may still post into the loop, so
+    // Every way out saved the documents' local storage before it ended the loop. The tray's icon folder goes with it. The poller and the pools may still post into the loop, so
     // nothing else is torn down: the process ends here, or becomes the installed program again.
     shell.backends.tray.reset();
     std::fflush(nullptr);

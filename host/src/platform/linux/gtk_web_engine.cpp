@@ -83,7 +83,7 @@ void GtkWebEngine::ask_after_repeated_web_process_end(WebWindow* parent, std::fu
 
 namespace cantora::platform::linux_backend {
 
-void GtkWebEngine::persist_storage(std::chrono::milliseconds limit)
+void GtkWebEngine::save_local_storage(std::chrono::milliseconds limit)
 {
     std::vector<WebKitWebView*> views;
     for (auto const& [label, window] : m_windows)

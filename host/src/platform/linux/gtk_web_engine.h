@@ -24,9 +24,7 @@ public:
     std::expected<std::unique_ptr<WebWindow>, std::string> create_window(
         WindowConfig const& config, WebWindowEvents& events) override;
     void ask_after_repeated_web_process_end(WebWindow* parent, std::function<void(bool retry)> answer) override;
-    // At the end of the loop, before the process ends: lets WebKit write what the documents stored, within
-    // `limit`. The windows hide and their documents end.
-    void persist_storage(std::chrono::milliseconds limit);
+    void save_local_storage(std::chrono::milliseconds limit) override;
 
 private:
     WebKitWebContext* context();
