@@ -13,19 +13,6 @@ namespace {
 constexpr std::size_t kMaxLines = 150;
 constexpr std::size_t kMaxLineUnits = 200;
 
-// Length in UTF-16 code units of valid UTF-8 text.
-std::size_t utf16_length(const std::string& text)
-{
-    std::size_t units = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t width = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        units += width == 4 ? 2 : 1;
-        i += width;
-    }
-    return units;
-}
-
 enum class CharKind { Blank, Symbol, Word };
 
 CharKind kind_of(char32_t c)
@@ -37,23 +24,6 @@ CharKind kind_of(char32_t c)
     if ((c >= 0x3000 && c <= 0x303F) || (c >= 0xFF01 && c <= 0xFF0F) || c == 0x30FB)
         return CharKind::Symbol;
     return CharKind::Word;
-}
-
-struct CodePoint {
-    char32_t value;
-    std::size_t bytes;
-};
-
-CodePoint decode(const std::string& text, std::size_t at)
-{
-    const auto lead = static_cast<unsigned char>(text[at]);
-    if (lead < 0x80)
-        return { lead, 1 };
-    const std::size_t width = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t value = lead & (width == 2 ? 0x1F : width == 3 ? 0x0F : 0x07);
-    for (std::size_t k = 1; k < width && at + k < text.size(); ++k)
-        value = (value << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3F);
-    return { value, width };
 }
 
 } // namespace
@@ -98,7 +68,7 @@ std::expected<AnalysisRequest, std::string> parse_analysis_request(const nlohman
         if (!line.is_string())
             return std::unexpected("lines must be strings");
         const auto text = line.get<std::string>();
-        if (text.empty() || utf16_length(text) > kMaxLineUnits)
+        if (text.empty() || cantora::utf16_units(text) > kMaxLineUnits)
             return std::unexpected("a line is empty or too long");
         request.lines.push_back(text);
     }
@@ -125,17 +95,16 @@ nlohmann::json script_run_tokens(const std::string& text)
     std::size_t byte = 0;
     std::size_t unit = 0;
     while (byte < text.size()) {
-        const auto first = decode(text, byte);
-        const CharKind kind = kind_of(first.value);
+        const CharKind kind = kind_of(cantora::decode_utf8_char(std::string_view(text).substr(byte)).code);
         std::size_t end_byte = byte;
         std::size_t end_unit = unit;
         // Words run on; blanks and symbols are one token each.
         do {
-            const auto cp = decode(text, end_byte);
-            if (end_byte != byte && (kind != CharKind::Word || kind_of(cp.value) != CharKind::Word))
+            const auto cp = cantora::decode_utf8_char(std::string_view(text).substr(end_byte));
+            if (end_byte != byte && (kind != CharKind::Word || kind_of(cp.code) != CharKind::Word))
                 break;
-            end_byte += cp.bytes;
-            end_unit += cp.value > 0xFFFF ? 2 : 1;
+            end_byte += cp.length;
+            end_unit += cp.code > 0xFFFF ? 2 : 1;
         } while (end_byte < text.size());
         tokens.push_back({ { "s", unit }, { "e", end_unit }, { "t", text.substr(byte, end_byte - byte) },
             { "k",

@@ -42,20 +42,6 @@ TEST(ReaderText, LeadBytesF5ToFFAreNeverTheStartOfASequence)
     EXPECT_EQ(trim_white_space("\xf4\x90\x80\x80"), "\uFFFD\uFFFD\uFFFD\uFFFD"); // beyond U+10FFFF
 }
 
-TEST(ReaderText, Utf16PairsAreJoinedAndLoneSurrogatesReplaced)
-{
-    EXPECT_EQ(utf8_from_utf16(u"Caf\u00e9 \U0001F3B5"), "Caf\u00e9 \U0001F3B5");
-    std::u16string lone_high = u"a";
-    lone_high += char16_t(0xD83C);
-    lone_high += u"b";
-    EXPECT_EQ(utf8_from_utf16(lone_high), "a\uFFFDb");
-    std::u16string lone_low(1, char16_t(0xDFB5));
-    EXPECT_EQ(utf8_from_utf16(lone_low), "\uFFFD");
-    std::u16string high_at_end = u"x";
-    high_at_end += char16_t(0xD83C);
-    EXPECT_EQ(utf8_from_utf16(high_at_end), "x\uFFFD");
-}
-
 TEST(ReaderText, LowerCasesAsciiLettersOnly)
 {
     EXPECT_EQ(ascii_lower("Spotify.EXE"), "spotify.exe");

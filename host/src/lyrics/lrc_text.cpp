@@ -1,4 +1,5 @@
 #include "lyrics/lrc_text.h"
+#include "base/utf8.h"
 #include <algorithm>
 
 namespace cantora::lyrics {
@@ -39,32 +40,6 @@ bool line_time_at(std::string_view line)
     return line[at] == ']';
 }
 
-// Decodes one code point's length at `at`, or 0 when the bytes there are not valid UTF-8.
-std::size_t valid_sequence(std::string_view s, std::size_t at)
-{
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    unsigned char b0 = byte(at);
-    if (b0 < 0x80)
-        return 1;
-    std::size_t length = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC2 ? 2 : 0;
-    if (length == 0 || b0 > 0xF4 || at + length > s.size())
-        return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80)
-            return 0;
-    }
-    unsigned char b1 = byte(at + 1);
-    if (b0 == 0xE0 && b1 < 0xA0)
-        return 0; // overlong
-    if (b0 == 0xED && b1 >= 0xA0)
-        return 0; // surrogate
-    if (b0 == 0xF0 && b1 < 0x90)
-        return 0; // overlong
-    if (b0 == 0xF4 && b1 >= 0x90)
-        return 0; // above U+10FFFF
-    return length;
-}
-
 } // namespace
 
 bool has_line_timestamps(std::string_view text)
@@ -94,19 +69,8 @@ std::string clean_utf8(std::string_view bytes)
 {
     if (bytes.starts_with("\xEF\xBB\xBF"))
         bytes.remove_prefix(3);
-    std::string out;
-    out.reserve(bytes.size());
-    for (std::size_t at = 0; at < bytes.size();) {
-        auto length = valid_sequence(bytes, at);
-        if (length == 0) {
-            out += "\xEF\xBF\xBD";
-            ++at;
-            continue;
-        }
-        if (!(length == 1 && bytes[at] == '\0'))
-            out.append(bytes.substr(at, length));
-        at += length;
-    }
+    auto out = make_valid_utf8(bytes);
+    std::erase(out, '\0');
     return out;
 }
 

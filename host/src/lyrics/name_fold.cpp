@@ -1,4 +1,5 @@
 #include "lyrics/name_fold.h"
+#include "base/utf8.h"
 
 namespace cantora::lyrics {
 
@@ -22,20 +23,6 @@ char32_t lower(char32_t c)
     return c;
 }
 
-void append_utf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
 std::string safe_part(std::string_view text)
 {
     std::string out(text);
@@ -52,18 +39,14 @@ std::string fold_name(std::string_view utf8)
 {
     std::string out;
     out.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size();) {
-        auto b0 = static_cast<unsigned char>(utf8[i]);
-        // Only two-byte sequences hold the letters folded here; everything else is copied byte for byte.
-        if (b0 >= 0xC2 && b0 <= 0xDF && i + 1 < utf8.size()
-            && (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
-            char32_t c = (char32_t(b0 & 0x1F) << 6) | char32_t(static_cast<unsigned char>(utf8[i + 1]) & 0x3F);
-            append_utf8(out, lower(c));
-            i += 2;
-            continue;
-        }
-        out += b0 < 0x80 ? char(lower(b0)) : char(b0);
-        ++i;
+    for (std::size_t at = 0; at < utf8.size();) {
+        auto const c = decode_utf8_char(utf8.substr(at));
+        // Bytes that are not UTF-8 are copied as they are: a file name on disk may hold them.
+        if (c.valid)
+            append_utf8(out, lower(c.code));
+        else
+            out += utf8[at];
+        at += c.length;
     }
     return out;
 }

@@ -1,13 +1,10 @@
 #pragma once
 // Text rules of the media-session reader: every text a session hands over is made valid UTF-8 and
-// trimmed of Unicode White_Space before it is used. Pure functions, any thread.
+// trimmed of Unicode White_Space (base/utf8 holds the UTF-8 rules) before it is used. Pure functions, any thread.
 #include <string>
 #include <string_view>
 
 namespace cantora::now_playing {
-
-// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
-std::string utf8_from_utf16(std::u16string_view text);
 
 // Strips leading and trailing White_Space code points (ASCII blanks, NBSP, U+2000..U+200A, U+3000, ...).
 // Bytes that are not valid UTF-8 are replaced by U+FFFD first.

@@ -14,8 +14,7 @@ inline constexpr std::size_t kMediaUrlLimit = 8192;
 // Artists kept of a list.
 inline constexpr std::size_t kMediaArtistLimit = 16;
 
-// The first `limit` code points of UTF-8 `text` (a code point is a lead byte and its continuation
-// bytes; invalid bytes count one each), never cutting inside one.
+// The first `limit` code points of UTF-8 `text` (invalid bytes count one each), never cutting inside one.
 std::string_view cut_text(std::string_view text, std::size_t limit = kMediaTextLimit);
 
 } // namespace cantora::platform
