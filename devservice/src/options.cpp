@@ -2,15 +2,19 @@
 
 #include <charconv>
 
+#include "publish_challenges.h"
+
 namespace devservice {
 
 std::string usage_text()
 {
     return "usage: cantora-devservice [--port N] [--data DIR] [--lrclib-fixtures DIR] [--seed DIR]\n"
+           "                          [--lrclib-pow-target HEX]\n"
            "                          [--access-ttl SECONDS] [--no-apple] [--release-port N] [--release-dir DIR]\n"
            "  --port N              port on 127.0.0.1 (default 8787; 0 picks a free one)\n"
            "  --data DIR            folder of the SQLite file (default $XDG_DATA_HOME/cantora-devservice)\n"
            "  --lrclib-fixtures DIR serve LRCLIB-shaped /lrclib/get and /lrclib/search from *.json records\n"
+           "  --lrclib-pow-target HEX  target of the LRCLIB publish challenge, 64 hex digits (default 00ff…ff)\n"
            "  --seed DIR            folder whose analyses/*.json documents are stored at start\n"
            "  --access-ttl SECONDS  lifetime of access tokens (default 900)\n"
            "  --no-apple            answer /config with Apple sign-in turned off\n"
@@ -73,6 +77,13 @@ std::expected<Options, std::string> parse_options(
                     return std::unexpected("--access-ttl must be a positive number of seconds");
                 options.access_ttl_seconds = *number;
             }
+        } else if (arg == "--lrclib-pow-target") {
+            auto text = value();
+            if (!text)
+                return std::unexpected(text.error());
+            if (!parse_pow_target(*text))
+                return std::unexpected("--lrclib-pow-target must be 64 hex digits");
+            options.lrclib_pow_target = *text;
         } else if (arg == "--data" || arg == "--lrclib-fixtures" || arg == "--seed" || arg == "--release-dir") {
             auto text = value();
             if (!text)

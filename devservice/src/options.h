@@ -19,6 +19,9 @@ struct Options {
     std::optional<int> release_port;
     std::filesystem::path release_dir; // default: <data>/releases
     int64_t access_ttl_seconds = 900;
+    // Target of the LRCLIB stand-in's publishing proof of work, 64 hex digits; the default lets one hash in
+    // 256 pass, so a publish is solved in milliseconds.
+    std::string lrclib_pow_target = std::string("00") + std::string(62, 'f');
     bool apple_sign_in = true;
     bool help = false;
 };

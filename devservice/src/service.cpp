@@ -40,6 +40,7 @@ Service::Service(Options options, std::unique_ptr<Store> store, SigningKey key, 
     , m_key(std::move(key))
     , m_dev_account(std::move(dev_account))
     , m_lrclib(std::move(lrclib_records))
+    , m_challenges(parse_pow_target(m_options.lrclib_pow_target).value_or(PowTarget {}), clock)
     , m_clock(std::move(clock))
     , m_server(std::make_unique<GuardedServer>(kLimits))
 {
@@ -122,7 +123,7 @@ void Service::add_routes()
     // The browser preview calls from another origin; tokens travel in headers, never cookies.
     server.set_default_headers(
         { { "Access-Control-Allow-Origin", "*" }, { "Access-Control-Allow-Methods", "GET, POST, OPTIONS" },
-            { "Access-Control-Allow-Headers", "Content-Type, Authorization, Lrclib-Client" },
+            { "Access-Control-Allow-Headers", "Content-Type, Authorization, Lrclib-Client, X-Publish-Token" },
             { "Access-Control-Max-Age", "600" }, { "Cache-Control", "no-store" } });
     server.Options(".*", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
     server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
@@ -134,6 +135,7 @@ void Service::add_routes()
     add_lyrics_routes(server, *this);
     add_standin_routes(server, *this);
     add_lrclib_routes(server, *this);
+    add_lrclib_publish_routes(server, *this);
 
     server.Get(
         ".*", [](const httplib::Request&, httplib::Response& res) { reply_error(res, 404, "not_found", "Not found"); });

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "jwt.h"
+#include "lrclib_library.h"
 #include "mecab_tagger.h"
 #include "options.h"
+#include "publish_challenges.h"
 #include "sign_in_limiter.h"
 #include "store.h"
 
@@ -63,7 +65,10 @@ public:
     }
     // Finds the account for a social identity, creating a password-less one on first sight.
     std::expected<Account, std::string> social_account(const std::string& email, const std::string& display_name);
-    const std::vector<nlohmann::json>& lrclib_records() const { return m_lrclib; }
+    // The stand-in library: fixtures and what was published since; challenges of its publishing API.
+    std::vector<nlohmann::json> lrclib_records() const { return m_lrclib.records(); }
+    LrclibLibrary& lrclib() { return m_lrclib; }
+    PublishChallenges& publish_challenges() { return m_challenges; }
     // MeCab for Japanese lines; null when it could not start (analyser_problem() says why).
     const MecabTagger* japanese() const { return m_japanese.get(); }
     const std::string& analyser_problem() const { return m_analyser_problem; }
@@ -80,7 +85,8 @@ private:
     SignInLimiter m_sign_ins;
     SigningKey m_key;
     DevAccount m_dev_account;
-    std::vector<nlohmann::json> m_lrclib;
+    LrclibLibrary m_lrclib;
+    PublishChallenges m_challenges;
     std::unique_ptr<MecabTagger> m_japanese;
     std::string m_analyser_problem;
     std::mutex m_analysis_mutex;
@@ -95,5 +101,6 @@ void add_account_routes(httplib::Server& server, Service& service);
 void add_lyrics_routes(httplib::Server& server, Service& service);
 void add_standin_routes(httplib::Server& server, Service& service);
 void add_lrclib_routes(httplib::Server& server, Service& service);
+void add_lrclib_publish_routes(httplib::Server& server, Service& service);
 
 } // namespace devservice
