@@ -14,7 +14,12 @@ from xlib import Display
 EMAIL, PASSWORD = "bench@cantora.test", "bench-password-42"
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 with open(os.path.join(ROOT, "config", "manifest.json")) as _manifest:
-    IDENTIFIER = json.load(_manifest)["identity"]["identifier"]
+    _MANIFEST = json.load(_manifest)
+IDENTIFIER = _MANIFEST["identity"]["identifier"]
+# The size Cantora's main window opens at: the peer's scrolling window is given the same, so the stage rows
+# compare windows of one size.
+_MAIN = next(w for w in _MANIFEST["windows"] if w["label"] == "main")
+STAGE_SIZE = (_MAIN["width"], _MAIN["height"])
 
 
 class Cantora:
@@ -275,6 +280,10 @@ class Osdlyrics:
         self._config("SetBool", "General/display-mode-osd", "true" if view == "overlay" else "false")
         wait_until(lambda: (self.window("main") is not None) == (view == "stage"), 5)
         wait_until(lambda: (self.window("overlay") is not None) == (view == "overlay"), 5)
+        main = self.window("main")
+        if view == "stage" and main and (main["width"], main["height"]) != STAGE_SIZE:
+            self.x.resize(main["id"], *STAGE_SIZE)
+            wait_until(lambda: (w := self.window("main")) and (w["width"], w["height"]) == STAGE_SIZE, 5)
 
     def pids(self):
         def ours(pid):

@@ -55,6 +55,22 @@ def cmdline(pid):
     return text.replace(b"\0", b" ").decode("utf-8", "replace").strip() if text else ""
 
 
+def desktop_pids(bus_address):
+    """The session's X server and compositing manager: both draw for whichever app is on the screen (osdlyrics
+    draws through the X server, WebKit hands finished frames to it), so they count towards each app's figures.
+    {short name: pid}."""
+    display = os.environ.get("DISPLAY", "")
+    found = {}
+    for pid in all_pids():
+        words = cmdline(pid).split(" ")
+        name = os.path.basename(words[0])
+        if name in ("Xvfb", "Xorg", "X") and display in words[1:]:
+            found["X server"] = pid
+        elif name == "xcompmgr" and in_session(pid, bus_address):
+            found["compositor"] = pid
+    return found
+
+
 def cpu_seconds(pid):
     stat = _read(f"/proc/{pid}/stat")
     if not stat:

@@ -72,7 +72,8 @@ def figures(results):
     for view in VIEWS:
         f[f"split_{view}"] = (None, split_text(results, view))
     v = median(per_run(results, lambda r: r["pss_bytes"] / 1e6))
-    put("pss", v, f"{v:.0f} MB" if v is not None else None)
+    views = sorted({r["pss_view"] for r in results if "pss_view" in r})
+    put("pss", v, f"{v:.0f} MB ({', '.join(VIEW_NAMES.get(w, w) for w in views)})" if v is not None else None)
     f["split_pss"] = (None, pss_split_text(results))
     v = median(per_run(results, lambda r: r["launch_s"]))
     put("launch", v, f"{v:.2f} s" if v is not None else None)
@@ -84,13 +85,15 @@ def figures(results):
     marked = pooled(results, "sync_document_errors_s")
     v = median(marked)
     put("sync_document", None if v is None else v * 1000, f"{v * 1000:+.0f} ms (n={len(marked)})" if v is not None else None)
-    wake_all = pooled(results, "wake_seek_s") + pooled(results, "wake_pause_s") + pooled(results, "wake_play_s")
-    v = median(wake_all)
-    put("wake", None if v is None else v * 1000, f"{v * 1000:.0f} ms (n={len(wake_all)})" if v is not None else None)
+    reports = pooled(results, "wake_pause_s") + pooled(results, "wake_play_s")
+    v = median(reports)
+    put("wake", None if v is None else v * 1000, f"{v * 1000:.0f} ms (n={len(reports)})" if v is not None else None)
     for kind in ("seek", "pause", "play"):
         values = pooled(results, f"wake_{kind}_s")
         v = median(values)
         put(f"wake_{kind}", None if v is None else v * 1000, f"{v * 1000:.0f} ms (n={len(values)})" if v is not None else None)
+    sizes = {tuple(size) for r in results if (size := r.get("stage_window_size"))}
+    f["stage_size"] = (None, ", ".join(f"{w}×{h}" for w, h in sorted(sizes)) or "—")
     for view in ("stage", "overlay", "overlay_word"):
         fps = median(per_run(results, lambda r: r[f"cpu_{view}"]["frames_per_second"]))
         put(f"fps_{view}", fps, f"{fps:.1f}/s" if fps is not None else None)
@@ -99,17 +102,20 @@ def figures(results):
     return f
 
 
+# Where the most PSS was taken.
+VIEW_NAMES = {"stage": "stage", "overlay": "desktop lyrics", "overlay_word": "desktop lyrics by word"}
+
 # Short names of the processes in the per-process rows.
 PROCESS_NAMES = {"cantora": "host", "WebKitWebProcess": "web", "WebKitNetworkProcess": "network"}
 
 
 def shares_text(runs, digits):
-    """Median share per process over the runs, the largest three by name and the rest together:
-    "web 8.0 · host 1.2 · network 0.1"."""
+    """Median share per process over the runs, the largest four by name and the rest together:
+    "web 8.0 · X server 2.1 · host 1.2 · compositor 0.4 · network 0.1"."""
     names = sorted({n for by in runs for n in by})
     shares = sorted(((PROCESS_NAMES.get(n, n), median([by.get(n, 0.0) for by in runs])) for n in names), key=lambda s: -s[1])
-    if len(shares) > 4:
-        shares = shares[:3] + [(f"{len(shares) - 3} others", sum(share for _, share in shares[3:]))]
+    if len(shares) > 5:
+        shares = shares[:4] + [(f"{len(shares) - 4} others", sum(share for _, share in shares[4:]))]
     return " · ".join(f"{name} {share:.{digits}f}" for name, share in shares) or "—"
 
 
@@ -123,38 +129,41 @@ def pss_split_text(results):
 
 # key, label, target, the test of the target (Cantora's figure, the peer's), whether the test needs the peer
 ROWS = [
-    ("cpu_stage", "CPU, main window on the stage, playing (% of one core)", "≤ 2× osdlyrics", lambda c, o: c <= 2 * o, True),
+    ("cpu_stage", "CPU, main window on the stage, playing (% of one core, X server and compositor counted)", "≤ 2× osdlyrics", lambda c, o: c <= 2 * o, True),
     ("split_stage", "  per process (% of one core)", "", None, False),
-    ("cpu_overlay", "CPU, only the desktop lyrics shown, playing", "≤ 8× osdlyrics", lambda c, o: c <= 8 * o, True),
+    ("stage_size", "  window size on the stage", "", None, False),
+    ("cpu_overlay", "CPU, only the desktop lyrics shown, playing", "≤ 3× osdlyrics", lambda c, o: c <= 3 * o, True),
     ("split_overlay", "  per process", "", None, False),
-    ("cpu_overlay_word", "CPU, only the desktop lyrics shown, \"by word\" fill, playing", "≤ 3× osdlyrics", lambda c, o: c <= 3 * o, True),
+    ("cpu_overlay_word", "CPU, only the desktop lyrics shown, \"by word\" fill, playing", "≤ 2× osdlyrics", lambda c, o: c <= 2 * o, True),
     ("split_overlay_word", "  per process", "", None, False),
-    ("cpu_hidden", "CPU, both windows hidden, playing", "≤ 0.5 %", lambda c, o: c <= 0.5, False),
+    ("cpu_hidden", "CPU, both windows hidden, playing", "≤ 0.3 %", lambda c, o: c <= 0.3, False),
     ("split_hidden", "  per process", "", None, False),
-    ("cpu_nothing", "CPU, nothing playing", "≤ 0.3 %", lambda c, o: c <= 0.3, False),
+    ("cpu_nothing", "CPU, nothing playing", "≤ 0.2 %", lambda c, o: c <= 0.2, False),
     ("split_nothing", "  per process", "", None, False),
-    ("pss", "PSS, all processes, playing", "≤ 220 MB", lambda c, o: c <= 220, False),
+    ("pss", "PSS, all the app's processes, the most over the stage and desktop-lyrics views", "≤ 220 MB", lambda c, o: c <= 220, False),
     ("split_pss", "  per process (MB)", "", None, False),
     ("launch", "launch → windows shown at start painted", "", None, False),
-    ("sync_median", "line change vs intended (tag − 150 ms), median, signed", "within ±20 ms", lambda c, o: abs(c) <= 20, False),
-    ("sync_p99", "line change vs intended, p99 of the absolute error", "≤ 60 ms", lambda c, o: c <= 60, False),
+    ("sync_median", "line change on screen vs intended (tag − 150 ms), median, signed", "within ±20 ms", lambda c, o: abs(c) <= 20, False),
+    ("sync_p99", "line change on screen vs intended, p99 of the absolute error", "≤ 60 ms", lambda c, o: c <= 60, False),
     ("sync_document", "  the document marks the line current (before paint), median", "", None, False),
-    ("wake", "wake latency after an outside pause/play/seek, median", "≤ 60 ms", lambda c, o: c <= 60, False),
-    ("wake_seek", "  seek → line shown changes, median", "", None, False),
+    ("wake_seek", "outside seek → the line on screen changes, median", "≤ 30 ms", lambda c, o: c <= 30, False),
+    ("wake", "outside pause/play → the app's report of it, median", "≤ 60 ms", lambda c, o: c <= 60, False),
     ("wake_pause", "  pause → app's report, median", "", None, False),
     ("wake_play", "  play → app's report, median", "", None, False),
     ("fps_stage", "stage frames drawn while playing", "", None, False),
-    ("ms_per_frame_stage", "stage CPU per drawn frame (script + style + paint + compositing)", "", None, False),
+    ("ms_per_frame_stage", "stage CPU per drawn frame (app, X server and compositor)", "", None, False),
     ("fps_overlay", "desktop-lyrics frames drawn while playing", "", None, False),
     ("ms_per_frame_overlay", "desktop-lyrics CPU per drawn frame", "", None, False),
     ("fps_overlay_word", "desktop-lyrics frames drawn while playing, \"by word\" fill", "", None, False),
+    ("ms_per_frame_overlay_word", "desktop-lyrics CPU per drawn frame, \"by word\" fill", "", None, False),
 ]
 
 # Figures with no ratio: signed times, texts.
-NO_RATIO = {"sync_median", "sync_document", "split_pss", *(f"split_{view}" for view in VIEWS)}
+NO_RATIO = {"sync_median", "sync_document", "split_pss", "stage_size", *(f"split_{view}" for view in VIEWS)}
 
 # The peer's figure a row compares with when it has none of its own: its OSD has one fill.
-PEER_FIGURE = {"cpu_overlay_word": "cpu_overlay", "fps_overlay_word": "fps_overlay"}
+PEER_FIGURE = {"cpu_overlay_word": "cpu_overlay", "fps_overlay_word": "fps_overlay",
+               "ms_per_frame_overlay_word": "ms_per_frame_overlay"}
 
 # Figures a black box cannot give.
 PEER_CANNOT = {"sync_document": "no document to observe"}

@@ -52,22 +52,39 @@ def record_view(app, view, window, out_path, frames_per_second):
 
 
 def cpu_window(app, seconds, frame_window=None):
+    """CPU of the app's processes and of the session's X server and compositing manager (both work for the app
+    on the screen), split per process, and the frames the window drew meanwhile."""
+    desktop = {pid: name for name, pid in measure.desktop_pids(os.environ["DBUS_SESSION_BUS_ADDRESS"]).items()}
+
+    def measured():
+        return [*app.pids(), *desktop]
+
     counter = measure.FrameCounter(frame_window["id"]).start() if frame_window else None
-    before, started = measure.cpu_times(app.pids()), time.monotonic()
+    before, started = measure.cpu_times(measured()), time.monotonic()
     time.sleep(seconds)
-    after, ended = measure.cpu_times(app.pids()), time.monotonic()
+    after, ended = measure.cpu_times(measured()), time.monotonic()
     frames = counter.stop() if counter else None
     used = measure.cpu_used(before, after)
     figures = {"cpu_percent": used / (ended - started) * 100}
     by_process = {}
     for pid, seconds in after.items():
-        name = app.process_name(pid)
+        name = desktop.get(pid) or app.process_name(pid)
         by_process[name] = by_process.get(name, 0.0) + (seconds - before.get(pid, 0.0)) / (ended - started) * 100
     figures["cpu_percent_by_process"] = {name: round(v, 2) for name, v in by_process.items() if v > 0}
+    figures["cpu_percent_app"] = sum(v for name, v in by_process.items() if name not in desktop.values())
     if frames is not None:
         figures["frames_per_second"] = frames / (ended - started)
         figures["cpu_ms_per_frame"] = used * 1000 / frames if frames else None
     return figures
+
+
+def memory(app):
+    """PSS of the app's processes: the total and per process name, in MB."""
+    by_process = {}
+    for pid in app.pids():
+        name = app.process_name(pid)
+        by_process[name] = round(by_process.get(name, 0) + measure.pss_bytes([pid]) / 1e6, 1)
+    return sum(by_process.values()), by_process
 
 
 def nearest_change(position, starts):
@@ -100,6 +117,9 @@ def run(which, out_path):
         time.sleep(2)
         screenshot(out_path, "launch")
 
+        # PSS grows once the desktop lyrics have been shown (their composited surfaces): the most over the
+        # views that draw is the figure, taken after each of them.
+        pss_by_view = {}
         for view in ("stage", "overlay", "overlay_word", "hidden"):
             # "overlay_word": the desktop lyrics again, filling one word at a time, where the app offers it.
             if view == "overlay_word" and not app.set_fill(by_word=True):
@@ -113,24 +133,31 @@ def run(which, out_path):
             # What was on the screen while it was measured: a hidden view must really be gone.
             figures["windows_shown"] = [{"name": w["name"], "width": w["width"], "height": w["height"]}
                                         for w in app.app_windows(app.x.toplevels())]
+            if view != "hidden":
+                pss_by_view[view] = memory(app)
             if view == "stage":
-                result["pss_bytes"] = measure.pss_bytes(app.pids())
-                result["pss_mb_by_process"] = {}
-                for pid in app.pids():
-                    name = app.process_name(pid)
-                    result["pss_mb_by_process"][name] = round(result["pss_mb_by_process"].get(name, 0) + measure.pss_bytes([pid]) / 1e6, 1)
                 result["processes"] = app.process_names()
+                result["stage_window_size"] = [shown["width"], shown["height"]] if shown else None
             result[f"cpu_{view}"] = figures
             screenshot(out_path, view)
             if view != "hidden":
                 result[f"frames_{view}"] = record_view(app, view, shown, out_path, figures.get("frames_per_second"))
             if view == "overlay_word":
                 app.set_fill(by_word=False)
+        if pss_by_view:
+            most = max(pss_by_view, key=lambda v: pss_by_view[v][0])
+            result["pss_bytes"] = pss_by_view[most][0] * 1e6
+            result["pss_view"] = most
+            result["pss_mb_by_process"] = pss_by_view[most][1]
+            result["pss_mb_by_view"] = {view: round(total) for view, (total, _) in pss_by_view.items()}
 
         log(f"sync: {app.lyrics_view}")
         app.show(app.lyrics_view)
-        player.seek(5.0)
-        time.sleep(2.0)
+        # Into a line, then settled well before the next change: every change in the window, the first too,
+        # is seen whole (a watcher started during a line change's scroll would catch only its tail).
+        line = next(i for i, s in enumerate(starts) if s > 6.0)
+        player.seek(starts[line] + 0.5)
+        time.sleep(1.5)
         region = app.lyrics_region(app.window("main" if app.lyrics_view == "stage" else "overlay"))
         logged = app.start_line_log()
         watcher = measure.InkWatcher(region, app.current_line_brighter_than).start()
@@ -139,6 +166,7 @@ def run(which, out_path):
         errors = [e for t in changes if (e := nearest_change(player.position(t), starts)) is not None]
         result["sync_errors_s"] = errors
         result["sync_unmatched"] = len(changes) - len(errors)
+        result["sync_positions_s"] = [round(player.position(t), 3) for t in changes]
         if logged:
             wall_to_monotonic = time.monotonic() - time.time()
             marked = [t + wall_to_monotonic for t in app.line_log()]

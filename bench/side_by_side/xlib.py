@@ -1,6 +1,6 @@
 # The few Xlib calls the side-by-side benchmark needs, through ctypes (no Python X bindings on a plain
 # Debian): top-level windows (inside a window manager's frames too), screen pixels of a region, damage
-# counting and a window manager's close request.
+# counting, resizing and a window manager's close request.
 import ctypes
 import ctypes.util
 
@@ -73,6 +73,7 @@ _x11.XSetErrorHandler.argtypes = [ctypes.c_void_p]
 _x11.XTranslateCoordinates.argtypes = [ctypes.c_void_p, Window, Window, ctypes.c_int, ctypes.c_int,
                                        ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int), ctypes.POINTER(Window)]
 _x11.XConnectionNumber.argtypes = [ctypes.c_void_p]
+_x11.XResizeWindow.argtypes = [ctypes.c_void_p, Window, ctypes.c_uint, ctypes.c_uint]
 _damage.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
 _damage.XDamageCreate.restype = ctypes.c_ulong
 _damage.XDamageCreate.argtypes = [ctypes.c_void_p, Window, ctypes.c_int]
@@ -160,6 +161,11 @@ class Display:
         _x11.XFree(image.contents.data)
         _x11.XFree(image)
         return data
+
+    def resize(self, wid, width, height):
+        """Resizes a top-level window (without a window manager the request is carried out as it stands)."""
+        _x11.XResizeWindow(self.dpy, wid, width, height)
+        _x11.XFlush(self.dpy)
 
     def close_request(self, wid):
         """WM_DELETE_WINDOW, as a window manager's close button sends it."""
