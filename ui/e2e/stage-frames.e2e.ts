@@ -2,21 +2,39 @@ import { expect, test, type Page } from '@playwright/test';
 import { fileURLToPath } from 'node:url';
 import { fakeHost, signInPreview } from './mainWindowSession';
 
-/** Counts animation-frame callbacks from the document's start. */
+type Counted = { framesSeen: number; framesAsked: Set<number>; browserFrames: (n: number) => Promise<void> };
+
+/** Counts the document's animation-frame callbacks from its start and keeps the ones it still waits for; the
+ * browser's own frames stay reachable, uncounted, to watch for a number of them. */
 async function countFrames(page: Page) {
   await page.addInitScript(() => {
     const request = window.requestAnimationFrame.bind(window);
-    const counted = window as unknown as { framesSeen: number };
+    const cancel = window.cancelAnimationFrame.bind(window);
+    const counted = window as unknown as Counted;
     counted.framesSeen = 0;
-    window.requestAnimationFrame = (cb) =>
-      request((t) => {
+    counted.framesAsked = new Set();
+    counted.browserFrames = (n) => new Promise((done) => {
+      const next = () => (--n <= 0 ? done() : request(next));
+      request(next);
+    });
+    window.requestAnimationFrame = (cb) => {
+      const id = request((t) => {
+        counted.framesAsked.delete(id);
         counted.framesSeen += 1;
         cb(t);
       });
+      counted.framesAsked.add(id);
+      return id;
+    };
+    window.cancelAnimationFrame = (id) => {
+      counted.framesAsked.delete(id);
+      cancel(id);
+    };
   });
 }
 
-const framesSeen = (page: Page) => page.evaluate(() => (window as unknown as { framesSeen: number }).framesSeen);
+const framesSeen = (page: Page) => page.evaluate(() => (window as unknown as Counted).framesSeen);
+const framesAsked = (page: Page) => page.evaluate(() => (window as unknown as Counted).framesAsked.size);
 
 /** Load states of the bundled Japanese lyric font's faces. */
 const japaneseFont = (page: Page) =>
@@ -34,11 +52,13 @@ test.describe('stage frames and fonts', () => {
 
     await page.getByRole('button', { name: 'Play / pause (Space)' }).click();
     await expect(page.getByRole('button', { name: 'Play / pause (Space)' })).toHaveAttribute('data-playing', 'false');
-    // Let the pause's own redraw and the line's transitions finish.
-    await page.waitForTimeout(700);
+    // The pause's own redraw and the line's transitions finish; then the browser draws on and the document
+    // asks for nothing more over 90 of its frames.
+    await expect.poll(() => framesAsked(page)).toBe(0);
     const paused = await framesSeen(page);
-    await page.waitForTimeout(1500);
+    await page.evaluate(() => (window as unknown as Counted).browserFrames(90));
     expect(await framesSeen(page)).toBe(paused);
+    expect(await framesAsked(page)).toBe(0);
   });
 
   test('the Japanese lyric font loads for Japanese lyrics only', async ({ page }) => {

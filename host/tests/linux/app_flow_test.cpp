@@ -793,8 +793,7 @@ TEST_F(AppFlow, TheOverlayKeepsItsTextSizeAndPlaceAcrossARestart)
     })) << height.dump()
         << content.dump();
 
-    // WebKit writes local storage to disk a moment after the change; the driver ends the app without waiting.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // The restart quits as a user does: the host writes local storage on its way out.
     auto restarted = m_app->restart();
     ASSERT_TRUE(restarted) << restarted.error();
     in_window("main");
@@ -883,8 +882,7 @@ TEST_F(OfflineAppFlow, WrongLyricsListsTheLibraryRecordsKeepsThePickAcrossAResta
         return pins.is_string() && pins.get<std::string>().contains("9102");
     }));
 
-    // WebKit writes local storage to disk a moment after the change; the driver ends the app without waiting.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // The restart quits as a user does: the host writes local storage on its way out.
     auto restarted = m_app->restart();
     ASSERT_TRUE(restarted) << restarted.error();
     in_window("main");

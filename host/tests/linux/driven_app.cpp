@@ -1,6 +1,7 @@
 #include "linux/driven_app.h"
 #include "platform/linux/libsecret_credential_store.h"
 #include "session/session_commands.h"
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdlib>
@@ -224,8 +225,39 @@ void DrivenApp::quit()
 
 std::expected<void, std::string> DrivenApp::restart()
 {
+    if (auto ended = end_app(); !ended)
+        return ended;
     quit();
     return launch();
+}
+
+namespace {
+
+// Alive and not yet a zombie waiting for its parent (the driver) to collect it.
+bool running(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
+        return false;
+    return line.size() > line.rfind(')') + 2 && line[line.rfind(')') + 2] != 'Z';
+}
+
+} // namespace
+
+std::expected<void, std::string> DrivenApp::end_app()
+{
+    // The kernel keeps 15 characters of a command's name.
+    std::vector<pid_t> apps = m_app > 0
+        ? std::vector<pid_t> { m_app }
+        : group_processes(std::filesystem::path(m_executable).filename().string().substr(0, 15));
+    if (apps.empty())
+        return std::unexpected(std::string("the app's process was not found"));
+    for (pid_t pid : apps)
+        kill(pid, SIGTERM);
+    if (!wait_until([&] { return std::ranges::none_of(apps, running); }, std::chrono::seconds(20)))
+        return std::unexpected(std::string("the app did not end on SIGTERM"));
+    return {};
 }
 
 std::expected<int, std::string> DrivenApp::wait_for_end(std::chrono::seconds limit)

@@ -56,7 +56,8 @@ public:
     static std::expected<std::unique_ptr<DrivenApp>, std::string> start(Profile profile = Profile::new_user,
         Launch launch = Launch::by_driver, std::string executable = "", std::vector<std::string> arguments = {});
     ~DrivenApp();
-    // Quits the app and starts it again for the same user: same folders, same keyring.
+    // Quits the app as a desktop does (SIGTERM: the host's own way out, which writes what the documents stored
+    // first), waits until it has ended, and starts it again for the same user: same folders, same keyring.
     std::expected<void, std::string> restart();
     // Profile::new_user only: the user's data folder (XDG_DATA_HOME).
     std::string data_dir() const { return m_home.empty() ? std::string() : m_home + "/data"; }
@@ -98,6 +99,7 @@ private:
     std::expected<void, std::string> find_windows();
     std::vector<pid_t> group_processes(std::string const& command) const;
     std::expected<void, std::string> attach();
+    std::expected<void, std::string> end_app();
     void quit();
 
     std::string m_executable;
