@@ -45,13 +45,18 @@ TEST(Config, CompiledManifestHasWindowsCspSchemesAndScope)
         << config->csp;
     EXPECT_FALSE(config->csp.contains("  "));
     // The update address defaults to the service's manifest path.
-    EXPECT_EQ(config->updater_endpoints, std::vector<std::string> { "http://127.0.0.1:8787/api/v1/cantora/latest.json" });
+    EXPECT_EQ(
+        config->updater_endpoints, std::vector<std::string> { "http://127.0.0.1:8787/api/v1/cantora/latest.json" });
     ASSERT_EQ(config->deep_link_schemes.size(), 2u);
     EXPECT_EQ(config->deep_link_schemes[0], "cantora");
     EXPECT_TRUE(config->deep_link_schemes[1].starts_with("com.googleusercontent.apps."));
     EXPECT_TRUE(config->permits("main", "http.fetch"));
     EXPECT_FALSE(config->permits("overlay", "http.fetch"));
     EXPECT_FALSE(config->permits("nobody", "app.version"));
+    // The macOS privacy settings link is the one link beyond the schemes, and only there.
+    EXPECT_TRUE(config->opener_links_on("linux").empty());
+    EXPECT_EQ(config->opener_links_on("macos"),
+        std::vector<std::string> { "x-apple.systempreferences:com.apple.preference.security?Privacy_Automation" });
 }
 
 TEST(Config, EmptyBaseUrlNeverWidensTheHttpScope)

@@ -181,7 +181,7 @@ TEST_F(RouterFixture, ListenHandsOutDistinctIds)
     EXPECT_NE(a["ok"], b["ok"]);
 }
 
-TEST_F(RouterFixture, OpenerAllowsOnlyItsSchemes)
+TEST_F(RouterFixture, OpenerAllowsOnlyItsSchemesAndThePlatformsOwnLinks)
 {
     struct FakeOpener final : platform::Opener {
         std::vector<std::string> opened;
@@ -193,18 +193,35 @@ TEST_F(RouterFixture, OpenerAllowsOnlyItsSchemes)
         std::expected<void, std::string> reveal_item(std::string const&) override { return {}; }
     } opener;
     context.opener = &opener;
-    for (std::string url : { "https://vocabrie.com", "mailto:a@b.c",
-             "x-apple.systempreferences:com.apple.preference.security?Privacy_Automation" })
-        EXPECT_EQ(call("main", Json({ { "name", "opener.open_url" }, { "args", { { "url", url } } } }).dump()),
-            Json::parse(R"({"ok":null})"))
-            << url;
+    std::string const settings_link = "x-apple.systempreferences:com.apple.preference.security?Privacy_Automation";
+    struct Case {
+        std::string platform;
+        std::string url;
+        bool opens;
+    };
+    std::vector<Case> const cases = {
+        { "linux", "https://vocabrie.com", true },
+        { "linux", "mailto:a@b.c", true },
+        { "linux", settings_link, false },
+        { "linux", "x-apple.systempreferences:../../../../bin/sh", false },
+        { "macos", settings_link, true },
+        { "macos", "x-apple.systempreferences:../../../../bin/sh", false },
+        { "macos", settings_link + "/../../../../bin/sh", false },
+        { "macos", "x-apple.systempreferences:com.apple.preference.security", false },
+    };
+    for (auto const& c : cases) {
+        context.facts.name = c.platform;
+        auto answer = call("main", Json({ { "name", "opener.open_url" }, { "args", { { "url", c.url } } } }).dump());
+        EXPECT_EQ(answer.contains("ok"), c.opens) << c.platform << " " << c.url;
+    }
+    context.facts.name = "linux";
     for (std::string url : { "/etc/passwd", "file:///etc/passwd", "javascript:alert(1)", "cantora://auth/apple",
              "https://vocabrie.com/\n--new-window", "https://vocabrie.com/\r\nX: y", "mailto:a@b.c\t",
              "https://vocabrie.com/\x7f", "https://vocabrie.com/\xc2\x85" })
         EXPECT_TRUE(call("main", Json({ { "name", "opener.open_url" }, { "args", { { "url", url } } } }).dump())
                         .contains("err"))
             << url;
-    EXPECT_EQ(opener.opened.size(), 3u);
+    EXPECT_EQ(opener.opened, (std::vector<std::string> { "https://vocabrie.com", "mailto:a@b.c", settings_link }));
 }
 
 // A folder of its own under the system's temporary folder.

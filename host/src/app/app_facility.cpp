@@ -55,7 +55,7 @@ void register_opener_facility(FacilityTable& table, HostContext& context)
         if (net::has_control_characters(*url))
             return std::unexpected(args.error("url", "contains control characters"));
         auto const& config = *context.config;
-        if (!net::opener_allows(config.opener_schemes, config.opener_patterns, *url)) {
+        if (!net::opener_allows(config.opener_schemes, config.opener_links_on(context.facts.name), *url)) {
             std::string schemes;
             for (auto const& scheme : config.opener_schemes)
                 schemes += (schemes.empty() ? "" : ", ") + scheme;

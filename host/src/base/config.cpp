@@ -18,6 +18,13 @@ bool AppConfig::permits(std::string_view label, std::string_view facility) const
     return it != permissions.end() && it->second.contains(std::string(facility));
 }
 
+std::vector<std::string> const& AppConfig::opener_links_on(std::string_view platform) const
+{
+    static std::vector<std::string> const none;
+    auto it = opener_platform_links.find(platform);
+    return it == opener_platform_links.end() ? none : it->second;
+}
+
 std::string origin_of(std::string_view url)
 {
     auto scheme_end = url.find("://");
@@ -181,8 +188,10 @@ std::expected<AppConfig, std::string> build_app_config(std::string_view manifest
         Json const opener = manifest.value("opener", Json::object());
         for (auto const& scheme : opener.value("schemes", Json::array()))
             config.opener_schemes.push_back(scheme.get<std::string>());
-        for (auto const& pattern : opener.value("patterns", Json::array()))
-            config.opener_patterns.push_back(pattern.get<std::string>());
+        Json const platform_links = opener.value("platformLinks", Json::object());
+        for (auto const& [platform, links] : platform_links.items())
+            for (auto const& link : links)
+                config.opener_platform_links[platform].push_back(link.get<std::string>());
 
         Json const permissions = manifest.value("permissions", Json::object());
         for (auto const& [label, names] : permissions.items())

@@ -47,11 +47,13 @@ struct AppConfig {
     std::string updater_test_ca; // a test setting: the certificate file the updater trusts instead of the system's
     std::vector<std::string> http_allow; // URL globs
     std::vector<std::string> opener_schemes;
-    std::vector<std::string> opener_patterns;
+    // Exact links beyond the schemes, per platform name ("macos"): a settings link means nothing elsewhere.
+    std::map<std::string, std::vector<std::string>, std::less<>> opener_platform_links;
     std::map<std::string, std::set<std::string>, std::less<>> permissions; // window label -> facility names
 
     WindowConfig const* window(std::string_view label) const;
     bool permits(std::string_view label, std::string_view facility) const;
+    std::vector<std::string> const& opener_links_on(std::string_view platform) const;
 };
 
 using SettingLookup = std::function<std::string(std::string_view key)>;

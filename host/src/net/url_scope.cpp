@@ -123,8 +123,7 @@ bool has_control_characters(std::string_view text)
     return false;
 }
 
-bool opener_allows(
-    std::vector<std::string> const& schemes, std::vector<std::string> const& patterns, std::string_view url)
+bool opener_allows(std::vector<std::string> const& schemes, std::vector<std::string> const& links, std::string_view url)
 {
     if (has_control_characters(url))
         return false;
@@ -133,7 +132,7 @@ bool opener_allows(
         return false;
     if (std::find(schemes.begin(), schemes.end(), scheme) != schemes.end())
         return true;
-    return std::any_of(patterns.begin(), patterns.end(), [&](auto const& pattern) { return glob_match(pattern, url); });
+    return std::find(links.begin(), links.end(), url) != links.end();
 }
 
 } // namespace cantora::net

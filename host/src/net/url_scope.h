@@ -25,8 +25,9 @@ std::string url_scheme(std::string_view url);
 // a second argument or header there.
 bool has_control_characters(std::string_view text);
 
-// Never true for a URL with control characters.
+// A URL of one of `schemes`, or one of `links` exactly (no wildcard: a prefix would let "../" parts through to
+// the system's handler). Never true for a URL with control characters.
 bool opener_allows(
-    std::vector<std::string> const& schemes, std::vector<std::string> const& patterns, std::string_view url);
+    std::vector<std::string> const& schemes, std::vector<std::string> const& links, std::string_view url);
 
 } // namespace cantora::net
