@@ -9,8 +9,9 @@ namespace cantora::platform::linux_backend {
 std::string autostart_entry_text(
     std::string const& application_id, std::string const& product_name, std::string const& executable)
 {
-    return "[Desktop Entry]\nType=Application\nName=" + product_name + "\nExec=" + quote_exec(executable) + " "
-        + kAutostartArgument + "\nIcon=" + application_id
+    // TryExec: once the program is gone (a purged package), the desktop skips the entry instead of failing.
+    return "[Desktop Entry]\nType=Application\nName=" + product_name + "\nTryExec=" + escape_value(executable)
+        + "\nExec=" + quote_exec(executable) + " " + kAutostartArgument + "\nIcon=" + application_id
         + "\nTerminal=false\nNoDisplay=true\nX-GNOME-Autostart-enabled=true\n";
 }
 
