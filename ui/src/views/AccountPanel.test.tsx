@@ -1,8 +1,13 @@
+import { readFileSync } from 'node:fs';
+import { resolve } from 'node:path';
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { profileStore, sessionStore } from '../account';
 import { defaultSettings, settingsStore } from '../settings';
 import { AccountPanel } from './AccountPanel';
+
+// The product's one version (Vitest runs in ui/), so a release changes no test.
+const manifestVersion: string = JSON.parse(readFileSync(resolve(process.cwd(), '../config/manifest.json'), 'utf8')).identity.version;
 
 const originalSession = { ...sessionStore.getState() };
 const originalProfile = { ...profileStore.getState() };
@@ -67,7 +72,7 @@ describe('AccountPanel', () => {
   it('shows the version row above Log out', () => {
     const { panel } = show(null, null);
     const row = within(panel).getByTestId('account-version');
-    expect(row.textContent).toContain('Cantora v0.2.4');
+    expect(row.textContent).toContain(`Cantora v${manifestVersion}`);
     expect(row.compareDocumentPosition(within(panel).getByRole('button', { name: 'Log out' })) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
   });
 });
