@@ -98,6 +98,43 @@ TEST_F(OverlayControlTest, ShowingAnOverlayLeftOnAnUnpluggedMonitorResetsItsPlac
     EXPECT_TRUE(host.overlay.visible);
 }
 
+TEST_F(OverlayControlTest, TheFirstShowMovesTheResetPlacementClearOfTheMainWindow)
+{
+    fakes::FakeWindow main { "main" };
+    main.visible = true;
+    main.position = { 410, 180 }; // 1100 x 720, centred as desktops place a new window
+    main.size = { 1100, 720 };
+    host.windows.windows.push_back(&main);
+    host.overlay.size = { 1000, 138 };
+    control.reset_placement();
+
+    control.set_visible(true);
+    ASSERT_TRUE(host.overlay.logical_position);
+    EXPECT_DOUBLE_EQ(host.overlay.logical_position->x, 460);
+    EXPECT_DOUBLE_EQ(host.overlay.logical_position->y, 916) << "below the main window's transport bar";
+
+    // Only the first show: where the user dragged it since is theirs.
+    host.overlay.logical_position.reset();
+    control.set_visible(false);
+    control.set_visible(true);
+    EXPECT_FALSE(host.overlay.logical_position);
+}
+
+TEST_F(OverlayControlTest, APositionTheDocumentRestoredWinsOverTheFirstShowsPlacement)
+{
+    fakes::FakeWindow main { "main" };
+    main.visible = true;
+    main.position = { 410, 180 };
+    main.size = { 1100, 720 };
+    host.windows.windows.push_back(&main);
+    control.reset_placement();
+    host.overlay.logical_position.reset();
+    host.context.placed_by_document.insert("overlay");
+
+    control.set_visible(true);
+    EXPECT_FALSE(host.overlay.logical_position);
+}
+
 TEST_F(OverlayControlTest, FailedGeometryReadsSkipTheOffScreenCheck)
 {
     host.overlay.position = { 9000, 9000 };

@@ -58,3 +58,41 @@ TEST(OverlayPlacement, CentreCheckUsesIntegerHalvesAndHalfOpenRectangles)
     for (auto const& c : cases)
         EXPECT_EQ(centre_is_on_a_monitor(c.position, c.size, c.monitors), c.on_screen) << c.what;
 }
+
+TEST(OverlayPlacement, TheFirstPlacementMovesClearOfTheMainWindowWhereTheMonitorHasRoom)
+{
+    using overlay::PhysicalRect;
+    PhysicalRect const hd { { 0, 0 }, { 1920, 1080 } };
+    PhysicalRect const overlay { { 460, 830 }, { 1000, 138 } }; // the reset placement with its content's height
+    struct Case {
+        char const* what;
+        PhysicalRect window;
+        PhysicalRect monitor;
+        PhysicalRect overlay;
+        std::optional<platform::PhysicalPoint> expected;
+    };
+    Case const cases[] = {
+        { "the default main window centred: below its transport bar", { { 410, 180 }, { 1100, 720 } }, hd, overlay,
+            platform::PhysicalPoint { 460, 916 } },
+        { "a main window at the top left is not covered", { { 0, 0 }, { 1100, 720 } }, hd, overlay, std::nullopt },
+        { "a main window down to the bottom: above it", { { 410, 480 }, { 1100, 600 } }, hd, overlay,
+            platform::PhysicalPoint { 460, 326 } },
+        { "a narrow tall window: to its right", { { 200, 0 }, { 600, 1080 } }, hd, { { 460, 830 }, { 900, 138 } },
+            platform::PhysicalPoint { 816, 830 } },
+        { "a narrow tall window on the right: to its left", { { 1320, 0 }, { 600, 1080 } }, hd,
+            { { 460, 830 }, { 900, 138 } }, platform::PhysicalPoint { 404, 830 } },
+        { "a maximised main window leaves no room", { { 0, 0 }, { 1920, 1080 } }, hd, overlay, std::nullopt },
+        { "a small screen leaves no room", { { 133, 24 }, { 1100, 720 } }, { { 0, 0 }, { 1366, 768 } },
+            { { 205, 518 }, { 956, 138 } }, std::nullopt },
+        { "a primary monitor right of another", { { 1690, 180 }, { 1100, 720 } }, { { 1280, 0 }, { 1920, 1080 } },
+            { { 1740, 830 }, { 1000, 138 } }, platform::PhysicalPoint { 1740, 916 } },
+    };
+    for (auto const& c : cases) {
+        auto placed = overlay::clear_of_window(c.overlay, c.window, c.monitor, 16);
+        ASSERT_EQ(placed.has_value(), c.expected.has_value()) << c.what;
+        if (placed) {
+            EXPECT_EQ(placed->x, c.expected->x) << c.what;
+            EXPECT_EQ(placed->y, c.expected->y) << c.what;
+        }
+    }
+}

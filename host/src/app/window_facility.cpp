@@ -136,6 +136,7 @@ void register_window_facility(FacilityTable& table, HostContext& context)
                 = clamp_window_position({ *x * *scale, *y * *scale }, logical_outer_size(w), desktop_of(context));
             if (!position)
                 return std::unexpected(args.error("x", position.error()));
+            context.placed_by_document.insert(w.label());
             return done(w.set_position(*position));
         });
     add_window_op(table, context, "window.set_size",

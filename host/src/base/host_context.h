@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace cantora {
@@ -43,6 +44,8 @@ struct HostContext : PlatformServices {
     WindowRegistry* windows { nullptr };  // event-loop thread
     PollWake wake;
     FollowPlayers follow;
+    // Labels of the windows their document moved (window.set_position); event-loop thread.
+    std::set<std::string, std::less<>> placed_by_document;
 };
 
 } // namespace cantora

@@ -40,6 +40,11 @@ void OverlayControl::set_visible(bool visible)
             // A window left on an unplugged monitor comes back to the reset placement.
             if (position && size && monitors && !centre_is_on_a_monitor(*position, *size, *monitors))
                 reset_placement();
+            // The reset placement may cover the main window's transport bar; a position the document restored
+            // is the user's own.
+            if (!m_shown_before && !m_context.placed_by_document.contains(overlay_label))
+                move_clear_of_main_window();
+            m_shown_before = true;
             (void)overlay->set_ignore_cursor_events(m_locked);
             (void)overlay->show();
         } else {
@@ -60,6 +65,30 @@ void OverlayControl::reset_placement()
     auto placement = reset_placement_on(*primary);
     (void)overlay->set_size(placement.size);
     (void)overlay->set_position(placement.position);
+}
+
+void OverlayControl::move_clear_of_main_window()
+{
+    auto* overlay = window();
+    auto* main = m_context.windows ? m_context.windows->find(main_label) : nullptr;
+    if (!overlay || !main || !main->is_visible().value_or(false) || !m_context.monitors)
+        return;
+    auto primary = m_context.monitors->primary();
+    auto main_position = main->outer_position();
+    auto main_size = main->outer_size();
+    if (!primary || !main_position || !main_size)
+        return;
+    double scale = primary->scale_factor > 0 ? primary->scale_factor : 1.0;
+    // Where the reset put it (nobody else moved it yet), with the height its document gave it.
+    auto reset = reset_placement_on(*primary);
+    platform::PhysicalSize size { int(reset.size.width * scale), int(reset.size.height * scale) };
+    if (auto outer = overlay->outer_size(); outer && outer->width > 0 && outer->height > 0)
+        size = *outer;
+    PhysicalRect const placed { { int(reset.position.x * scale), int(reset.position.y * scale) }, size };
+    auto clear = clear_of_window(
+        placed, { *main_position, *main_size }, { primary->position, primary->size }, int(placement_clear_gap * scale));
+    if (clear)
+        (void)overlay->set_position({ clear->x / scale, clear->y / scale });
 }
 
 void OverlayControl::window_changed()

@@ -32,8 +32,11 @@ public:
     platform::WebWindow* window();
 
 private:
+    void move_clear_of_main_window();
+
     HostContext& m_context;
     bool m_locked { false };
+    bool m_shown_before { false };
     OverlayStatus m_published {}; // what the tray and the documents were told last; at start-up hidden, unlocked
     std::optional<TrayItems> m_tray_items;
 };

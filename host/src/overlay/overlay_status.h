@@ -5,6 +5,7 @@
 namespace cantora::overlay {
 
 inline constexpr char const* overlay_label = "overlay";
+inline constexpr char const* main_label = "main";
 inline constexpr char const* overlay_event = shared::ipc::overlay_event.data(); // config/shared.json
 
 struct OverlayStatus {
