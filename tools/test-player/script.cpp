@@ -9,7 +9,8 @@ char const* const kUsage = R"(usage: cantora-test-player [options]
   --name NAME            own org.mpris.MediaPlayer2.NAME (default testplayer)
   --identity TEXT        Identity property
   --desktop-entry TEXT   DesktopEntry property (not exported when empty)
-  --track TRACK          add a track "Title|Artist;Artist|Album|seconds" (repeatable; the first replaces the default)
+  --track TRACK          add a track "Title|Artist;Artist|Album|seconds|url" (repeatable; the first replaces the
+                         default; the url, its xesam:url, may be left out)
   --title/--artist/--album TEXT, --length SECONDS   change the first track
   --url URL              xesam:url of the first track (a file:// URL for local lyrics)
   --position SECONDS     start position
@@ -67,8 +68,8 @@ bool is_capability(std::string const& name)
 std::expected<Track, std::string> parse_track(std::string const& text)
 {
     auto parts = split(text, '|');
-    if (parts.empty() || parts.size() > 4)
-        return std::unexpected("a track is Title|Artists|Album|seconds: " + text);
+    if (parts.empty() || parts.size() > 5)
+        return std::unexpected("a track is Title|Artists|Album|seconds|url: " + text);
     Track track;
     track.title = parts[0];
     if (parts.size() > 1 && !parts[1].empty())
@@ -81,6 +82,8 @@ std::expected<Track, std::string> parse_track(std::string const& text)
             return std::unexpected(seconds.error());
         track.length_us = us_from_seconds(*seconds);
     }
+    if (parts.size() > 4)
+        track.url = parts[4];
     return track;
 }
 

@@ -16,7 +16,8 @@ struct Options {
     PlayerState state;
 };
 
-// "Title|Artist One;Artist Two|Album|length in seconds"; a missing or 0 length means none.
+// "Title|Artist One;Artist Two|Album|length in seconds|url"; a missing or 0 length means none, a missing url
+// no xesam:url.
 std::expected<Track, std::string> parse_track(std::string const& text);
 
 std::expected<Options, std::string> parse_options(std::vector<std::string> const& arguments);

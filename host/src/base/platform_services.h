@@ -13,6 +13,7 @@
 #include "platform/media_sessions.h"
 #include "platform/opener.h"
 #include "platform/platform_facts.h"
+#include "platform/song_tag_reader.h"
 #include "platform/tray.h"
 #include "platform/web_engine.h"
 #include "platform/web_window.h"
@@ -33,9 +34,10 @@ struct PlatformServices {
     platform::SchemeRegistrar* schemes { nullptr };
     platform::Clock* clock { nullptr };
     platform::DeviceIdentity* device { nullptr };
-    platform::Installer* installer { nullptr }; // worker threads
-    platform::LocalFiles* local_files { nullptr }; // I/O pool
-    platform::Autostart* autostart { nullptr };    // event-loop thread
+    platform::Installer* installer { nullptr };     // worker threads
+    platform::LocalFiles* local_files { nullptr };  // I/O pool
+    platform::SongTagReader* song_tags { nullptr }; // any thread
+    platform::Autostart* autostart { nullptr };     // event-loop thread
     // Ends the event loop with this exit status (the tray's quit item). Event-loop thread.
     std::function<void(int status)> request_exit;
     // Ends the event loop and starts the installed program again. Event-loop thread.

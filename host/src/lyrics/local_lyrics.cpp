@@ -2,7 +2,6 @@
 #include "lyrics/file_url.h"
 #include "lyrics/lrc_text.h"
 #include "lyrics/name_fold.h"
-#include "lyrics/tag_lyrics.h"
 
 namespace cantora::lyrics {
 
@@ -14,7 +13,8 @@ std::string base_name(std::string_view path)
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-void from_song_file(platform::LocalFiles& files, std::string const& url, LocalAnswer& answer)
+void from_song_file(
+    platform::LocalFiles& files, SongTagReading* tags_reader, std::string const& url, LocalAnswer& answer)
 {
     auto path = path_from_file_url(url);
     if (!path) {
@@ -25,10 +25,11 @@ void from_song_file(platform::LocalFiles& files, std::string const& url, LocalAn
     auto name = base_name(*path);
     if (auto song = files.open_regular(*path); !song) {
         answer.problems.push_back({ "file", name + ": " + song.error(), reason_of(song.error()), name });
-    } else if (auto tags = read_tag_lyrics(**song, *path); !tags) {
-        answer.problems.push_back({ "file", name + ": " + tags.error(), reason_of(tags.error()), name });
-    } else if (*tags) {
-        answer.candidates.push_back({ "file", "tags", name, std::move(**tags) });
+    } else if (tags_reader) {
+        if (auto tags = tags_reader->read(**song, *path, name); !tags)
+            answer.problems.push_back({ "file", name + ": " + tags.error(), reason_of(tags.error()), name });
+        else if (*tags)
+            answer.candidates.push_back({ "file", "tags", name, std::move(**tags) });
     }
 
     auto lrc_path = sibling_lrc_path(*path);
@@ -146,11 +147,11 @@ ProblemReason reason_of(std::string_view message)
     return ProblemReason::Unreadable;
 }
 
-LocalAnswer find_local_lyrics(platform::LocalFiles& files, LocalQuery const& query)
+LocalAnswer find_local_lyrics(platform::LocalFiles& files, SongTagReading* tags, LocalQuery const& query)
 {
     LocalAnswer answer;
     if (query.url && !query.url->empty())
-        from_song_file(files, *query.url, answer);
+        from_song_file(files, tags, *query.url, answer);
     from_folder(files, query, answer);
     return answer;
 }

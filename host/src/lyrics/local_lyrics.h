@@ -3,6 +3,7 @@
 // Any thread; it reads files, so callers run it on the I/O pool.
 #include "base/json.h"
 #include "lyrics/found_lyrics.h"
+#include "lyrics/song_tag_reading.h"
 #include "platform/local_files.h"
 #include <optional>
 #include <string>
@@ -49,7 +50,8 @@ struct LocalAnswer {
     std::vector<LocalProblem> problems;
 };
 
-LocalAnswer find_local_lyrics(platform::LocalFiles& files, LocalQuery const& query);
+// `tags` null: the song file's tags are not read (no isolated reader on this system).
+LocalAnswer find_local_lyrics(platform::LocalFiles& files, SongTagReading* tags, LocalQuery const& query);
 
 // {candidates: [{source, id, name, kind: "synced"|"plain", text}], problems: [{source, reason, name, message}]}
 Json to_json(LocalAnswer const& answer);

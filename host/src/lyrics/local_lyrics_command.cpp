@@ -1,6 +1,7 @@
 #include "lyrics/local_lyrics_command.h"
 #include "commands/args.h"
 #include "lyrics/local_lyrics.h"
+#include <memory>
 
 namespace cantora::lyrics {
 
@@ -12,7 +13,10 @@ constexpr char const* kCommand = "local_lyrics";
 
 void register_local_lyrics(commands::CommandTable& table, HostContext& context)
 {
-    table.add(kCommand, commands::RunsOn::IoWorker, [&context](Json const& json) -> commands::CommandResult {
+    std::shared_ptr<SongTagReading> tags;
+    if (context.song_tags)
+        tags = std::make_shared<SongTagReading>(*context.song_tags);
+    table.add(kCommand, commands::RunsOn::IoWorker, [&context, tags](Json const& json) -> commands::CommandResult {
         commands::Args args(kCommand, json);
         auto url = args.optional_string("url");
         if (!url)
@@ -29,7 +33,7 @@ void register_local_lyrics(commands::CommandTable& table, HostContext& context)
         LocalQuery query { std::move(*url), std::move(*artist), std::move(*title), std::move(*folder) };
         if (!context.local_files)
             return to_json(LocalAnswer {});
-        return to_json(find_local_lyrics(*context.local_files, query));
+        return to_json(find_local_lyrics(*context.local_files, tags.get(), query));
     });
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ public:
     // the program replaces itself with an installed update).
     virtual int run(AppConfig const& config, std::vector<std::string> args) = 0;
 };
+
+// A run of the program as one of its own helpers (the song-tag reading mode) when the command line asks for
+// one: runs it and answers its exit status. Nothing for an ordinary start. Called first, before anything else.
+std::optional<int> run_helper_mode(std::vector<std::string> const& args);
 
 // Prepares the process for the backend (before any other thread exists) and reads its own flags from
 // the command line.

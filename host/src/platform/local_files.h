@@ -19,6 +19,9 @@ public:
     virtual ~ReadOnlyFile() = default;
     // The size when it was opened.
     virtual std::uint64_t size() const = 0;
+    // When its contents last changed, in nanoseconds since the epoch: with the path and size, which version
+    // of the file this is.
+    virtual std::int64_t modified_ns() const = 0;
     // Reads up to into.size() bytes at `offset`; 0 at the end of the file.
     virtual std::expected<std::size_t, std::string> read_at(std::uint64_t offset, std::span<char> into) = 0;
 };

@@ -1000,3 +1000,60 @@ TEST_F(AppFlow, AnotherPlayersOwnFilesSingAlongFromTheirTagsAndTheLyricsFolder)
     EXPECT_TRUE(wait_until([&] { return attribute_of(kStage, "data-state") == "elsewhere"; }))
         << attribute_of(kStage, "data-state");
 }
+
+// Song files that break their reader, played by another player: chapter frames nested 30,000 deep and a moov box
+// nested 100,000 deep (each crashed the whole program once), and 2 GiB of zeros named .mp3 (minutes of reading).
+// The program stays up, "Wrong lyrics?" names each file it could not read, and the next song's own lyrics sing.
+TEST_F(OfflineAppFlow, SongFilesThatBreakTheirReaderLeaveTheProgramUpAndTheNextSongSings)
+{
+    linux_tests::ScratchFolder music;
+    linux_tests::write_nested_chapters_mp3(music / "Chapters.mp3", 30'000);
+    linux_tests::write_nested_moov_mp4(music / "Boxes.m4a", 100'000);
+    linux_tests::write_file(music / "Zeros.mp3", "");
+    std::filesystem::resize_file(music / "Zeros.mp3", std::uintmax_t(2) << 30); // sparse: no disk space
+    linux_tests::write_mp3(music / "Good.mp3");
+    linux_tests::tag_mp3_sylt(music / "Good.mp3", { { 1000, "Still singing" }, { 60'000, "Second line" } });
+    struct Hostile {
+        char const* title;
+        char const* file;
+    };
+    Hostile const hostile[]
+        = { { "Deep Chapters", "Chapters.mp3" }, { "Deep Boxes", "Boxes.m4a" }, { "Two Gigabytes", "Zeros.mp3" } };
+    std::vector<std::string> args { "--name", "rhythmbox", "--identity", "Rhythmbox" };
+    for (auto const& song : hostile) {
+        args.push_back("--track");
+        args.push_back(std::string(song.title) + "|Band|Album|200|" + linux_tests::file_url(music / song.file));
+    }
+    args.insert(args.end(),
+        { "--track", "Good Song|Band|Album|200|" + linux_tests::file_url(music / "Good.mp3"), "--position", "5",
+            "--status", "Playing" });
+
+    sign_in();
+    linux_tests::TestPlayer player(environment_with({}), args);
+    in_window("main");
+    EXPECT_TRUE(wait_until([&] { return attribute_of(kStage, "data-state") == "elsewhere"; }))
+        << attribute_of(kStage, "data-state");
+    click(kFollowOthers);
+    for (auto const& song : hostile) {
+        EXPECT_TRUE(wait_until([&] { return text_of(kNowPlaying).contains(song.title); })) << text_of(kNowPlaying);
+        // Nothing else has lyrics for it: the stage says so and "Wrong lyrics?" says why the file gave none.
+        auto stage = m_app->wait_for("//*[@data-testid='wrong-lyrics-stage']");
+        ASSERT_TRUE(stage) << song.title << ": " << stage.error();
+        click("//*[@data-testid='wrong-lyrics-stage']");
+        EXPECT_TRUE(wait_until([&] {
+            return text_of("//*[@data-testid='local-problem']")
+                == std::string("Cantora couldn’t read ") + song.file + ".";
+        })) << song.title
+            << ": " << text_of("//*[@data-testid='local-problem']");
+        screenshot(std::string("flow-hostile-song-") + song.file + ".png");
+        click(kBackdrop);
+        EXPECT_TRUE(player.send("next").starts_with("ok"));
+    }
+    EXPECT_TRUE(wait_until([&] { return text_of(kNowPlaying).contains("Good Song"); })) << text_of(kNowPlaying);
+    EXPECT_TRUE(wait_until([&] {
+        auto lines = m_app->script(kStageState)["lines"];
+        return lines.is_array() && !lines.empty() && lines[0] == "Still singing";
+    })) << m_app->script(kStageState).dump();
+    EXPECT_EQ(text_of(kOrigin), "From the song file");
+    screenshot("flow-hostile-song-next-sings.png");
+}

@@ -3,6 +3,7 @@
 #include "linux/song_files.h"
 #include "lyrics/local_lyrics.h"
 #include "lyrics/lrc_text.h"
+#include "platform/linux/child_tag_reader.h"
 #include "platform/linux/posix_local_files.h"
 #include <fstream>
 #include <functional>
@@ -32,7 +33,11 @@ Outcome look(std::string const& url, std::optional<std::string> folder = std::st
     std::string title = "Song")
 {
     platform::linux_backend::PosixLocalFiles files;
-    auto answer = lyrics::find_local_lyrics(files, { url, std::move(artist), std::move(title), std::move(folder) });
+    // Tags are read as the program reads them: by its reading mode in a child process.
+    platform::linux_backend::ChildTagReader reader(CANTORA_EXECUTABLE);
+    lyrics::SongTagReading tags(reader);
+    auto answer
+        = lyrics::find_local_lyrics(files, &tags, { url, std::move(artist), std::move(title), std::move(folder) });
     Outcome out;
     for (auto& c : answer.candidates)
         out.candidates.push_back({ c.source, c.id, c.lyrics.kind, c.lyrics.text });
@@ -310,4 +315,91 @@ TEST(LocalLyricsFiles, AHostileLyricsFolderEntryIsSkippedWithItsReason)
     ASSERT_EQ(seen.candidates.size(), 1u);
     EXPECT_EQ(seen.candidates[0].id, "Band - Song.lrc");
     EXPECT_EQ(seen.problems, (std::vector<std::string> { "folder: Band-Song.lrc: not a regular file" }));
+}
+
+namespace {
+
+// The program's reader, counting how often it runs.
+class CountingReader final : public platform::SongTagReader {
+public:
+    std::expected<std::string, platform::ReaderFailure> read(
+        platform::ReadOnlyFile& file, std::string const& name) override
+    {
+        ++readings;
+        return m_child.read(file, name);
+    }
+    int readings { 0 };
+
+private:
+    platform::linux_backend::ChildTagReader m_child { CANTORA_EXECUTABLE };
+};
+
+struct DelayedReader {
+    explicit DelayedReader(char const* ms) { ::setenv(platform::linux_backend::kReaderDelayVariable, ms, 1); }
+    ~DelayedReader() { ::unsetenv(platform::linux_backend::kReaderDelayVariable); }
+};
+
+} // namespace
+
+// A song file whose reading crashes its reader, or never ends, costs at most the time limit: it is an unreadable
+// file, the .lrc beside it is still read, and the same file is not read again until it changes.
+TEST(LocalLyricsFiles, ASongThatBreaksItsReaderIsAnUnreadableFileReadOnceUntilItChanges)
+{
+    ScratchFolder dir;
+    struct Case {
+        char const* what;
+        char const* name;
+        std::function<void(std::filesystem::path const&)> make;
+        char const* reader_delay_ms; // null: the reader runs at once
+    };
+    Case const cases[] = {
+        { "chapter frames nested 30,000 deep", "chapters.mp3",
+            [](auto const& p) { write_nested_chapters_mp3(p, 30'000); }, nullptr },
+        { "a moov box nested 100,000 deep", "boxes.m4a", [](auto const& p) { write_nested_moov_mp4(p, 100'000); },
+            nullptr },
+        { "a reader that hangs", "hangs.mp3",
+            [](auto const& p) {
+                write_mp3(p);
+                tag_mp3_sylt(p, { { 1000, "Never read" } });
+            },
+            "60000" },
+    };
+    for (auto const& c : cases) {
+        auto song = dir / c.name;
+        c.make(song);
+        auto lrc = song;
+        write_file(lrc.replace_extension(".lrc"), "[00:01.00]Beside the song\n");
+        std::optional<DelayedReader> delayed;
+        if (c.reader_delay_ms)
+            delayed.emplace(c.reader_delay_ms);
+
+        platform::linux_backend::PosixLocalFiles files;
+        CountingReader reader;
+        lyrics::SongTagReading tags(reader);
+        auto look_once = [&] {
+            return lyrics::find_local_lyrics(files, &tags, { file_url(song), "Band", "Song", "" });
+        };
+        auto started = std::chrono::steady_clock::now();
+        auto answer = look_once();
+        auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_LT(took, std::chrono::seconds(10)) << c.what; // the limit is 2 s; far above it is a runaway
+        ASSERT_EQ(answer.candidates.size(), 1u) << c.what;
+        EXPECT_EQ(answer.candidates[0].id, "lrc") << c.what;
+        ASSERT_EQ(answer.problems.size(), 1u) << c.what;
+        EXPECT_EQ(answer.problems[0].reason, lyrics::ProblemReason::Unreadable)
+            << c.what << ": " << answer.problems[0].message;
+        EXPECT_EQ(answer.problems[0].name, c.name) << c.what;
+        EXPECT_EQ(reader.readings, 1) << c.what;
+
+        // Known now: answered without a reading.
+        auto again = look_once();
+        ASSERT_EQ(again.problems.size(), 1u) << c.what;
+        EXPECT_EQ(again.problems[0].message, answer.problems[0].message) << c.what;
+        EXPECT_EQ(reader.readings, 1) << c.what;
+
+        // A changed file is read again.
+        std::filesystem::last_write_time(song, std::filesystem::last_write_time(song) + std::chrono::seconds(5));
+        look_once();
+        EXPECT_EQ(reader.readings, 2) << c.what;
+    }
 }

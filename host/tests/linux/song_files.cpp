@@ -1,6 +1,7 @@
 #include "linux/song_files.h"
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/flacfile.h>
@@ -59,6 +60,48 @@ void write_flac(std::filesystem::path const& path)
     info[13] = char(0xF0);
     flac += info;
     write_file(path, flac);
+}
+
+namespace {
+
+std::string big_endian(std::uint32_t value)
+{
+    return { char(value >> 24), char(value >> 16), char(value >> 8), char(value) };
+}
+
+std::string synchsafe(std::uint32_t value)
+{
+    return { char((value >> 21) & 0x7F), char((value >> 14) & 0x7F), char((value >> 7) & 0x7F), char(value & 0x7F) };
+}
+
+} // namespace
+
+void write_nested_chapters_mp3(std::filesystem::path const& path, std::size_t depth)
+{
+    // Built from the innermost chapter out: element id "c", four times, then the chapter's own frames.
+    std::string frames;
+    for (std::size_t i = 0; i < depth; ++i) {
+        std::string body = std::string("c\0", 2) + std::string(16, '\0') + frames;
+        frames = "CHAP" + synchsafe(std::uint32_t(body.size())) + std::string(2, '\0') + body;
+    }
+    std::string tag = std::string("ID3\x04\x00\x00", 6) + synchsafe(std::uint32_t(frames.size())) + frames;
+    write_mp3(path);
+    std::ifstream in(path, std::ios::binary);
+    std::string audio((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    write_file(path, tag + audio);
+}
+
+void write_nested_moov_mp4(std::filesystem::path const& path, std::size_t depth)
+{
+    std::string file = big_endian(16) + "ftypM4A " + big_endian(0);
+    std::string boxes(8 * depth, '\0');
+    for (std::size_t i = 0; i < depth; ++i) {
+        auto at = 8 * i;
+        auto size = big_endian(std::uint32_t(8 * (depth - i)));
+        boxes.replace(at, 4, size);
+        boxes.replace(at + 4, 4, "moov");
+    }
+    write_file(path, file + boxes);
 }
 
 namespace {

@@ -30,6 +30,12 @@ void write_mp3(std::filesystem::path const& path);
 // A FLAC stream with only its STREAMINFO block.
 void write_flac(std::filesystem::path const& path);
 
+// Files that break a reader that recurses without a limit, small because each level costs a few bytes: an MP3
+// whose ID3v2 tag holds chapter (CHAP) frames nested `depth` deep, and an MP4 whose `moov` box is nested
+// `depth` deep.
+void write_nested_chapters_mp3(std::filesystem::path const& path, std::size_t depth);
+void write_nested_moov_mp4(std::filesystem::path const& path, std::size_t depth);
+
 using SyltEntries = std::vector<std::pair<std::uint32_t, std::string>>; // ms, text
 
 // ID3v2 frames, written with TagLib into an existing MP3.

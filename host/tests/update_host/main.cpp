@@ -27,6 +27,8 @@ std::string test_setting(std::string_view key)
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv, argv + argc);
+    if (auto status = cantora::platform::run_helper_mode(args))
+        return *status;
     auto backend = cantora::platform::make_host_backend(args);
 
     std::expected<cantora::AppConfig, std::string> config = std::unexpected(std::string("not built"));

@@ -2,6 +2,7 @@
 #include "app/application.h"
 #include "platform/linux/archive_installer.h"
 #include "platform/linux/backends.h"
+#include "platform/linux/child_tag_reader.h"
 #include "platform/linux/gdk_monitors.h"
 #include "platform/linux/gio_opener.h"
 #include "platform/linux/glib_executor.h"
@@ -51,6 +52,7 @@ struct Shell {
     PosixDeviceIdentity device;
     ArchiveInstaller installer;
     PosixLocalFiles local_files;
+    ChildTagReader song_tags { "/proc/self/exe" };
     std::string installation;
     XdgAutostart autostart;
     Application app;
@@ -86,6 +88,7 @@ struct Shell {
         // Only a release archive's copy replaces itself; a package manager or the developer owns the others.
         out.installer = installation == "archive" ? &installer : nullptr;
         out.local_files = &local_files;
+        out.song_tags = &song_tags;
         out.autostart = &autostart;
         out.request_exit = [this](int status) {
             exit_status = status;

@@ -33,9 +33,10 @@ std::string open_failure(int error)
 // Owns one descriptor of a regular file.
 class PosixFile final : public ReadOnlyFile {
 public:
-    PosixFile(int fd, std::uint64_t size)
+    PosixFile(int fd, std::uint64_t size, std::int64_t modified_ns)
         : m_fd(fd)
         , m_size(size)
+        , m_modified_ns(modified_ns)
     {
     }
     ~PosixFile() override { ::close(m_fd); }
@@ -43,6 +44,8 @@ public:
     PosixFile& operator=(PosixFile const&) = delete;
 
     std::uint64_t size() const override { return m_size; }
+    std::int64_t modified_ns() const override { return m_modified_ns; }
+    int descriptor() const { return m_fd; }
     std::expected<std::size_t, std::string> read_at(std::uint64_t offset, std::span<char> into) override
     {
         for (;;) {
@@ -57,7 +60,13 @@ public:
 private:
     int m_fd;
     std::uint64_t m_size;
+    std::int64_t m_modified_ns;
 };
+
+std::int64_t modified_ns(struct stat const& info)
+{
+    return std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+}
 
 } // namespace
 
@@ -81,7 +90,21 @@ std::expected<std::unique_ptr<ReadOnlyFile>, std::string> PosixLocalFiles::open_
     }
     // Reads of a regular file never block on O_NONBLOCK, but clear it anyway.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return std::make_unique<PosixFile>(fd, std::uint64_t(info.st_size));
+    return std::make_unique<PosixFile>(fd, std::uint64_t(info.st_size), modified_ns(info));
+}
+
+std::unique_ptr<ReadOnlyFile> adopt_regular_file(int fd)
+{
+    struct stat info { };
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return nullptr;
+    return std::make_unique<PosixFile>(fd, std::uint64_t(info.st_size), modified_ns(info));
+}
+
+int descriptor_of(ReadOnlyFile const& file)
+{
+    auto const* posix = dynamic_cast<PosixFile const*>(&file);
+    return posix ? posix->descriptor() : -1;
 }
 
 std::expected<std::vector<std::string>, std::string> PosixLocalFiles::list_folder(

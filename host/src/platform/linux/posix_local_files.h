@@ -13,4 +13,10 @@ public:
     std::optional<std::string> home_folder() override;
 };
 
+// A file of this module around a descriptor it then owns; null when that is no regular file.
+std::unique_ptr<ReadOnlyFile> adopt_regular_file(int fd);
+
+// The descriptor behind a file this module opened, -1 for any other file.
+int descriptor_of(ReadOnlyFile const& file);
+
 } // namespace cantora::platform::linux_backend
