@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "request_frame.h"
 #include "socket_stream.h"
 
 namespace devservice {
@@ -21,6 +22,37 @@ bool headers_complete(const std::string& bytes)
     return bytes.find("\r\n\r\n") != std::string::npos;
 }
 
+// Chunk size lines and trailers around a chunked body of the largest size.
+constexpr std::size_t kChunkFramingAllowance = 64 * 1024;
+
+// Whether the request at the start of `bytes` can go to a worker: all of it is
+// here, or its body is too large to be taken anyway (the worker refuses it
+// without reading it).
+bool ready_for_worker(const std::string& bytes, std::size_t max_body_bytes)
+{
+    const auto frame = request_frame(bytes);
+    if (!frame)
+        return false;
+    if (frame->body == BodyKind::Length && frame->length > max_body_bytes)
+        return true;
+    if (frame->body == BodyKind::Chunked && bytes.size() > frame->header_end + max_body_bytes + kChunkFramingAllowance)
+        return true;
+    return body_complete(*frame, bytes);
+}
+
+// A client that waits for "100 Continue" before its body gets it from the gate,
+// which holds the connection until the body is here; the header goes, so that
+// the worker does not send a second one.
+void go_ahead_for_body(std::string& bytes, int fd)
+{
+    const auto frame = request_frame(bytes);
+    if (!frame || !frame->expects_continue || bytes.size() > frame->header_end)
+        return;
+    static constexpr std::string_view go_ahead = "HTTP/1.1 100 Continue\r\n\r\n";
+    (void)send(fd, go_ahead.data(), go_ahead.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    bytes.erase(frame->expect_line, frame->expect_line_size);
+}
+
 void close_connection(int fd)
 {
     ::shutdown(fd, SHUT_RDWR);
@@ -30,17 +62,20 @@ void close_connection(int fd)
 void answer_and_close(int fd, std::string_view status)
 {
     const std::string text = "HTTP/1.1 " + std::string(status)
-        + "\r\nConnection: close\r\nContent-Length: 0\r\nCache-Control: no-store\r\n\r\n";
+        + "\r\nConnection: close\r\nContent-Length: "
+          "0\r\nCache-Control: no-store\r\n\r\n";
     (void)send(fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    // Unread input would turn the close into a reset, and the client could lose the answer with it.
+    // Unread input would turn the close into a reset, and the client could lose
+    // the answer with it.
     ::shutdown(fd, SHUT_WR);
     char discard[4096];
     while (recv(fd, discard, sizeof discard, MSG_DONTWAIT) > 0) { }
     ::close(fd);
 }
 
-// httplib accepts on its listening thread and hands each socket to a task queue; this one passes it straight
-// on to the gate, so the accept loop never waits for a worker.
+// httplib accepts on its listening thread and hands each socket to a task
+// queue; this one passes it straight on to the gate, so the accept loop never
+// waits for a worker.
 class GateQueue final : public httplib::TaskQueue {
 public:
     explicit GateQueue(std::function<void()> on_shutdown)
@@ -61,6 +96,7 @@ struct GuardedServer::Waiting {
     std::string bytes;
     std::size_t served; // requests this connection has had answered
     Clock::time_point deadline;
+    bool in_body = false; // the headers are here, the deadline is the body's
 };
 
 GuardedServer::GuardedServer(GuardLimits limits)
@@ -71,7 +107,8 @@ GuardedServer::GuardedServer(GuardLimits limits)
     set_read_timeout(m_limits.read_time);
     set_write_timeout(m_limits.write_time);
     new_task_queue = [this]() -> httplib::TaskQueue* {
-        // httplib listens with a backlog of 5: a burst of clients beyond it is reset before it is ever accepted.
+        // httplib listens with a backlog of 5: a burst of clients beyond it is
+        // reset before it is ever accepted.
         ::listen(svr_sock_, SOMAXCONN);
         m_stopping = false;
         m_wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -98,7 +135,7 @@ void GuardedServer::admit(int fd, std::string already_read, std::size_t served)
     std::lock_guard lock(m_mutex);
     if (m_stopping) {
         close_connection(fd);
-    } else if (headers_complete(already_read)) {
+    } else if (ready_for_worker(already_read, m_limits.max_body_bytes)) {
         m_workers->enqueue(
             [this, fd, bytes = std::move(already_read), served]() mutable { serve(fd, std::move(bytes), served); });
     } else {
@@ -156,27 +193,36 @@ void GuardedServer::run_gate()
             auto& w = waiting[i];
             if (polled[i + 1].revents) {
                 const bool had_bytes = !w.bytes.empty();
+                const std::size_t cap = w.in_body
+                    ? request_frame(w.bytes)->header_end + m_limits.max_body_bytes + kChunkFramingAllowance
+                    : m_limits.max_header_bytes;
                 char chunk[4096];
-                ssize_t received;
-                while ((received = recv(w.fd, chunk, sizeof chunk, MSG_DONTWAIT)) > 0
-                    && w.bytes.size() <= m_limits.max_header_bytes)
+                ssize_t received = -1;
+                while (w.bytes.size() <= cap && (received = recv(w.fd, chunk, sizeof chunk, MSG_DONTWAIT)) > 0)
                     w.bytes.append(chunk, static_cast<std::size_t>(received));
-                const bool ended
-                    = received == 0 || (received < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
-                // A client may finish sending before it reads the answer; one that ends mid-headers is gone.
-                if (ended && !headers_complete(w.bytes)) {
+                const bool ended = w.bytes.size() <= cap
+                    && (received == 0 || (received < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR));
+                // A client may finish sending before it reads the answer; one that ends
+                // mid-request is gone.
+                if (ended && !ready_for_worker(w.bytes, m_limits.max_body_bytes)) {
                     close_connection(w.fd);
                     continue;
                 }
                 if (!had_bytes && !w.bytes.empty())
                     w.deadline = now + m_limits.header_time;
             }
-            if (headers_complete(w.bytes)) {
+            if (ready_for_worker(w.bytes, m_limits.max_body_bytes)) {
                 admit(w.fd, std::move(w.bytes), w.served);
-            } else if (w.bytes.size() > m_limits.max_header_bytes) {
+            } else if (!w.in_body && headers_complete(w.bytes)) {
+                w.in_body = true;
+                w.deadline = now + m_limits.body_time;
+                go_ahead_for_body(w.bytes, w.fd);
+                still.push_back(std::move(w));
+            } else if (!w.in_body && w.bytes.size() > m_limits.max_header_bytes) {
                 answer_and_close(w.fd, "431 Request Header Fields Too Large");
             } else if (now >= w.deadline) {
-                // A connection that never began a request is simply closed, as httplib does.
+                // A connection that never began a request is simply closed, as httplib
+                // does.
                 if (w.bytes.empty())
                     close_connection(w.fd);
                 else

@@ -15,15 +15,18 @@ constexpr int64_t kNewAccountBalance = 100;
 constexpr std::size_t kMaxBody = 1 << 20;
 constexpr int64_t kMaxSignInFailures = 5;
 constexpr int64_t kSignInFailureWindowSeconds = 15 * 60;
-// The app, the browser preview and the test suites together keep a few dozen connections open; idle ones wait
-// in the server's header gate, not in a worker. A client that goes silent inside a request body, or never
-// finishes its headers, gives its place back after these limits. Shorter read limits dropped honest requests
-// whose body came late on a loaded machine.
+// The app, the browser preview and the test suites together keep a few dozen
+// connections open; idle ones and those still sending their request wait in the
+// server's gate, not in a worker. A client that never finishes its headers or
+// its body gives its place back after these limits. Shorter read limits dropped
+// honest requests whose body came late on a loaded machine.
 constexpr GuardLimits kLimits { .workers = 64,
     .header_time = std::chrono::seconds(3),
+    .body_time = std::chrono::seconds(10),
     .idle_time = std::chrono::seconds(5),
     .read_time = std::chrono::seconds(5),
-    .write_time = std::chrono::seconds(5) };
+    .write_time = std::chrono::seconds(5),
+    .max_body_bytes = kMaxBody };
 } // namespace
 
 int64_t system_seconds()
@@ -71,7 +74,8 @@ void Service::run()
 
 void Service::stop()
 {
-    // httplib drops a stop that comes before listening has begun; run() is always called right after bind().
+    // httplib drops a stop that comes before listening has begun; run() is always
+    // called right after bind().
     while (!m_server->is_running() && !m_finished)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     m_server->stop();
@@ -120,7 +124,8 @@ void Service::add_routes()
 {
     auto& server = *m_server;
     server.set_payload_max_length(kMaxBody);
-    // The browser preview calls from another origin; tokens travel in headers, never cookies.
+    // The browser preview calls from another origin; tokens travel in headers,
+    // never cookies.
     server.set_default_headers(
         { { "Access-Control-Allow-Origin", "*" }, { "Access-Control-Allow-Methods", "GET, POST, OPTIONS" },
             { "Access-Control-Allow-Headers", "Content-Type, Authorization, Lrclib-Client, X-Publish-Token" },

@@ -1,5 +1,6 @@
-// The service's limits under pressure: full decks under concurrent saves, clients that never finish their
-// request headers, and sign-in limits that stop guessing without stopping the right password.
+// The service's limits under pressure: full decks under concurrent saves,
+// clients that never finish their request headers or bodies, and sign-in limits
+// that stop guessing without stopping the right password.
 #include <chrono>
 #include <deque>
 
@@ -66,7 +67,8 @@ TEST_F(ServiceLimitsTest, AFullDeckRefusesNewCardsAndStoresNoneOfThem)
     EXPECT_EQ(full.load(), kSaves - 10);
     EXPECT_EQ(card_count(token, deck->id), 3000);
 
-    // Once full, a new card is refused and not stored; one already there is still a duplicate.
+    // Once full, a new card is refused and not stored; one already there is still
+    // a duplicate.
     auto refused = post("/api/v1/lyrics/cards", card_for(deck->id, "one more"), token);
     EXPECT_EQ(refused->status, 409);
     EXPECT_EQ(json::parse(refused->body)["error"], "deck_full");
@@ -78,14 +80,16 @@ TEST_F(ServiceLimitsTest, AFullDeckRefusesNewCardsAndStoresNoneOfThem)
 
 TEST_F(ServiceLimitsTest, HalfWrittenRequestsEvery20MsLeaveHonestRequestsAnswered)
 {
-    // The attacker opens a connection every 20 ms, sends half a request and never finishes it.
+    // The attacker opens a connection every 20 ms, sends half a request and never
+    // finishes it.
     std::atomic<bool> attacking { true };
     std::thread attacker([&] {
         const std::string half = "GET /api/v1/config HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
         std::deque<std::pair<std::chrono::steady_clock::time_point, int>> held;
         while (attacking) {
             const auto now = std::chrono::steady_clock::now();
-            // The attacker's own side lets go after 20 s, only to stay within its descriptor limit.
+            // The attacker's own side lets go after 20 s, only to stay within its
+            // descriptor limit.
             while (!held.empty() && now - held.front().first > std::chrono::seconds(20)) {
                 close(held.front().second);
                 held.pop_front();
@@ -122,7 +126,8 @@ TEST_F(ServiceLimitsTest, AClientThatNeverFinishesItsHeadersGets408)
     ASSERT_GE(fd, 0);
     const std::string half = "GET /api/v1/config HTTP/1.1\r\nHost: 127.0.0.1\r\n";
     ASSERT_EQ(send(fd, half.data(), half.size(), MSG_NOSIGNAL), static_cast<ssize_t>(half.size()));
-    // Keep trickling one byte a second: each byte comes well within the read limit, the headers never end.
+    // Keep trickling one byte a second: each byte comes well within the read
+    // limit, the headers never end.
     std::string answer;
     for (int second = 0; second < 30 && answer.empty(); ++second) {
         pollfd ready { fd, POLLIN, 0 };
@@ -138,10 +143,83 @@ TEST_F(ServiceLimitsTest, AClientThatNeverFinishesItsHeadersGets408)
     EXPECT_TRUE(answer.starts_with("HTTP/1.1 408")) << answer;
 }
 
-TEST_F(ServiceLimitsTest, RequestsThatPassTheHeaderGateAreAnsweredInFull)
+TEST_F(ServiceLimitsTest, TricklingRequestBodiesLeaveHonestRequestsAnsweredAndGet408)
+{
+    // Eighty posts announce 100,000 bytes and send one byte a second: each byte
+    // well within the read limit, more of them than there are workers.
+    constexpr int kTricklers = 80;
+    const std::string head = "POST /api/v1/auth/login HTTP/1.1\r\nHost: "
+                             "127.0.0.1\r\nContent-Type: application/json\r\n"
+                             "Content-Length: 100000\r\n\r\n{";
+    std::vector<int> tricklers;
+    for (int i = 0; i < kTricklers; ++i) {
+        const int fd = connect_raw();
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(send(fd, head.data(), head.size(), MSG_NOSIGNAL), static_cast<ssize_t>(head.size()));
+        tricklers.push_back(fd);
+    }
+    // Every trickler is answered once its body's time is up, however faithfully
+    // it keeps sending.
+    std::vector<std::string> answers(kTricklers);
+    std::thread trickle([&] {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+        auto waiting = [&] { return std::ranges::any_of(answers, [](const std::string& a) { return a.empty(); }); };
+        while (waiting() && std::chrono::steady_clock::now() < give_up) {
+            for (std::size_t i = 0; i < tricklers.size(); ++i) {
+                if (!answers[i].empty())
+                    continue;
+                pollfd ready { tricklers[i], POLLIN, 0 };
+                if (poll(&ready, 1, 0) > 0) {
+                    char chunk[512];
+                    const ssize_t n = recv(tricklers[i], chunk, sizeof chunk, 0);
+                    answers[i] = n > 0 ? std::string(chunk, static_cast<std::size_t>(n)) : "closed";
+                } else {
+                    (void)send(tricklers[i], " ", 1, MSG_NOSIGNAL);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+    });
+
+    int answered = 0;
+    for (int i = 0; i < 5; ++i) {
+        httplib::Client client("127.0.0.1", m_port);
+        client.set_connection_timeout(10, 0);
+        client.set_read_timeout(10, 0);
+        auto res = client.Get("/api/v1/config");
+        if (res && res->status == 200)
+            ++answered;
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    EXPECT_EQ(answered, 5);
+
+    trickle.join();
+    for (std::size_t i = 0; i < tricklers.size(); ++i) {
+        EXPECT_TRUE(answers[i].starts_with("HTTP/1.1 408")) << i << ": " << answers[i];
+        close(tricklers[i]);
+    }
+}
+
+TEST_F(ServiceLimitsTest, RequestsThatPassTheGateAreAnsweredInFull)
 {
     const std::string request = "GET /api/v1/config HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-    const std::string last = "GET /api/v1/config HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    const std::string last = "GET /api/v1/config HTTP/1.1\r\nHost: "
+                             "127.0.0.1\r\nConnection: close\r\n\r\n";
+    const std::string sign_in = json { { "email", m_dev.email }, { "password", kPassword } }.dump();
+    const std::string post = "POST /api/v1/auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: "
+                             "close\r\n"
+                             "Content-Type: application/json\r\nContent-Length: "
+        + std::to_string(sign_in.size()) + "\r\n";
+    std::string chunked = "POST /api/v1/auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: "
+                          "close\r\n"
+                          "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const auto half = sign_in.size() / 2;
+    auto hex = [](std::size_t n) {
+        char text[16];
+        return std::string(text, static_cast<std::size_t>(std::snprintf(text, sizeof text, "%zx", n)));
+    };
+    const std::string first_chunk = hex(half) + "\r\n" + sign_in.substr(0, half) + "\r\n";
+    const std::string second_chunk = hex(sign_in.size() - half) + "\r\n" + sign_in.substr(half) + "\r\n0\r\n\r\n";
     struct Case {
         const char* name;
         std::vector<std::string> pieces; // sent 200 ms apart
@@ -153,6 +231,13 @@ TEST_F(ServiceLimitsTest, RequestsThatPassTheHeaderGateAreAnsweredInFull)
         { "two requests in one write", { request + last }, { "200", "200" } },
         { "one after another on a kept connection", { request, last }, { "200", "200" } },
         { "20 KiB of headers", { "GET / HTTP/1.1\r\nX-Big: " + std::string(20 * 1024, 'a') + "\r\n\r\n" }, { "431" } },
+        { "a body after its headers", { post + "\r\n", sign_in.substr(0, 5), sign_in.substr(5) }, { "200" } },
+        { "a body that waits for the go-ahead", { post + "Expect: 100-continue\r\n\r\n", sign_in }, { "100", "200" } },
+        { "a chunked body in two chunks", { chunked + first_chunk, second_chunk }, { "200" } },
+        { "a body larger than any route takes",
+            { "POST /api/v1/auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+              "Content-Length: 2000000\r\n\r\n{" },
+            { "413" } },
     };
     for (const auto& c : cases) {
         const int fd = connect_raw();
@@ -196,13 +281,15 @@ TEST_F(ServiceLimitsTest, FailedSignInsLockOutOnlyTheClientThatFailed)
 {
     const json wrong = { { "email", m_dev.email }, { "password", "wrong" } };
     const json right = { { "email", m_dev.email }, { "password", kPassword } };
-    // 127.0.0.2 is another loopback address: a second machine as far as the service can tell.
+    // 127.0.0.2 is another loopback address: a second machine as far as the
+    // service can tell.
     for (int i = 0; i < 5; ++i)
         ASSERT_EQ(post_from("127.0.0.2", "/api/v1/auth/login", wrong), 401);
     EXPECT_EQ(post_from("127.0.0.2", "/api/v1/auth/login", right), 429);
     EXPECT_EQ(post_from("127.0.0.1", "/api/v1/auth/login", right), 200);
     EXPECT_EQ(post_from("127.0.0.2", "/api/v1/auth/login", right), 429);
-    // Correct sign-ins are not failures: many of them leave room for a mistyped password.
+    // Correct sign-ins are not failures: many of them leave room for a mistyped
+    // password.
     for (int i = 0; i < 8; ++i)
         ASSERT_EQ(post_from("127.0.0.1", "/api/v1/auth/login", right), 200);
     EXPECT_EQ(post_from("127.0.0.1", "/api/v1/auth/login", wrong), 401);
