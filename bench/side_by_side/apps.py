@@ -40,6 +40,8 @@ class Cantora:
         self.direct = None
         self.token_at_launch = None
         self.x = Display()
+        # A desktop with a notification area, where closing the main window hides it (without one it quits).
+        self.x.own_tray_selection()
 
     # The development service the document signs in with, on the address compiled into it.
     def _start_service(self):

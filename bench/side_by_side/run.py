@@ -17,9 +17,9 @@ APPS = tuple(os.environ.get("BENCH_APPS", "cantora osdlyrics").split())
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-# Cantora runs under a window manager (openbox), as on a desktop: closing its main window where no tray
-# icon could bring it back minimises it, and only a window manager really hides a minimised window.
-# osdlyrics hides and shows its own windows, so it runs without one, as before.
+# Cantora runs under a window manager (openbox) beside a notification area (the bench owns the XEmbed tray
+# selection), as on a desktop: closing its main window hides it there. osdlyrics hides and shows its own
+# windows, so it runs without one, as before.
 WINDOW_MANAGER = {"cantora": ["--wm"], "osdlyrics": []}
 
 

@@ -1,6 +1,6 @@
 # The few Xlib calls the side-by-side benchmark needs, through ctypes (no Python X bindings on a plain
 # Debian): top-level windows (inside a window manager's frames too), screen pixels of a region, damage
-# counting, resizing and a window manager's close request.
+# counting, resizing, a window manager's close request and an XEmbed notification area's selection.
 import ctypes
 import ctypes.util
 
@@ -74,6 +74,10 @@ _x11.XTranslateCoordinates.argtypes = [ctypes.c_void_p, Window, Window, ctypes.c
                                        ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int), ctypes.POINTER(Window)]
 _x11.XConnectionNumber.argtypes = [ctypes.c_void_p]
 _x11.XResizeWindow.argtypes = [ctypes.c_void_p, Window, ctypes.c_uint, ctypes.c_uint]
+_x11.XCreateSimpleWindow.restype = Window
+_x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, Window, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                                     ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+_x11.XSetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong, Window, ctypes.c_ulong]
 _damage.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
 _damage.XDamageCreate.restype = ctypes.c_ulong
 _damage.XDamageCreate.argtypes = [ctypes.c_void_p, Window, ctypes.c_int]
@@ -178,6 +182,14 @@ class Display:
         event.client.data[1] = 0  # CurrentTime
         _x11.XSendEvent(self.dpy, wid, 0, 0, ctypes.byref(event))
         _x11.XFlush(self.dpy)
+
+
+    def own_tray_selection(self):
+        """Owns the screen's XEmbed system-tray selection with an unmapped window, as a desktop's notification
+        area does, for as long as this display stays open: an app then counts its tray icon as shown."""
+        owner = _x11.XCreateSimpleWindow(self.dpy, self.root, 0, 0, 1, 1, 0, 0, 0)
+        _x11.XSetSelectionOwner(self.dpy, _x11.XInternAtom(self.dpy, b"_NET_SYSTEM_TRAY_S0", 0), owner, 0)
+        _x11.XSync(self.dpy, 0)
 
 
 class DamageCounter:

@@ -200,12 +200,14 @@ TEST_F(ApplicationTest, ClosingTheOverlayHidesItThroughTheOverlayControl)
         EXPECT_EQ(status.payload.at("visible"), false);
     }
 
-    // Any other window only hides: closing never ends the program.
+    // The main window hides while a tray icon can bring it back: closing it then ends nothing.
+    rig.tray.host = true;
     rig.main.visible = true;
     rig.app.on_close_request("main");
     EXPECT_FALSE(rig.main.visible);
     EXPECT_TRUE(rig.exits.empty());
     rig.app.on_close_request("nowhere"); // unknown labels change nothing
+    EXPECT_TRUE(rig.exits.empty());
 }
 
 TEST_F(ApplicationTest, EveryApplicationHasItsOwnOverlayControl)
@@ -338,6 +340,17 @@ TEST_F(ApplicationTest, EveryWayOutSavesLocalStorageBeforeTheLoopEnds)
     std::vector<Case> const cases = {
         { "the tray's quit item", [](Rig& rig) { rig.tray.on_item(std::string(overlay::item_quit)); }, { 0 }, 0 },
         { "a signal from the session", [](Rig& rig) { rig.app.context().request_exit(0); }, { 0 }, 0 },
+        { "the account panel's quit",
+            [](Rig& rig) {
+                EXPECT_EQ(rig.invoke("main", { { "name", "app_quit" } }), Json({ { "ok", nullptr } }));
+            },
+            { 0 }, 0 },
+        { "closing the main window where no tray icon shows",
+            [](Rig& rig) {
+                rig.tray.host = false;
+                rig.app.on_close_request("main");
+            },
+            { 0 }, 0 },
         { "the restart after an update",
             [](Rig& rig) {
                 EXPECT_EQ(rig.invoke("main", { { "name", "process.restart" } }), Json({ { "ok", nullptr } }));
@@ -398,7 +411,7 @@ TEST_F(ApplicationTest, AStartAtSignInGoesToTheTrayOrMinimisedWithoutOne)
     };
     Case const cases[] = {
         { "with a tray icon: the main window stays hidden", true, {}, false },
-        { "without one: the main window starts minimised", false, { "minimize", "show" }, true },
+        { "without one: the main window starts minimised", false, { "show_minimized" }, true },
     };
     for (auto const& c : cases) {
         Rig rig(config);

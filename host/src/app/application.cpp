@@ -21,8 +21,8 @@ Application::Application(AppConfig const& config, PlatformServices services, Pol
     , m_windows(*services.executor)
     , m_overlay(m_context)
     , m_router(config, m_commands, m_facilities, *services.executor)
-    , m_main_close(std::cerr)
     , m_end(services.web_engine, std::move(services.request_exit), std::move(services.request_restart))
+    , m_main_close(std::cerr, [this] { m_end.exit(0); })
 {
     static_cast<PlatformServices&>(m_context) = std::move(services);
     // Every exit request saves the documents' local storage before the loop ends.
@@ -73,10 +73,8 @@ void Application::open_windows(MainWindow main)
         auto& added = m_windows.add(std::move(*window));
         if (config.visible && main == MainWindow::InBackground) {
             // Without a tray icon to bring it back, a hidden window would be out of reach: minimised instead.
-            if (!m_context.tray || !m_context.tray->has_host()) {
-                (void)added.minimize();
-                (void)added.show();
-            }
+            if (!m_context.tray || !m_context.tray->has_host())
+                (void)added.show_minimized();
         } else if (config.visible) {
             (void)added.show();
             if (config.focus)
@@ -92,9 +90,8 @@ void Application::on_message(std::string const& label, std::string_view message,
 
 void Application::on_close_request(std::string const& label)
 {
-    // The overlay's close hides it through the overlay control, which publishes the new status; the other
-    // windows hide (the main window is minimised where no tray icon could bring it back): only an exit
-    // request ends the program.
+    // The overlay's close hides it through the overlay control, which publishes the new status; the main
+    // window hides, or quits the program where no tray icon could bring it back.
     if (label == overlay::overlay_label) {
         m_overlay.set_visible(false);
         return;

@@ -85,9 +85,9 @@ private:
     commands::CommandTable m_commands;
     FacilityTable m_facilities;
     IpcRouter m_router;
-    MainWindowClose m_main_close;
     // Built from the platform's exit and restart, which the context's then go through.
     ProgramEnd m_end;
+    MainWindowClose m_main_close;
 };
 
 } // namespace cantora

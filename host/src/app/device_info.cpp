@@ -44,6 +44,13 @@ void register_host_commands(commands::CommandTable& table, HostContext& context)
             show_main_window(*context.windows);
         return nullptr;
     });
+    // The account panel's "Quit Cantora", after this command has answered.
+    table.add("app_quit", commands::RunsOn::MainThread, [&context](Json const&) -> commands::CommandResult {
+        if (!context.request_exit || !context.executor)
+            return std::unexpected(std::string("this host cannot quit"));
+        context.executor->post_to_main([&context] { context.request_exit(0); });
+        return nullptr;
+    });
 }
 
 } // namespace cantora

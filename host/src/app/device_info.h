@@ -19,7 +19,7 @@ std::string device_name(std::optional<std::string> computer_name, std::optional<
 // how this copy was installed ("package", "archive" or "build").
 Json device_info_json(std::string const& name, platform::PlatformFacts const& facts);
 
-// Registers `device_info` and `main_show`. Event-loop thread.
+// Registers `device_info`, `main_show` and `app_quit`. Event-loop thread.
 void register_host_commands(commands::CommandTable& table, HostContext& context);
 
 } // namespace cantora

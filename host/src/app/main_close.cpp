@@ -8,12 +8,10 @@ void MainWindowClose::request(platform::WebWindow& main, platform::Tray* tray)
         (void)main.hide();
         return;
     }
-    if (!m_told) {
-        m_log << "no system tray shows Cantora's icon, so closing the main window minimises it instead of hiding it\n";
-        m_log.flush();
-        m_told = true;
-    }
-    (void)main.minimize();
+    m_log << "no system tray shows Cantora's icon, so closing the main window quits Cantora\n";
+    m_log.flush();
+    if (m_quit)
+        m_quit();
 }
 
 } // namespace cantora

@@ -11,9 +11,9 @@ namespace cantora::platform {
 
 // The texts of the system's file chooser when the document asks for a file, in the interface language.
 struct FileChooserTexts {
-    std::string title;       // "Import lyrics"
+    std::string title;        // "Import lyrics"
     std::string lyrics_files; // "Lyrics files (*.lrc)"
-    std::string all_files;   // "All files"
+    std::string all_files;    // "All files"
     bool operator==(FileChooserTexts const&) const = default;
 };
 
@@ -26,6 +26,8 @@ public:
     virtual std::expected<void, std::string> show() = 0; // without taking focus for unfocusable windows
     virtual std::expected<void, std::string> hide() = 0;
     virtual std::expected<void, std::string> minimize() = 0;
+    // Shows a hidden window minimised from the start: on the taskbar, neither drawn nor focused.
+    virtual std::expected<void, std::string> show_minimized() = 0;
     virtual std::expected<void, std::string> unminimize() = 0;
     virtual std::expected<void, std::string> set_focus() = 0;
     virtual std::expected<void, std::string> set_title(std::string const& title) = 0;

@@ -40,6 +40,12 @@ public:
         log.push_back("minimize");
         return {};
     }
+    std::expected<void, std::string> show_minimized() override
+    {
+        log.push_back("show_minimized");
+        visible = true;
+        return {};
+    }
     std::expected<void, std::string> unminimize() override
     {
         log.push_back("unminimize");

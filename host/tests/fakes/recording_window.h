@@ -36,6 +36,12 @@ public:
         calls.push_back("minimize");
         return {};
     }
+    std::expected<void, std::string> show_minimized() override
+    {
+        calls.push_back("show_minimized");
+        visible = true;
+        return {};
+    }
     std::expected<void, std::string> unminimize() override
     {
         calls.push_back("unminimize");

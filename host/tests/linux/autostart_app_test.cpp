@@ -1,6 +1,7 @@
 // Started by the desktop at sign-in (--autostart) in the real app: with no tray icon to bring it back, the
-// main window asks to start minimised (WM_HINTS initial state) instead of showing; the autostart commands
-// write and remove the entry in the user's config folder.
+// main window asks to start minimised (WM_HINTS initial state) instead of showing, and a window manager keeps
+// it minimised once the document is up; the autostart commands write and remove the entry in the user's config
+// folder.
 #include "linux/driven_app.h"
 #include "linux/x11_probe.h"
 #include <array>
@@ -65,4 +66,31 @@ TEST(AutostartApp, AStartAtSignInKeepsTheMainWindowMinimisedAndItsEntryFollowsTh
     EXPECT_TRUE(command_output("grep '^Exec=' '" + entry + "'").contains("\" --autostart"));
     EXPECT_EQ(answer("autostart_set", { { "enabled", false } }), false);
     EXPECT_FALSE(std::filesystem::exists(entry));
+}
+
+TEST(AutostartApp, WithoutATrayAStartAtSignInStaysMinimisedUnderAWindowManager)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs a display (scripts/headless)";
+    pid_t openbox = -1;
+    if (!window_manager_running()) {
+        openbox = spawn_group({ "openbox", "--sm-disable" }, environment_with({}));
+        ASSERT_TRUE(wait_until(window_manager_running, std::chrono::seconds(10))) << "openbox did not start";
+    }
+    {
+        auto started = DrivenApp::start(Profile::new_user, Launch::by_driver, "", { "--autostart" });
+        ASSERT_TRUE(started) << started.error();
+        auto& app = **started;
+        std::optional<X11Window> main;
+        auto minimised = [&] {
+            main = find_window_by_role("main");
+            return main && main->framed && !main->viewable && has_state(*main, "_NET_WM_STATE_HIDDEN");
+        };
+        EXPECT_TRUE(wait_until(minimised)) << "the window manager never took it as minimised";
+        // Once its document is up (a new user meets the sign-in view) it is still an icon on the taskbar.
+        ASSERT_TRUE(app.in_window("main"));
+        ASSERT_TRUE(app.wait_for("//*[@data-testid='signin']"));
+        EXPECT_TRUE(minimised()) << (main ? "viewable " + std::to_string(main->viewable) : "no main window");
+    }
+    end_group(openbox);
 }

@@ -22,14 +22,6 @@ int run(std::vector<std::string> const& argv)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool window_manager_running()
-{
-    return run({ "sh", "-c",
-               "id=$(xprop -root _NET_SUPPORTING_WM_CHECK | sed -n 's/.*# //p'); [ -n \"$id\" ] && xwininfo -id $id "
-               ">/dev/null 2>&1" })
-        == 0;
-}
-
 class OverlayWindow : public ::testing::TestWithParam<bool> {
 protected:
     std::unique_ptr<DrivenApp> app;

@@ -1,9 +1,11 @@
 // A change made just before the app ends is there at the next start, whichever way it ends: the tray's quit
-// item, the session's signals at logout, the update's restart. WebKit writes local storage a moment after a
+// item, the account panel's quit, closing the main window where no tray shows the icon, the session's signals at
+// logout, the update's restart. WebKit writes local storage a moment after a
 // change, so each way is taken 100 ms after it; none of them leaves a library complaint on standard error.
 // Needs a display and a session bus (scripts/headless).
 #include "linux/dbusmenu_client.h"
 #include "linux/driven_app.h"
+#include "linux/x11_probe.h"
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -16,13 +18,17 @@ using namespace cantora::app_tests;
 
 namespace {
 
-enum class Way { TrayQuit, Terminate, Interrupt, HangUp, UpdateRestart };
+enum class Way { TrayQuit, PanelQuit, CloseWithoutTray, Terminate, Interrupt, HangUp, UpdateRestart };
 
 std::string name_of(Way way)
 {
     switch (way) {
     case Way::TrayQuit:
         return "TrayQuit";
+    case Way::PanelQuit:
+        return "PanelQuit";
+    case Way::CloseWithoutTray:
+        return "CloseWithoutTray";
     case Way::Terminate:
         return "Sigterm";
     case Way::Interrupt:
@@ -116,6 +122,18 @@ TEST_P(QuitKeepsChanges, AChangeJustBeforeTheEndIsThereAtTheNextStart)
     case Way::TrayQuit:
         ASSERT_TRUE(tray->click()) << "the quit item did not take the click";
         break;
+    case Way::PanelQuit:
+        // What the account panel's "Quit Cantora" asks of the host; the end may take the page before the script's
+        // result comes back, so only the end below counts.
+        (void)app->script("window.__CANTORA_IPC__.invoke('app_quit').catch(() => {}); return true;");
+        break;
+    case Way::CloseWithoutTray: {
+        // This session has no StatusNotifier host: nothing could bring a hidden window back.
+        auto main = find_window_by_role("main");
+        ASSERT_TRUE(main);
+        ASSERT_TRUE(request_close(*main));
+        break;
+    }
     case Way::Terminate:
         kill(app->process(), SIGTERM);
         break;
@@ -154,5 +172,6 @@ TEST_P(QuitKeepsChanges, AChangeJustBeforeTheEndIsThereAtTheNextStart)
 }
 
 INSTANTIATE_TEST_SUITE_P(WaysOut, QuitKeepsChanges,
-    ::testing::Values(Way::TrayQuit, Way::Terminate, Way::Interrupt, Way::HangUp, Way::UpdateRestart),
+    ::testing::Values(Way::TrayQuit, Way::PanelQuit, Way::CloseWithoutTray, Way::Terminate, Way::Interrupt, Way::HangUp,
+        Way::UpdateRestart),
     [](auto const& info) { return name_of(info.param); });

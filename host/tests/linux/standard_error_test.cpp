@@ -2,7 +2,6 @@
 // notices. Needs a display and a session bus (scripts/headless).
 #include "linux/driven_app.h"
 #include "linux/x11_probe.h"
-#include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -49,13 +48,10 @@ TEST(StandardError, ClosingTheMainWindowWritesNoLibraryComplaints)
     }));
 
     ASSERT_TRUE(request_close(*main));
-    // Hidden; or minimised where no tray icon could bring it back, which the app says once.
-    EXPECT_TRUE(wait_until([&] {
-        auto now = find_window_by_role("main");
-        return !now || !now->viewable || app.standard_error().contains("closing the main window minimises it");
-    })) << "the close request was not handled";
-    kill(app.process(), SIGTERM);
+    // No tray host runs in this session: closing the main window quits, and the app says why in one line.
     auto status = app.wait_for_end();
     ASSERT_TRUE(status) << status.error();
+    EXPECT_EQ(*status, 0);
+    EXPECT_TRUE(app.standard_error().contains("closing the main window quits Cantora")) << app.standard_error();
     EXPECT_EQ(library_complaints(app.standard_error()), std::vector<std::string> {}) << app.standard_error();
 }

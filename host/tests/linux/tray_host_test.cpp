@@ -1,6 +1,7 @@
 // Whether anything shows the tray icon: no host in a bare headless session, then an XEmbed tray (the
 // system-tray selection owned by a window) and a StatusNotifier watcher with a host, each appearing after
 // the icon was made and going away again.
+#include "linux/fake_status_notifier.h"
 #include "linux/overlay_gtk_env.h"
 #include "overlay/tray_menu.h"
 #include "platform/linux/appindicator_tray.h"
@@ -11,60 +12,6 @@ using namespace cantora;
 using testing_env::spin_until;
 
 namespace {
-
-constexpr char const* kWatcherXml = R"(<node>
-  <interface name="org.kde.StatusNotifierWatcher">
-    <method name="RegisterStatusNotifierItem"><arg type="s" direction="in"/></method>
-    <method name="RegisterStatusNotifierHost"><arg type="s" direction="in"/></method>
-    <property name="RegisteredStatusNotifierItems" type="as" access="read"/>
-    <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
-    <property name="ProtocolVersion" type="i" access="read"/>
-    <signal name="StatusNotifierHostRegistered"/>
-  </interface>
-</node>)";
-
-// A StatusNotifier watcher with one host, as a desktop panel runs it, on a connection of its own.
-class FakeWatcher {
-public:
-    FakeWatcher()
-    {
-        m_connection = testing_env::new_session_connection();
-        m_info = g_dbus_node_info_new_for_xml(kWatcherXml, nullptr);
-        static GDBusInterfaceVTable const vtable = {
-            [](GDBusConnection*, char const*, char const*, char const*, char const*, GVariant*,
-                GDBusMethodInvocation* invocation,
-                gpointer) { g_dbus_method_invocation_return_value(invocation, nullptr); },
-            [](GDBusConnection*, char const*, char const*, char const*, char const* property, GError**,
-                gpointer) -> GVariant* {
-                if (std::string_view(property) == "IsStatusNotifierHostRegistered")
-                    return g_variant_new_boolean(TRUE);
-                if (std::string_view(property) == "ProtocolVersion")
-                    return g_variant_new_int32(0);
-                return g_variant_new_strv(nullptr, 0);
-            },
-            nullptr,
-            {},
-        };
-        m_object = g_dbus_connection_register_object(
-            m_connection, "/StatusNotifierWatcher", m_info->interfaces[0], &vtable, nullptr, nullptr, nullptr);
-        m_name = g_bus_own_name_on_connection(m_connection, "org.kde.StatusNotifierWatcher",
-            G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr, nullptr, nullptr);
-    }
-    ~FakeWatcher()
-    {
-        g_bus_unown_name(m_name);
-        g_dbus_connection_unregister_object(m_connection, m_object);
-        g_dbus_connection_close_sync(m_connection, nullptr, nullptr);
-        g_object_unref(m_connection);
-        g_dbus_node_info_unref(m_info);
-    }
-
-private:
-    GDBusConnection* m_connection { nullptr };
-    GDBusNodeInfo* m_info { nullptr };
-    guint m_object { 0 };
-    guint m_name { 0 };
-};
 
 // An XEmbed notification area: a window owning the screen's system-tray selection.
 class FakeXembedTray {
@@ -134,7 +81,8 @@ TEST_F(TrayHostTest, AStatusNotifierWatcherWithAHostThatAppearsLaterCounts)
     testing_env::spin_for(std::chrono::milliseconds(200));
     ASSERT_FALSE(tray.has_host());
     {
-        FakeWatcher watcher;
+        testing_env::FakeStatusNotifierWatcher watcher;
+        ASSERT_TRUE(watcher.owned());
         EXPECT_TRUE(spin_until([&] { return tray.has_host(); })) << "the watcher reports a registered host";
     }
     EXPECT_TRUE(spin_until([&] { return !tray.has_host(); })) << "and it went away again";

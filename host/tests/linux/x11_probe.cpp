@@ -124,6 +124,37 @@ std::optional<X11Window> find_window_by_role(std::string const& role)
     return out;
 }
 
+bool window_manager_running()
+{
+    std::unique_ptr<Display, DisplayClose> display(XOpenDisplay(nullptr));
+    if (!display)
+        return false;
+    Atom check = XInternAtom(display.get(), "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window named = None;
+    if (XGetWindowProperty(display.get(), DefaultRootWindow(display.get()), check, 0, 1, False, XA_WINDOW, &type,
+            &format, &count, &after, &data)
+            == Success
+        && data && format == 32 && count == 1)
+        named = Window(*reinterpret_cast<unsigned long*>(data));
+    if (data)
+        XFree(data);
+    if (named == None)
+        return false;
+    // A window that is gone answers BadWindow, which must not end the test.
+    auto* previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    XWindowAttributes attributes {};
+    bool exists = XGetWindowAttributes(display.get(), named, &attributes) != 0;
+    XSync(display.get(), False);
+    XSetErrorHandler(previous);
+    return exists;
+}
+
 bool request_close(X11Window const& window)
 {
     std::unique_ptr<Display, DisplayClose> display(XOpenDisplay(nullptr));

@@ -27,6 +27,10 @@ std::optional<X11Window> find_window_by_role(std::string const& role);
 
 bool has_state(X11Window const& window, std::string const& atom);
 
+// Whether a window manager runs on the display: _NET_SUPPORTING_WM_CHECK names a window that still exists (a
+// window manager that exited leaves the property behind).
+bool window_manager_running();
+
 // Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW).
 bool request_close(X11Window const& window);
 

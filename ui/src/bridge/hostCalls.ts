@@ -58,6 +58,8 @@ export interface HostCalls {
   /** `installation`: "package", "archive" or "build". */
   device_info: Call<NoArgs, { name: string; platform: string; installation: string }>;
   main_show: Call<NoArgs, null>;
+  /** Ends the program as the tray's quit item does (local storage saved first). */
+  app_quit: Call<NoArgs, null>;
   /** The report; the player store checks its shape before it trusts it. */
   now_playing: Call<NoArgs, unknown>;
   player_command: Call<{ source: string; action: string; position?: number }, null>;

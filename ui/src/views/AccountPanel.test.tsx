@@ -12,17 +12,18 @@ const manifestVersion: string = JSON.parse(readFileSync(resolve(process.cwd(), '
 const originalSession = { ...sessionStore.getState() };
 const originalProfile = { ...profileStore.getState() };
 
-function show(profile: unknown, usage: unknown, user = { id: 'u1', email: 'dev@cantora.test', displayName: '' }) {
+function show(profile: unknown, usage: unknown, user = { id: 'u1', email: 'dev@cantora.test', displayName: '' }, host = false) {
   const load = vi.fn(async () => undefined);
   sessionStore.setState({ status: 'signedIn', user });
   profileStore.setState({ profile: profile as never, usage: usage as never, status: 'ready', load });
-  render(<AccountPanel />);
+  render(<AccountPanel host={host} />);
   return { load, panel: screen.getByRole('dialog', { name: 'Account' }) };
 }
 
 beforeEach(() => settingsStore.setState({ ...defaultSettings('en-US'), uiLang: 'en' }));
 afterEach(() => {
   cleanup();
+  delete (window as { __CANTORA_IPC__?: unknown }).__CANTORA_IPC__;
   sessionStore.setState(originalSession);
   profileStore.setState(originalProfile);
 });
@@ -74,5 +75,17 @@ describe('AccountPanel', () => {
     const row = within(panel).getByTestId('account-version');
     expect(row.textContent).toContain(`Cantora v${manifestVersion}`);
     expect(row.compareDocumentPosition(within(panel).getByRole('button', { name: 'Log out' })) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+  });
+
+  it('offers "Quit Cantora" in the desktop host, which asks the host to quit, and not in a browser', () => {
+    const invoke = vi.fn(async () => null);
+    (window as { __CANTORA_IPC__?: unknown }).__CANTORA_IPC__ = { label: 'main', invoke };
+    const { panel } = show(null, null, undefined, true);
+    fireEvent.click(within(panel).getByRole('button', { name: 'Quit Cantora' }));
+    expect(invoke).toHaveBeenCalledWith('app_quit', {});
+    cleanup();
+
+    const browser = show(null, null);
+    expect(within(browser.panel).queryByRole('button', { name: 'Quit Cantora' })).toBeNull();
   });
 });

@@ -1,6 +1,6 @@
 import { useEffect, useRef } from 'react';
 import { buildSettings } from '../config';
-import { openExternal } from '../bridge';
+import { callHost, inHost, openExternal } from '../bridge';
 import { formatNumber, useT } from '../settings';
 import { profileStore, sessionStore, useProfile, useSession } from '../account';
 import { usePanelFocus } from './panelFocus';
@@ -28,8 +28,11 @@ function OutwardArrow() {
   );
 }
 
-/** The account pop-over: who, tokens, links, version, Log out. Each opening refreshes the figures. */
-export function AccountPanel() {
+/**
+ * The account pop-over: who, tokens, links, version, Log out, and in the desktop host "Quit Cantora" (on a
+ * desktop without a tray icon the only way out besides closing the window). Each opening refreshes the figures.
+ */
+export function AccountPanel({ host = inHost }: { host?: boolean }) {
   const t = useT();
   const user = useSession((s) => s.user);
   const profile = useProfile((s) => s.profile);
@@ -84,6 +87,11 @@ export function AccountPanel() {
       <button type="button" className="btn btn-outline account-logout" onClick={() => void sessionStore.getState().logout()}>
         {t('account.logout')}
       </button>
+      {host && (
+        <button type="button" className="btn btn-outline account-quit" onClick={() => void callHost('app_quit').catch(() => undefined)}>
+          {t('account.quit')}
+        </button>
+      )}
     </div>
   );
 }

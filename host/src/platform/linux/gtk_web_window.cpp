@@ -369,6 +369,15 @@ std::expected<void, std::string> GtkWebWindow::minimize()
     return {};
 }
 
+std::expected<void, std::string> GtkWebWindow::show_minimized()
+{
+    // Iconified before it is mapped: the window manager maps it as an icon (WM_HINTS' initial state). show()
+    // would take that back, as it brings a minimised window up.
+    gtk_window_iconify(GTK_WINDOW(m_window.get()));
+    gtk_widget_show(m_window.get());
+    return {};
+}
+
 std::expected<void, std::string> GtkWebWindow::unminimize()
 {
     gtk_window_deiconify(GTK_WINDOW(m_window.get()));

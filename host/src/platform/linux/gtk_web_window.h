@@ -31,6 +31,7 @@ public:
     std::expected<void, std::string> show() override;
     std::expected<void, std::string> hide() override;
     std::expected<void, std::string> minimize() override;
+    std::expected<void, std::string> show_minimized() override;
     std::expected<void, std::string> unminimize() override;
     std::expected<void, std::string> set_focus() override;
     std::expected<void, std::string> set_title(std::string const& title) override;

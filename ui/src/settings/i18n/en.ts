@@ -80,6 +80,7 @@ export const en = {
   'account.cantoraSite': 'Cantora website',
   'account.site': 'Vocabrie website',
   'account.logout': 'Log out',
+  'account.quit': 'Quit Cantora',
 
   'update.check': 'Check for updates',
   'update.checking': 'Checking…',

@@ -82,6 +82,7 @@ export const es: Catalogue = {
   'account.cantoraSite': 'Sitio web de Cantora',
   'account.site': 'Sitio web de Vocabrie',
   'account.logout': 'Cerrar sesión',
+  'account.quit': 'Salir de Cantora',
 
   'update.check': 'Buscar actualizaciones',
   'update.checking': 'Buscando…',

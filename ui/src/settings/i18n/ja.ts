@@ -82,6 +82,7 @@ export const ja: Catalogue = {
   'account.cantoraSite': 'Cantora ウェブサイト',
   'account.site': 'Vocabrie ウェブサイト',
   'account.logout': 'ログアウト',
+  'account.quit': 'Cantora を終了',
 
   'update.check': 'アップデートを確認',
   'update.checking': '確認中…',

@@ -82,6 +82,7 @@ export const ko: Catalogue = {
   'account.cantoraSite': 'Cantora 웹사이트',
   'account.site': 'Vocabrie 웹사이트',
   'account.logout': '로그아웃',
+  'account.quit': 'Cantora 종료',
 
   'update.check': '업데이트 확인',
   'update.checking': '확인 중…',

@@ -82,6 +82,7 @@ export const vi: Catalogue = {
   'account.cantoraSite': 'Trang web Cantora',
   'account.site': 'Trang web Vocabrie',
   'account.logout': 'Đăng xuất',
+  'account.quit': 'Thoát Cantora',
 
   'update.check': 'Kiểm tra cập nhật',
   'update.checking': 'Đang kiểm tra…',

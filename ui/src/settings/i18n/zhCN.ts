@@ -82,6 +82,7 @@ export const zhCN: Catalogue = {
   'account.cantoraSite': 'Cantora 官网',
   'account.site': 'Vocabrie 官网',
   'account.logout': '退出登录',
+  'account.quit': '退出 Cantora',
 
   'update.check': '检查更新',
   'update.checking': '正在检查…',

@@ -82,6 +82,7 @@ export const zhTW: Catalogue = {
   'account.cantoraSite': 'Cantora 網站',
   'account.site': 'Vocabrie 網站',
   'account.logout': '登出',
+  'account.quit': '結束 Cantora',
 
   'update.check': '檢查更新',
   'update.checking': '檢查中…',
