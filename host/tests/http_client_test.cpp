@@ -5,6 +5,7 @@
 #include "net/base64.h"
 #include "net/http_client.h"
 #include "net/http_facility.h"
+#include "net/rate_floor.h"
 #include "net/url_scope.h"
 #include "silent_server.h"
 #include <gtest/gtest.h>
@@ -47,6 +48,14 @@ struct LocalServer {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 return sink.write("x", 1);
             });
+        });
+        // Announces 100,000,000 bytes and sends one every 20 ms.
+        server.Get("/claims-much", [](httplib::Request const&, httplib::Response& res) {
+            res.set_content_provider(
+                100'000'000, "application/octet-stream", [](size_t, size_t, httplib::DataSink& sink) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    return sink.write("x", 1);
+                });
         });
         server.Get("/big", [](httplib::Request const&, httplib::Response& res) {
             res.set_content(std::string(3 * 1024 * 1024, 'x'), "application/json");
@@ -230,18 +239,18 @@ TEST_F(HttpFixture, AnAnswerLargerThanTheRequestAllowsEndsTheExchange)
     }
 }
 
-TEST_F(HttpFixture, ADeadlineScaledToTheAnnouncedLengthLetsADownloadFinishAndEndsATrickle)
+TEST_F(HttpFixture, ARateFloorLetsADownloadFinishAndEndsATrickleWhateverLengthItAnnounces)
 {
-    HttpLimits const fixed {
-        .connect = std::chrono::seconds(5), .stall = std::chrono::seconds(10), .total = std::chrono::milliseconds(300)
+    HttpLimits floor {
+        .connect = std::chrono::seconds(5), .stall = std::chrono::seconds(10), .total = std::chrono::seconds(30)
     };
-    HttpLimits scaled = fixed;
-    scaled.min_bytes_per_second = 50 * 1024; // 200 KiB: 300 ms + 4 s
+    floor.min_bytes_per_second = 50 * 1024; // /sized sends about 200 KiB a second
+    floor.rate_window = std::chrono::milliseconds(300);
     std::optional<std::uint64_t> announced;
     std::size_t received = 0;
     int starts = 0;
     HttpTransfer transfer;
-    transfer.limits = scaled;
+    transfer.limits = floor;
     transfer.on_start = [&](std::optional<std::uint64_t> length) {
         ++starts;
         announced = length;
@@ -256,14 +265,51 @@ TEST_F(HttpFixture, ADeadlineScaledToTheAnnouncedLengthLetsADownloadFinishAndEnd
     EXPECT_EQ(announced, 200u * 1024);
     EXPECT_EQ(received, 200u * 1024);
 
-    auto fixed_ends = perform_http({ "GET", server.url("/sized"), {}, {} }, scope, cancelled, fixed);
-    ASSERT_FALSE(fixed_ends);
-    EXPECT_TRUE(fixed_ends.error().ends_with("no answer within 300 ms")) << fixed_ends.error();
+    // 50 bytes a second: ended by the floor, with or without an announced length.
+    for (char const* path : { "/slow", "/claims-much" }) {
+        auto trickle = perform_http({ "GET", server.url(path), {}, {} }, scope, cancelled, floor);
+        ASSERT_FALSE(trickle) << path;
+        EXPECT_TRUE(trickle.error().ends_with("slower than 50 KiB/s for 300 ms")) << trickle.error();
+    }
 
-    // 50 bytes a second and no length: the time allowed grows by a millisecond a second.
-    auto trickle = perform_http({ "GET", server.url("/slow"), {}, {} }, scope, cancelled, scaled);
-    ASSERT_FALSE(trickle);
-    EXPECT_TRUE(trickle.error().contains("no answer within 30")) << trickle.error();
+    // Without a floor the whole exchange still ends on time: 100,000,000 bytes announced buy no more.
+    HttpLimits const ceiling {
+        .connect = std::chrono::seconds(5), .stall = std::chrono::seconds(10), .total = std::chrono::milliseconds(300)
+    };
+    auto claimed = perform_http({ "GET", server.url("/claims-much"), {}, {} }, scope, cancelled, ceiling);
+    ASSERT_FALSE(claimed);
+    EXPECT_TRUE(claimed.error().ends_with("no answer within 300 ms")) << claimed.error();
+}
+
+TEST(RateFloor, EndsOnlyWhenAWholeWindowCameSlowerThanTheFloor)
+{
+    using namespace std::chrono_literals;
+    using Clock = RateFloor::Clock;
+    auto const start = Clock::time_point {} + 1h;
+    struct Case {
+        char const* what;
+        std::uint64_t bytes_per_second; // what the transfer delivers, sampled every second
+        std::chrono::seconds burst_for; // at 1 MB/s first, then the rate above
+        std::optional<int> ends_after;  // seconds; nothing: runs the whole 5 minutes
+    };
+    Case const cases[] = {
+        { "a steady 5 KiB/s over a 4 KiB/s floor", 5 * 1024, 0s, std::nullopt },
+        { "exactly the floor", 4 * 1024, 0s, std::nullopt },
+        { "3 KiB/s: the first whole minute", 3 * 1024, 0s, 60 },
+        { "nothing at all", 0, 0s, 60 },
+        { "a fast start, then a trickle: a minute after the burst", 10, 30s, 90 },
+    };
+    for (auto const& c : cases) {
+        RateFloor floor(4 * 1024, 60s, start);
+        std::uint64_t received = 0;
+        std::optional<int> ended;
+        for (int second = 1; second <= 300 && !ended; ++second) {
+            received += std::chrono::seconds(second) <= c.burst_for ? 1'000'000 : c.bytes_per_second;
+            if (floor.below(start + std::chrono::seconds(second), received))
+                ended = second;
+        }
+        EXPECT_EQ(ended, c.ends_after) << c.what;
+    }
 }
 
 TEST(HttpFacility, FetchesStillRunningWhenTheHostClosesAreCancelled)

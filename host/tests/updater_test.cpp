@@ -2,6 +2,7 @@
 #include "net/minisign.h"
 #include "net/semver.h"
 #include "net/update_manifest.h"
+#include "net/updater_facility.h"
 #include <gtest/gtest.h>
 
 using namespace cantora;
@@ -207,4 +208,16 @@ TEST(ManifestTest, HandleFields)
     EXPECT_EQ(platform_keys({ "windows-x86_64", "nsis" }),
         (std::vector<std::string> { "windows-x86_64-nsis", "windows-x86_64" }))
         << "the backend names the platform";
+}
+
+// The server chooses nothing: whatever length it announces, the download has its ceiling and its least rate.
+TEST(UpdaterLimitsTest, TheDownloadsTimeDoesNotGrowWithWhatTheServerAnnounces)
+{
+    UpdaterLimits const limits;
+    EXPECT_LE(limits.archive.total, std::chrono::minutes(15));
+    EXPECT_EQ(limits.archive.min_bytes_per_second, 4u * 1024);
+    EXPECT_EQ(limits.archive.rate_window, std::chrono::seconds(60));
+    // The largest archive allowed still fits in the ceiling at a modest line's speed (300 KiB/s).
+    EXPECT_LE(limits.archive_bytes / (300 * 1024),
+        std::size_t(std::chrono::duration_cast<std::chrono::seconds>(limits.archive.total).count()));
 }

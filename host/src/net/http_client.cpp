@@ -1,4 +1,5 @@
 #include "net/http_client.h"
+#include "net/rate_floor.h"
 #include <algorithm>
 #include <curl/curl.h>
 #include <memory>
@@ -19,8 +20,8 @@ struct Exchange {
     std::optional<std::uint64_t> announced;
     bool started { false };
     bool too_large { false };
-    bool out_of_time { false };
-    std::chrono::milliseconds allowed { 0 };
+    bool too_slow { false };
+    std::optional<RateFloor> rate_floor;
 };
 
 bool is_redirect_status(long status)
@@ -95,13 +96,10 @@ int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_of
     auto* exchange = static_cast<Exchange*>(user);
     if (exchange->cancelled->load(std::memory_order_acquire))
         return 1;
-    auto const& limits = exchange->transfer->limits;
-    if (limits.min_bytes_per_second > 0) {
-        exchange->allowed = allowed_time(limits, exchange->announced, std::uint64_t(std::max<curl_off_t>(0, received)));
-        if (Clock::now() - exchange->start > exchange->allowed) {
-            exchange->out_of_time = true;
-            return 1;
-        }
+    if (exchange->rate_floor
+        && exchange->rate_floor->below(Clock::now(), std::uint64_t(std::max<curl_off_t>(0, received)))) {
+        exchange->too_slow = true;
+        return 1;
     }
     return 0;
 }
@@ -130,8 +128,7 @@ std::expected<Exchange, std::string> one_hop(HttpRequest const& request, std::at
     auto const& limits = transfer.limits;
     auto deadline = start + limits.total;
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    bool scaled = limits.min_bytes_per_second > 0;
-    if (!scaled && left.count() <= 0)
+    if (left.count() <= 0)
         return std::unexpected(
             "error sending request for url (" + request.url + "): no answer within " + seconds_text(limits.total));
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
@@ -143,15 +140,15 @@ std::expected<Exchange, std::string> one_hop(HttpRequest const& request, std::at
     exchange.transfer = &transfer;
     exchange.max_bytes = request.max_bytes;
     exchange.start = start;
+    if (limits.min_bytes_per_second > 0)
+        exchange.rate_floor.emplace(limits.min_bytes_per_second, limits.rate_window, Clock::now());
     CURL* c = curl.get();
     curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(limits.connect.count()));
-    // A deadline that grows with the announced length is kept by on_progress instead.
-    if (!scaled)
-        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(left.count()));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(left.count()));
     if (!transfer.ca_file.empty())
         curl_easy_setopt(c, CURLOPT_CAINFO, transfer.ca_file.c_str());
     // Under one byte a second for the whole stall time counts as a dead connection.
@@ -184,9 +181,9 @@ std::expected<Exchange, std::string> one_hop(HttpRequest const& request, std::at
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
 
     CURLcode code = curl_easy_perform(c);
-    if (exchange.out_of_time)
-        return std::unexpected(
-            "error sending request for url (" + request.url + "): no answer within " + seconds_text(exchange.allowed));
+    if (exchange.too_slow)
+        return std::unexpected("error sending request for url (" + request.url + "): slower than "
+            + byte_size_text(limits.min_bytes_per_second) + "/s for " + seconds_text(limits.rate_window));
     if (code == CURLE_ABORTED_BY_CALLBACK || cancelled.load(std::memory_order_acquire))
         return std::unexpected(std::string(kCancelledText));
     if (exchange.too_large)
@@ -211,15 +208,6 @@ std::expected<Exchange, std::string> one_hop(HttpRequest const& request, std::at
 }
 
 } // namespace
-
-std::chrono::milliseconds allowed_time(
-    HttpLimits const& limits, std::optional<std::uint64_t> announced, std::uint64_t received)
-{
-    if (limits.min_bytes_per_second == 0)
-        return limits.total;
-    std::uint64_t bytes = std::max(announced.value_or(0), received);
-    return limits.total + std::chrono::milliseconds(bytes * 1000 / limits.min_bytes_per_second);
-}
 
 std::string byte_size_text(std::size_t bytes)
 {

@@ -44,20 +44,16 @@ inline constexpr std::string_view kCancelledText = "Request cancelled";
 using ScopeCheck = std::function<std::expected<std::string, std::string>(std::string_view url)>;
 
 // Time limits of one exchange, redirects included: a server that stops sending (or a request body that
-// stops going out) for `stall` ends it, and so does `total`; both as network errors. With
-// `min_bytes_per_second`, the whole exchange may take `total` plus the time the announced length (or the
-// bytes received so far, when none is announced) needs at that rate: a large download gets its time, a
-// trickle does not.
+// stops going out) for `stall` ends it, and so does `total`, however much the answer announces; both as
+// network errors. With `min_bytes_per_second`, so does a hop whose bytes over the last `rate_window` came
+// slower than that: a slow line gets its time, a trickle does not.
 struct HttpLimits {
     std::chrono::milliseconds connect { std::chrono::seconds(30) };
     std::chrono::milliseconds stall { std::chrono::seconds(30) };
     std::chrono::milliseconds total { std::chrono::minutes(5) };
     std::uint64_t min_bytes_per_second { 0 };
+    std::chrono::milliseconds rate_window { std::chrono::seconds(60) };
 };
-
-// The time an exchange may take, given what the answer announced and what has arrived.
-std::chrono::milliseconds allowed_time(
-    HttpLimits const& limits, std::optional<std::uint64_t> announced, std::uint64_t received);
 
 // How an exchange is carried out beyond the request itself.
 struct HttpTransfer {

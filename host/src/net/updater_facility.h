@@ -16,11 +16,13 @@ struct UpdaterLimits {
         .connect = std::chrono::seconds(30), .stall = std::chrono::seconds(30), .total = std::chrono::seconds(60)
     };
     std::size_t archive_bytes { 256 * 1024 * 1024 };
-    // Two minutes, plus the announced size at 16 KiB/s: a slow line gets its time, a trickle does not.
+    // At most 15 minutes whatever size the server announces, and at least 4 KiB/s over each minute: a slow
+    // line gets its time (the largest archive at 300 KiB/s), a trickle does not.
     HttpLimits archive { .connect = std::chrono::seconds(30),
         .stall = std::chrono::seconds(60),
-        .total = std::chrono::minutes(2),
-        .min_bytes_per_second = 16 * 1024 };
+        .total = std::chrono::minutes(15),
+        .min_bytes_per_second = 4 * 1024,
+        .rate_window = std::chrono::seconds(60) };
 };
 
 // Progress of updater.download_and_install, as {rid, event: "Started" | "Progress" | "Finished", data}.

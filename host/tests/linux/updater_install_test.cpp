@@ -392,7 +392,7 @@ TEST_F(UpdaterEndToEnd, RefusalsLeaveTheOldProgramInPlace)
                  b.file("f" + std::to_string(i), "");
          }),
             right, "the archive was refused: the archive holds more than 50 members" },
-        { "a trickling download", archive, right, "no answer within 1", true, "key", true },
+        { "a trickling download", archive, right, "slower than 100000 bytes/s for 500 ms", true, "key", true },
         { "a certificate not named by the test setting", archive, right, "updater.check", false },
         { "a manifest nested 400,000 deep", archive, right, "the update manifest is nested deeper than 64 levels", true,
             "key", false,
@@ -400,8 +400,8 @@ TEST_F(UpdaterEndToEnd, RefusalsLeaveTheOldProgramInPlace)
                 + std::string(400'000, ']') + "}" },
     };
     net::UpdaterLimits limits;
-    limits.archive.total = std::chrono::seconds(1); // and 1 ms more per 100 bytes announced
     limits.archive.min_bytes_per_second = 100'000;
+    limits.archive.rate_window = std::chrono::milliseconds(500);
     platform::linux_backend::UnpackLimits const unpack { .total_bytes = 1024 * 1024, .entries = 50 };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -445,8 +445,8 @@ TEST_F(UpdaterEndToEnd, AFailedDownloadCanBeTriedAgainWithTheSameOffer)
 {
     auto config = config_with((root / "tls.pem").string(), public_key);
     net::UpdaterLimits limits;
-    limits.archive.total = std::chrono::milliseconds(500);
     limits.archive.min_bytes_per_second = 100'000;
+    limits.archive.rate_window = std::chrono::milliseconds(500);
     wire(config, limits);
     auto offer = call("updater.check", Json::object());
     ASSERT_TRUE(offer && offer->is_object());

@@ -103,13 +103,13 @@ describe('update store', () => {
   it('a failed install can be tried again with the same offer', async () => {
     const downloadAndInstall = vi
       .fn<UpdateHost['downloadAndInstall']>()
-      .mockRejectedValueOnce('error sending request for url (https://x/a.tar.gz): no answer within 120 s')
+      .mockRejectedValueOnce('error sending request for url (https://x/a.tar.gz): slower than 4 KiB/s for 60 s')
       .mockResolvedValueOnce(undefined);
     const host = fakeHost({ downloadAndInstall });
     const store = createUpdateStore({ host, builtVersion: '0.2.4' });
     await store.getState().check();
     await store.getState().install();
-    expect(store.getState()).toMatchObject({ status: 'error', failure: 'network', failedStep: 'install' });
+    expect(store.getState()).toMatchObject({ status: 'error', failure: 'slow', failedStep: 'install' });
     await store.getState().install();
     expect(downloadAndInstall).toHaveBeenCalledTimes(2);
     expect(downloadAndInstall.mock.calls[1][0]).toBe(handle);

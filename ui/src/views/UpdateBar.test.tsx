@@ -48,6 +48,7 @@ describe('UpdateBar', () => {
 
   it.each([
     ['network', 'The update server could not be reached'],
+    ['slow', 'The download was too slow, so it was stopped'],
     ['refused', 'The download’s signature did not check out, so nothing was installed'],
     ['install', 'The update could not be installed'],
   ] as const)('names a failed install (%s) and offers to try again, or to close', (failure, text) => {

@@ -92,6 +92,7 @@ export const en = {
   'update.whyNotHttps': 'This build’s update address is not HTTPS, so it cannot check for updates',
   'update.whyNotSetUp': 'This build has no update channel set up',
   'update.whyNetwork': 'The update server could not be reached',
+  'update.whySlow': 'The download was too slow, so it was stopped',
   'update.whyServer': 'The update server’s answer could not be used',
   'update.whyRefused': 'The download’s signature did not check out, so nothing was installed',
   'update.whyInstall': 'The update could not be installed',

@@ -94,6 +94,7 @@ export const es: Catalogue = {
   'update.whyNotHttps': 'La dirección de actualizaciones de esta versión no es HTTPS, así que no puede buscar actualizaciones',
   'update.whyNotSetUp': 'Esta versión no tiene un canal de actualizaciones configurado',
   'update.whyNetwork': 'No se pudo conectar con el servidor de actualizaciones',
+  'update.whySlow': 'La descarga era demasiado lenta y se detuvo',
   'update.whyServer': 'La respuesta del servidor de actualizaciones no se pudo usar',
   'update.whyRefused': 'La firma de la descarga no era válida, así que no se instaló nada',
   'update.whyInstall': 'No se pudo instalar la actualización',

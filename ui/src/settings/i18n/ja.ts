@@ -94,6 +94,7 @@ export const ja: Catalogue = {
   'update.whyNotHttps': 'このビルドの更新先が HTTPS ではないため、更新を確認できません',
   'update.whyNotSetUp': 'このビルドには更新チャンネルが設定されていません',
   'update.whyNetwork': '更新サーバーに接続できませんでした',
+  'update.whySlow': 'ダウンロードが遅すぎたため中止しました',
   'update.whyServer': '更新サーバーの応答を利用できませんでした',
   'update.whyRefused': 'ダウンロードの署名が正しくないため、何もインストールしていません',
   'update.whyInstall': '更新をインストールできませんでした',

@@ -94,6 +94,7 @@ export const ko: Catalogue = {
   'update.whyNotHttps': '이 빌드의 업데이트 주소가 HTTPS가 아니어서 업데이트를 확인할 수 없습니다',
   'update.whyNotSetUp': '이 빌드에는 업데이트 채널이 설정되어 있지 않습니다',
   'update.whyNetwork': '업데이트 서버에 연결할 수 없습니다',
+  'update.whySlow': '다운로드가 너무 느려서 중단했습니다',
   'update.whyServer': '업데이트 서버의 응답을 사용할 수 없습니다',
   'update.whyRefused': '다운로드의 서명이 올바르지 않아 아무것도 설치하지 않았습니다',
   'update.whyInstall': '업데이트를 설치할 수 없습니다',

@@ -94,6 +94,7 @@ export const vi: Catalogue = {
   'update.whyNotHttps': 'Địa chỉ cập nhật của bản dựng này không phải HTTPS nên không thể kiểm tra cập nhật',
   'update.whyNotSetUp': 'Bản dựng này chưa thiết lập kênh cập nhật',
   'update.whyNetwork': 'Không kết nối được máy chủ cập nhật',
+  'update.whySlow': 'Tải xuống quá chậm nên đã dừng lại',
   'update.whyServer': 'Không dùng được phản hồi của máy chủ cập nhật',
   'update.whyRefused': 'Chữ ký của bản tải về không hợp lệ nên chưa cài gì cả',
   'update.whyInstall': 'Không cài được bản cập nhật',

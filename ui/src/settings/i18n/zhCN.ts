@@ -94,6 +94,7 @@ export const zhCN: Catalogue = {
   'update.whyNotHttps': '此版本的更新地址不是 HTTPS，无法检查更新',
   'update.whyNotSetUp': '此版本没有设置更新渠道',
   'update.whyNetwork': '无法连接更新服务器',
+  'update.whySlow': '下载速度太慢，已停止',
   'update.whyServer': '无法使用更新服务器的回应',
   'update.whyRefused': '下载文件的签名不正确，所以没有安装任何内容',
   'update.whyInstall': '无法安装更新',

@@ -94,6 +94,7 @@ export const zhTW: Catalogue = {
   'update.whyNotHttps': '這個版本的更新位址不是 HTTPS，無法檢查更新',
   'update.whyNotSetUp': '這個版本沒有設定更新管道',
   'update.whyNetwork': '無法連上更新伺服器',
+  'update.whySlow': '下載速度太慢，已停止',
   'update.whyServer': '無法使用更新伺服器的回應',
   'update.whyRefused': '下載檔案的簽章不正確，所以沒有安裝任何東西',
   'update.whyInstall': '無法安裝更新',
