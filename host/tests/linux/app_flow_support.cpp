@@ -81,6 +81,52 @@ return node ? node.innerText : '';
     return text.is_string() ? text.get<std::string>() : "";
 }
 
+void sign_in(DrivenApp& app)
+{
+    auto switched = app.in_window("main");
+    ASSERT_TRUE(switched) << switched.error();
+    type(app, kEmailField, kEmail);
+    type(app, kPasswordField, kPassword);
+    click(app, kSignIn);
+    ASSERT_TRUE(app.wait_for("//*[@data-testid='main-view']")) << "the main view did not appear after signing in";
+}
+
+void seed_lyrics_cache(DrivenApp& app, Json const& entries)
+{
+    auto switched = app.in_window("main");
+    ASSERT_TRUE(switched) << switched.error();
+    auto seeded = app.script(R"(
+const cache = {};
+for (const [song, r] of Object.entries(arguments[0])) cache[song] = { at: Date.now(), r };
+localStorage.setItem('cantora.lyrics.v1', JSON.stringify(cache));
+return true;
+)",
+        Json::array({ entries }));
+    ASSERT_EQ(seeded, true);
+}
+
+void record_event(DrivenApp& app, std::string const& label, std::string const& event)
+{
+    auto switched = app.in_window(label);
+    ASSERT_TRUE(switched) << switched.error();
+    auto answer = app.driver().execute_async(R"(
+const done = arguments[arguments.length - 1];
+window.__seen = window.__seen || {};
+window.__seen[arguments[0]] = [];
+window.__CANTORA_IPC__.listen(arguments[0], (e) => window.__seen[e.event].push(e.payload)).then(() => done(true), (e) => done(String(e)));
+)",
+        Json::array({ event }));
+    ASSERT_TRUE(answer && *answer == true) << (answer ? answer->dump() : answer.error());
+}
+
+Json seen(DrivenApp& app, std::string const& label, std::string const& event)
+{
+    if (!app.in_window(label))
+        return Json::array();
+    auto payloads = app.script("return ((window.__seen || {})[arguments[0]] || []);", Json::array({ event }));
+    return payloads.is_array() ? payloads : Json::array();
+}
+
 std::expected<std::unique_ptr<DevService>, std::string> DevService::start(
     int port, std::string const& email, std::string const& password, std::vector<std::string> const& options)
 {

@@ -26,6 +26,16 @@ void click(app_tests::DrivenApp& app, std::string const& xpath);
 void type(app_tests::DrivenApp& app, std::string const& xpath, std::string const& text);
 std::string text_of(app_tests::DrivenApp& app, std::string const& xpath);
 
+// Signs in from the main window's sign-in view with the seeded account and waits for the main view.
+void sign_in(app_tests::DrivenApp& app);
+// Lyrics found on an earlier day: served from the cache, so the stage draws without asking LRCLIB on the
+// internet. `entries` maps song keys to lyrics results.
+void seed_lyrics_cache(app_tests::DrivenApp& app, Json const& entries);
+// Keeps every payload of `event` that reaches the window in window.__seen[event].
+void record_event(app_tests::DrivenApp& app, std::string const& label, std::string const& event);
+// The payloads of `event` that reached the window so far.
+Json seen(app_tests::DrivenApp& app, std::string const& label, std::string const& event);
+
 // cantora-devservice on 127.0.0.1:`port` with a fresh data folder and the given seeded account; `options` are
 // further command-line options (`--lrclib-fixtures DIR`).
 class DevService {

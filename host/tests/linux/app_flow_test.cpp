@@ -129,27 +129,11 @@ protected:
     }
 
     // The sign-in view of the main window, filled in and sent as a person would.
-    void sign_in()
-    {
-        in_window("main");
-        type(kEmailField, kEmail);
-        type(kPasswordField, kPassword);
-        click(kSignIn);
-        ASSERT_TRUE(m_app->wait_for(kMainView)) << "the main view did not appear after signing in";
-    }
+    void sign_in() { flow_tests::sign_in(*m_app); }
 
-    // Keeps every payload of `event` that reaches the window in window.__seen[event].
     void record_event(std::string const& label, std::string const& event)
     {
-        in_window(label);
-        auto answer = m_app->driver().execute_async(R"(
-const done = arguments[arguments.length - 1];
-window.__seen = window.__seen || {};
-window.__seen[arguments[0]] = [];
-window.__CANTORA_IPC__.listen(arguments[0], (e) => window.__seen[e.event].push(e.payload)).then(() => done(true), (e) => done(String(e)));
-)",
-            Json::array({ event }));
-        ASSERT_TRUE(answer && *answer == true) << (answer ? answer->dump() : answer.error());
+        flow_tests::record_event(*m_app, label, event);
     }
 
     // The tracks of the "now-playing" reports the window received so far (null for "nothing playing").
@@ -172,20 +156,7 @@ window.__CANTORA_IPC__.invoke(arguments[0], arguments[1]).then(
         return answer ? *answer : Json();
     }
 
-    // Lyrics found on an earlier day: served from the cache, so the stage draws without asking LRCLIB on the
-    // internet. `entries` maps song keys to lyrics results.
-    void seed_lyrics_cache(Json const& entries)
-    {
-        in_window("main");
-        auto seeded = m_app->script(R"(
-const cache = {};
-for (const [song, r] of Object.entries(arguments[0])) cache[song] = { at: Date.now(), r };
-localStorage.setItem('cantora.lyrics.v1', JSON.stringify(cache));
-return true;
-)",
-            Json::array({ entries }));
-        ASSERT_EQ(seeded, true);
-    }
+    void seed_lyrics_cache(Json const& entries) { flow_tests::seed_lyrics_cache(*m_app, entries); }
 
     void screenshot(std::string const& name)
     {
@@ -213,13 +184,7 @@ return true;
             << "ImageMagick's import could not capture the screen";
     }
 
-    // The payloads of `event` that reached the window so far.
-    Json seen(std::string const& label, std::string const& event)
-    {
-        in_window(label);
-        auto payloads = m_app->script("return ((window.__seen || {})[arguments[0]] || []);", Json::array({ event }));
-        return payloads.is_array() ? payloads : Json::array();
-    }
+    Json seen(std::string const& label, std::string const& event) { return flow_tests::seen(*m_app, label, event); }
 
     // Shows the overlay from the main window's top bar and waits for the host's answer.
     void show_overlay()

@@ -1,6 +1,7 @@
 #include "linux/x11_probe.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <algorithm>
 #include <memory>
 
@@ -153,6 +154,37 @@ bool window_manager_running()
     XSync(display.get(), False);
     XSetErrorHandler(previous);
     return exists;
+}
+
+std::optional<ScreenImage> read_screen(int x, int y, int width, int height)
+{
+    std::unique_ptr<Display, DisplayClose> display(XOpenDisplay(nullptr));
+    if (!display)
+        return std::nullopt;
+    Window root = DefaultRootWindow(display.get());
+    XWindowAttributes attributes {};
+    XGetWindowAttributes(display.get(), root, &attributes);
+    int left = std::max(0, x), top = std::max(0, y);
+    int right = std::min(attributes.width, x + width), bottom = std::min(attributes.height, y + height);
+    if (right <= left || bottom <= top)
+        return std::nullopt;
+    XImage* image
+        = XGetImage(display.get(), root, left, top, unsigned(right - left), unsigned(bottom - top), AllPlanes, ZPixmap);
+    if (!image)
+        return std::nullopt;
+    ScreenImage out;
+    out.width = right - left;
+    out.height = bottom - top;
+    out.pixels.reserve(std::size_t(out.width) * std::size_t(out.height));
+    for (int row = 0; row < out.height; ++row) {
+        for (int column = 0; column < out.width; ++column) {
+            unsigned long value = XGetPixel(image, column, row);
+            out.pixels.push_back({ std::uint8_t((value & image->red_mask) >> 16),
+                std::uint8_t((value & image->green_mask) >> 8), std::uint8_t(value & image->blue_mask) });
+        }
+    }
+    XDestroyImage(image);
+    return out;
 }
 
 bool request_close(X11Window const& window)

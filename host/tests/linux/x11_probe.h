@@ -1,6 +1,7 @@
 #pragma once
 // What the X server itself says about a top-level window, found by its WM_WINDOW_ROLE (also when a
 // window manager has reparented it into a frame). Xlib stays inside x11_probe.cpp. Test thread.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,22 @@ struct X11Window {
     std::vector<std::string> net_wm_state; // atom names of _NET_WM_STATE
     long desktop { -2 };                   // _NET_WM_DESKTOP; 0xFFFFFFFF is every desktop, -2 none set
 };
+
+// A rectangle of the screen as the X server shows it (what the compositing manager drew), 8-bit RGB.
+struct ScreenImage {
+    struct Pixel {
+        std::uint8_t r { 0 }, g { 0 }, b { 0 };
+        bool operator==(Pixel const&) const = default;
+    };
+    int width { 0 };
+    int height { 0 };
+    std::vector<Pixel> pixels; // row by row
+    Pixel at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+    bool operator==(ScreenImage const&) const = default;
+};
+
+// The root window's pixels in that rectangle (clipped to the screen); nothing without a display.
+std::optional<ScreenImage> read_screen(int x, int y, int width, int height);
 
 // On every workspace: _NET_WM_STATE_STICKY, or _NET_WM_DESKTOP 0xFFFFFFFF (openbox says it that way).
 bool on_all_workspaces(X11Window const& window);

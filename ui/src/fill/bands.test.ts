@@ -19,6 +19,45 @@ function rowWithReading() {
   return { source, layers };
 }
 
+/** One row of plain parts laid side by side, each `widths[i]` wide, from x 0. */
+function rowOfParts(widths: number[]) {
+  const layers = document.createElement('div');
+  const source = document.createElement('div');
+  const total = widths.reduce((a, b) => a + b, 0);
+  source.getBoundingClientRect = () => new DOMRect(0, 0, total, 40);
+  let x = 0;
+  for (const [i, w] of widths.entries()) {
+    const part = document.createElement('span');
+    part.dataset.seg = String(i);
+    part.textContent = `part ${i}`;
+    const at = x;
+    part.getClientRects = () => [new DOMRect(at, 10, w, 30)] as unknown as DOMRectList;
+    source.append(part);
+    x += w;
+  }
+  return { source, layers };
+}
+
+const translateX = (el: HTMLElement) => parseFloat(/-?[\d.]+/.exec(el.style.transform)?.[0] ?? '0');
+
+/**
+ * Where the sung copies show over the row's bands (`from`…`to`, layer pixels; beyond them there is no text): each
+ * sung band after its move, cut by the cell that clips it.
+ */
+function sungSpans(layers: HTMLElement, [rowFrom, rowTo]: [number, number]): [number, number][] {
+  return [...layers.querySelectorAll<HTMLElement>('.fill-sung')]
+    .map((band): [number, number] => {
+      const from = parseFloat(band.style.left) + translateX(band);
+      const span: [number, number] = [from, from + parseFloat(band.style.width)];
+      const cell = band.parentElement?.classList.contains('fill-cell') ? band.parentElement : null;
+      if (!cell) return [Math.max(rowFrom, span[0]), Math.min(rowTo, span[1])];
+      const left = parseFloat(cell.style.left);
+      return [Math.max(left, left + span[0]), Math.min(left + parseFloat(cell.style.width), left + span[1])];
+    })
+    .filter(([from, to]) => to > from)
+    .sort((a, b) => a[0] - b[0]);
+}
+
 const sungWidths = (layers: HTMLElement) =>
   [...layers.querySelectorAll<HTMLElement>('.fill-sung')].map(
     (b) => parseFloat(b.style.width) + parseFloat(/-?[\d.]+/.exec(b.style.transform)![0]),
@@ -35,6 +74,22 @@ describe('fill bands', () => {
     bands.draw([1, 0]);
     // bands start 0.6 em (10 px) left of the row: the sung copy ends at the ruby's right edge
     expect(sungWidths(layers)).toEqual(widths);
+    bands.remove();
+    expect(layers.children).toHaveLength(0);
+  });
+
+  // Bands start 0.6 em (10 px) left of the row and end 10 px right of it; the parts are 40, 60 and 50 px wide.
+  it.each([
+    { split: 'row' as const, fills: [0, 0, 0], sung: [] },
+    { split: 'part' as const, fills: [0, 0, 0], sung: [] },
+    { split: 'row' as const, fills: [1, 0.5, 0], sung: [[-10, 70]] },
+    { split: 'part' as const, fills: [1, 0.5, 0], sung: [[-10, 40], [40, 70]] },
+    { split: 'part' as const, fills: [1, 1, 1], sung: [[-10, 40], [40, 100], [100, 160]] },
+  ])('show the sung copy only from the left of the row up to the edge ($split, $fills)', ({ split, fills, sung }) => {
+    const { source, layers } = rowOfParts([40, 60, 50]);
+    const bands = layBands(source, layers, 1, split);
+    bands.draw(fills);
+    expect(sungSpans(layers, [-10, 160])).toEqual(sung);
     bands.remove();
     expect(layers.children).toHaveLength(0);
   });
