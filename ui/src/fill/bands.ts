@@ -112,18 +112,31 @@ export function layBands(source: HTMLElement, layers: HTMLElement, ratio: number
         }));
   const cellFragments = split === 'row' ? fragments : fragments.map((f, i) => ({ ...f, row: i }));
 
+  const place = (el: HTMLElement, left: number, top: number, width: number, height: number) =>
+    Object.assign(el.style, { left: `${left}px`, top: `${top}px`, width: px(width), height: px(height) });
+  // A part's band slides out of its cell as it moves (left when unstarted, right when full), over the cell of
+  // its neighbour: a still clip per cell keeps each part's copies to its own cell. A row's band slides off the
+  // row's ends, where no text is, and needs none.
+  const clips: HTMLElement[] = [];
+
   const bandRows: BandRow[] = cells.map(({ row, from: left, to: right }) => {
     const { top, bottom } = rowBands[row];
+    let host = layers;
+    let spot = { left: left / ratio - origin.left, top: top / ratio - origin.top };
+    if (split === 'part') {
+      host = document.createElement('div');
+      host.className = 'fill-cell';
+      host.setAttribute('aria-hidden', 'true');
+      place(host, spot.left, spot.top, right - left, bottom - top);
+      layers.append(host);
+      clips.push(host);
+      spot = { left: 0, top: 0 };
+    }
     const band = (kind: 'sung' | 'unsung') => {
       const outer = document.createElement('div');
       outer.className = `fill-band fill-${kind}`;
       outer.setAttribute('aria-hidden', 'true');
-      Object.assign(outer.style, {
-        left: `${left / ratio - origin.left}px`,
-        top: `${top / ratio - origin.top}px`,
-        width: px(right - left),
-        height: px(bottom - top),
-      });
+      place(outer, spot.left, spot.top, right - left, bottom - top);
       const inner = document.createElement('div');
       inner.className = 'fill-band-inner';
       const own = copy.cloneNode(true) as HTMLElement;
@@ -135,7 +148,7 @@ export function layBands(source: HTMLElement, layers: HTMLElement, ratio: number
     };
     const sung = band('sung');
     const unsung = band('unsung');
-    layers.append(unsung.outer, sung.outer);
+    host.append(unsung.outer, sung.outer);
     return { left, width: right - left, sung: sung.outer, sungInner: sung.inner, unsung: unsung.outer, unsungInner: unsung.inner, drawn: -1 };
   });
   source.classList.add('fill-source');
@@ -169,6 +182,7 @@ export function layBands(source: HTMLElement, layers: HTMLElement, ratio: number
         row.sung.remove();
         row.unsung.remove();
       }
+      for (const clip of clips) clip.remove();
     },
   };
 }
