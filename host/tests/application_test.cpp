@@ -44,14 +44,17 @@ struct Rig {
     fakes::FakeClock clock;
     fakes::FakeDeviceIdentity device;
     fakes::QueueExecutor executor;
+    fakes::FakeInstaller installer;
+    std::string installation { "build" };
     std::vector<int> exits;
     int restarts { 0 };
     // The saves of local storage the engine had made at each exit or restart.
     std::vector<std::size_t> saves_at_end;
     Application app;
 
-    explicit Rig(AppConfig const& c)
+    explicit Rig(AppConfig const& c, std::string kind = "build")
         : config(c)
+        , installation(std::move(kind))
         , app(c, services(), PollerStart::Manual)
     {
     }
@@ -60,7 +63,8 @@ struct Rig {
     {
         monitors.monitors.push_back({ "primary", { 0, 0 }, { 1920, 1080 }, 1.0 });
         PlatformServices out;
-        out.facts = { "linux", "linux-x86_64" };
+        out.facts = { "linux", "linux-x86_64", installation };
+        out.installer = &installer;
         out.executor = &executor;
         out.web_engine = &engine;
         out.monitors = &monitors;
@@ -378,6 +382,31 @@ TEST_F(ApplicationTest, ASecondExitRequestWhileSavingEndsNothingTwice)
     rig.app.context().request_exit(0);
     EXPECT_EQ(rig.engine.saves.size(), 1u);
     EXPECT_EQ(rig.exits, std::vector<int> { 0 });
+}
+
+TEST_F(ApplicationTest, OnlyAnArchivesCopyUsesTheInstallerAndAPackagedCopyChecksForNoUpdate)
+{
+    struct Case {
+        std::string installation;
+        int leftover_removals;
+        bool checks;
+    };
+    Case const cases[] = {
+        { "archive", 1, true },
+        { "build", 0, true },
+        { "package", 0, false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.installation);
+        Rig rig(config, c.installation);
+        ASSERT_TRUE(rig.start());
+        rig.executor.drain();
+        EXPECT_EQ(rig.installer.leftover_removals, c.leftover_removals);
+        if (!c.checks) {
+            EXPECT_EQ(rig.invoke("main", { { "name", "updater.check" } }),
+                Json({ { "err", "this copy of Cantora is updated by the system's package manager" } }));
+        }
+    }
 }
 
 TEST_F(ApplicationTest, DeviceInfoAsksThePlatformForTheComputersNames)

@@ -1,7 +1,9 @@
+#include "fakes/app_fakes.h"
 #include "net/base64.h"
 #include "net/minisign.h"
 #include "net/semver.h"
 #include "net/update_manifest.h"
+#include "net/update_owner.h"
 #include "net/updater_facility.h"
 #include <gtest/gtest.h>
 
@@ -220,4 +222,25 @@ TEST(UpdaterLimitsTest, TheDownloadsTimeDoesNotGrowWithWhatTheServerAnnounces)
     // The largest archive allowed still fits in the ceiling at a modest line's speed (300 KiB/s).
     EXPECT_LE(limits.archive_bytes / (300 * 1024),
         std::size_t(std::chrono::duration_cast<std::chrono::seconds>(limits.archive.total).count()));
+}
+
+TEST(UpdateOwnerTest, OnlyACopyTheInstallerKnowsReplacesItself)
+{
+    fakes::FakeInstaller archive_installer;
+    struct Case {
+        std::string installation;
+        platform::Installer const* installer;
+        net::UpdateOwner owner;
+    };
+    Case const cases[] = {
+        { "package", &archive_installer, net::UpdateOwner::PackageManager },
+        { "package", nullptr, net::UpdateOwner::PackageManager },
+        { "archive", &archive_installer, net::UpdateOwner::Itself },
+        { "archive", nullptr, net::UpdateOwner::Developer },
+        { "build", &archive_installer, net::UpdateOwner::Developer },
+        { "", &archive_installer, net::UpdateOwner::Developer },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(net::update_owner(c.installation, c.installer), c.owner)
+            << c.installation << (c.installer ? " with an installer" : " without one");
 }

@@ -2,6 +2,7 @@
 #include "app/facilities.h"
 #include "app/register_commands.h"
 #include "app/show_main.h"
+#include "net/update_owner.h"
 #include "net/url_scope.h"
 #include "now_playing/commands.h"
 #include "now_playing/reading.h"
@@ -208,7 +209,7 @@ std::expected<void, std::string> Application::run_setup_step()
     register_lock_shortcut();
 
     // An install the host did not live to finish left scratch folders beside the installation.
-    if (m_context.installer)
+    if (net::update_owner(m_context.facts.installation, m_context.installer) == net::UpdateOwner::Itself)
         m_context.executor->spawn_io([installer = m_context.installer] { installer->remove_leftovers(); });
     return {};
 }

@@ -4,6 +4,7 @@
 #include "commands/args.h"
 #include "net/minisign.h"
 #include "net/semver.h"
+#include "net/update_owner.h"
 #include "net/update_manifest.h"
 #include "net/url_scope.h"
 #include "shared_facts.h"
@@ -133,7 +134,7 @@ void register_updater_facility(FacilityTable& table, HostContext& context, Updat
     table.add(
         "updater.check", [&context, pending, close_guard, limits](CallOrigin const&, Json const&, Respond respond) {
             auto const& config = *context.config;
-            if (context.facts.installation == "package")
+            if (update_owner(context.facts.installation, context.installer) == UpdateOwner::PackageManager)
                 return respond(
                     std::unexpected(std::string("this copy of Cantora is updated by the system's package manager")));
             if (config.updater_endpoints.empty())
@@ -169,7 +170,7 @@ void register_updater_facility(FacilityTable& table, HostContext& context, Updat
             auto offer = pending->find(*rid);
             if (!offer)
                 return respond(std::unexpected(std::string("no pending update with this id")));
-            if (!context.installer)
+            if (update_owner(context.facts.installation, context.installer) != UpdateOwner::Itself)
                 return respond(std::unexpected(std::string("this installation cannot be updated")));
             if (context.config->updater_pubkey.empty())
                 return respond(std::unexpected(std::string("no update-signing key is configured")));

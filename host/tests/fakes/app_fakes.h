@@ -2,6 +2,7 @@
 // Fakes for the platform services an Application needs beyond the overlay fakes: a web engine, an opener,
 // a scheme registrar and the computer's names. Test thread.
 #include "platform/device_identity.h"
+#include "platform/installer.h"
 #include "platform/opener.h"
 #include "platform/web_engine.h"
 #include <chrono>
@@ -94,6 +95,20 @@ public:
     std::optional<std::string> host_name() override { return host; }
     std::optional<std::string> computer;
     std::optional<std::string> host;
+};
+
+// An installer of release archives that records what it was asked.
+class FakeInstaller final : public platform::Installer {
+public:
+    std::string kind() const override { return "archive"; }
+    std::expected<void, std::string> install(std::string_view, std::string_view version) override
+    {
+        installed.emplace_back(version);
+        return {};
+    }
+    void remove_leftovers() override { ++leftover_removals; }
+    std::vector<std::string> installed;
+    int leftover_removals { 0 };
 };
 
 } // namespace cantora::fakes

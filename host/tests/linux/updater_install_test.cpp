@@ -270,7 +270,7 @@ struct UpdaterEndToEnd : ::testing::Test {
         installer
             = std::make_unique<platform::linux_backend::ArchiveInstaller>((installed / "cantora").string(), unpack);
         context.config = &config;
-        context.facts = { "linux", kPlatform };
+        context.facts = { "linux", kPlatform, "archive" };
         context.events = &events;
         context.executor = &executor;
         context.installer = installer.get();

@@ -85,8 +85,7 @@ struct Shell {
         out.schemes = &schemes;
         out.clock = &clock;
         out.device = &device;
-        // Only a release archive's copy replaces itself; a package manager or the developer owns the others.
-        out.installer = installation == "archive" ? &installer : nullptr;
+        out.installer = &installer;
         out.local_files = &local_files;
         out.song_tags = &song_tags;
         out.autostart = &autostart;
