@@ -1,4 +1,5 @@
 #include "commands/command_table.h"
+#include "fakes/app_fakes.h"
 #include "fakes/overlay_fakes.h"
 #include "overlay/labels.h"
 #include "overlay/overlay_commands.h"
@@ -12,11 +13,12 @@ namespace {
 struct OverlayCommandsTest : ::testing::Test {
     fakes::OverlayHost host;
     overlay::OverlayControl control { host.context };
+    fakes::FakeWebEngine engine;
     commands::CommandTable table;
 
     void SetUp() override
     {
-        overlay::register_commands(table, control, host.context.windows);
+        overlay::register_commands(table, control, host.context.windows, &engine);
         ASSERT_TRUE(overlay::setup_tray(control, &host.tray, {}));
     }
     commands::CommandResult call(std::string const& name, Json const& args = Json::object())
@@ -166,7 +168,7 @@ TEST(OverlayCommandsBeforeTray, SetLabelsWithoutTrayStillRetitles)
     fakes::OverlayHost host;
     overlay::OverlayControl control(host.context);
     commands::CommandTable table;
-    overlay::register_commands(table, control, host.context.windows);
+    overlay::register_commands(table, control, host.context.windows, nullptr);
     auto fields = english();
     fields["overlayTitle"] = "Lyrics";
     EXPECT_TRUE(table.find("tray_set_labels")->handler(labels(fields)));
@@ -193,5 +195,30 @@ TEST_F(OverlayCommandsTest, TheFileChooserTextsReachTheWindowsAndABrokenSetRejec
         ASSERT_FALSE(answer) << broken.dump();
         EXPECT_TRUE(answer.error().starts_with("invalid args `labels` for command `tray_set_labels`")) << answer.error();
         EXPECT_EQ(label("quit"), "Quit Cantora") << "nothing of a rejected call is applied";
+    }
+}
+
+TEST_F(OverlayCommandsTest, TheCrashDialogsTextsReachTheEngineAndABrokenSetRejectsTheCall)
+{
+    platform::WebProcessDialogTexts const english_dialog;
+    EXPECT_EQ(engine.dialog_texts, english_dialog) << "English until the document sends its own";
+    auto fields = english();
+    fields["webProcessDialog"] = { { "title", "Cantora のウィンドウがまた動かなくなりました" },
+        { "message", "もう一度試すか、終了してください。" }, { "retry", "再試行" }, { "quit", "終了" } };
+    ASSERT_TRUE(call("tray_set_labels", labels(fields)));
+    EXPECT_EQ(engine.dialog_texts,
+        (platform::WebProcessDialogTexts {
+            "Cantora のウィンドウがまた動かなくなりました", "もう一度試すか、終了してください。", "再試行", "終了" }));
+
+    ASSERT_TRUE(call("tray_set_labels", labels(english())));
+    EXPECT_EQ(engine.dialog_texts.retry, "再試行") << "without them the texts stay as they were";
+
+    for (Json broken : { Json("Quit"), Json { { "title", "T" }, { "message", "M" }, { "retry", 1 }, { "quit", "Q" } },
+             Json { { "title", "T" }, { "message", "M" }, { "retry", "R" } } }) {
+        fields["webProcessDialog"] = broken;
+        auto answer = call("tray_set_labels", labels(fields));
+        ASSERT_FALSE(answer) << broken.dump();
+        EXPECT_TRUE(answer.error().starts_with("invalid args `labels` for command `tray_set_labels`")) << answer.error();
+        EXPECT_EQ(engine.dialog_texts.retry, "再試行") << "nothing of a rejected call is applied";
     }
 }

@@ -18,8 +18,8 @@ void register_commands(
     now_playing::register_player_command(table, context, demo); // player_command
     now_playing::register_demo_set(table, context, demo);       // demo_set
     now_playing::register_players_follow(table, context);       // players_follow
-    overlay::register_commands(
-        table, overlay, context.windows); // overlay_status, overlay_set_visible, overlay_set_locked, tray_set_labels
+    // overlay_status, overlay_set_visible, overlay_set_locked, tray_set_labels
+    overlay::register_commands(table, overlay, context.windows, context.web_engine);
     session::register_commands(table, context);    // session_load, session_save, session_clear
     lyrics::register_local_lyrics(table, context); // local_lyrics
     register_autostart_commands(table, context);   // autostart_status, autostart_set

@@ -51,24 +51,46 @@ std::expected<Labels, std::string> decode_labels(std::string_view command, Json 
     if (!title)
         return std::unexpected(title.error());
     labels.overlay_title = *title;
-    // Optional, as a whole: {title, lyricsFiles, allFiles}.
-    if (auto chooser = object->find("fileChooser"); chooser != object->end() && !chooser->is_null()) {
-        auto texts = commands::Args(command, *chooser);
-        platform::FileChooserTexts out;
-        for (auto [name, target] : { std::pair { "title", &out.title }, { "lyricsFiles", &out.lyrics_files },
-                 { "allFiles", &out.all_files } }) {
+    // Optional, each as a whole: fileChooser {title, lyricsFiles, allFiles}, webProcessDialog {title,
+    // message, retry, quit}.
+    auto texts_of
+        = [&](char const* group,
+              std::initializer_list<std::pair<char const*, std::string*>> fields) -> std::expected<bool, std::string> {
+        auto found = object->find(group);
+        if (found == object->end() || found->is_null())
+            return false;
+        auto texts = commands::Args(command, *found);
+        for (auto [name, target] : fields) {
             auto value = texts.string(name);
             if (!value)
-                return std::unexpected(commands::invalid_args(command, "labels", "fileChooser: " + value.error()));
+                return std::unexpected(
+                    commands::invalid_args(command, "labels", std::string(group) + ": " + value.error()));
             *target = *value;
         }
-        labels.file_chooser = std::move(out);
-    }
+        return true;
+    };
+    platform::FileChooserTexts chooser;
+    auto has_chooser = texts_of("fileChooser",
+        { { "title", &chooser.title }, { "lyricsFiles", &chooser.lyrics_files }, { "allFiles", &chooser.all_files } });
+    if (!has_chooser)
+        return std::unexpected(has_chooser.error());
+    if (*has_chooser)
+        labels.file_chooser = std::move(chooser);
+    platform::WebProcessDialogTexts dialog;
+    auto has_dialog = texts_of("webProcessDialog",
+        { { "title", &dialog.title }, { "message", &dialog.message }, { "retry", &dialog.retry },
+            { "quit", &dialog.quit } });
+    if (!has_dialog)
+        return std::unexpected(has_dialog.error());
+    if (*has_dialog)
+        labels.web_process_dialog = std::move(dialog);
     return labels;
 }
 
-void apply_labels(OverlayControl& control, WindowRegistry* windows, Labels const& labels)
+void apply_labels(OverlayControl& control, WindowRegistry* windows, platform::WebEngine* engine, Labels const& labels)
 {
+    if (labels.web_process_dialog && engine)
+        engine->set_web_process_dialog_texts(*labels.web_process_dialog);
     if (labels.file_chooser && windows) {
         for (char const* label : { "main", "overlay" })
             if (auto* window = windows->find(label))

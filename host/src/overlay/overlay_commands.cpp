@@ -8,7 +8,8 @@ using commands::Args;
 using commands::CommandResult;
 using commands::RunsOn;
 
-void register_commands(commands::CommandTable& table, OverlayControl& control, WindowRegistry* windows)
+void register_commands(
+    commands::CommandTable& table, OverlayControl& control, WindowRegistry* windows, platform::WebEngine* engine)
 {
     table.add("overlay_status", RunsOn::MainThread,
         [&control](Json const&) -> CommandResult { return to_json(control.status()); });
@@ -26,11 +27,11 @@ void register_commands(commands::CommandTable& table, OverlayControl& control, W
         control.set_locked(*locked);
         return nullptr;
     });
-    table.add("tray_set_labels", RunsOn::MainThread, [&control, windows](Json const& args) -> CommandResult {
+    table.add("tray_set_labels", RunsOn::MainThread, [&control, windows, engine](Json const& args) -> CommandResult {
         auto labels = decode_labels("tray_set_labels", args);
         if (!labels)
             return std::unexpected(labels.error());
-        apply_labels(control, windows, *labels);
+        apply_labels(control, windows, engine, *labels);
         return nullptr;
     });
 }

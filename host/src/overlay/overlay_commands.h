@@ -6,7 +6,9 @@
 
 namespace cantora::overlay {
 
-// `windows` (may be null) receive the file chooser's texts of tray_set_labels.
-void register_commands(commands::CommandTable& table, OverlayControl& control, WindowRegistry* windows);
+// `windows` and `engine` (each may be null) receive the file chooser's and the crash dialog's texts of
+// tray_set_labels.
+void register_commands(
+    commands::CommandTable& table, OverlayControl& control, WindowRegistry* windows, platform::WebEngine* engine);
 
 } // namespace cantora::overlay

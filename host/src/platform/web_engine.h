@@ -13,6 +13,17 @@
 
 namespace cantora::platform {
 
+// The texts of the dialog after repeated web-process ends, in the interface language; English until the
+// document sends its own.
+struct WebProcessDialogTexts {
+    std::string title { "Cantora’s windows stopped working again" };
+    std::string message { "The process that draws the lyrics ended twice within a short time. You can try once "
+                          "more, or quit and start Cantora again later." };
+    std::string retry { "Try Again" };
+    std::string quit { "Quit" };
+    bool operator==(WebProcessDialogTexts const&) const = default;
+};
+
 // What a window reports to the host. Event-loop thread.
 class WebWindowEvents {
 public:
@@ -42,6 +53,8 @@ public:
     // Shown when the web process ended again soon after a reload: `answer(true)` to try again,
     // `answer(false)` to quit; called once. `parent` may be null.
     virtual void ask_after_repeated_web_process_end(WebWindow* parent, std::function<void(bool retry)> answer) = 0;
+    // The texts of that dialog from now on.
+    virtual void set_web_process_dialog_texts(WebProcessDialogTexts const& texts) = 0;
     // Before the program ends: hides the windows, ends their documents and turns the event loop until what
     // they stored in local storage is on the disk, or `limit` has passed.
     virtual void save_local_storage(std::chrono::milliseconds limit) = 0;

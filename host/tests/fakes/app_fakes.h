@@ -44,6 +44,10 @@ public:
         asked_over.push_back(parent ? parent->label() : "");
         answers.push_back(std::move(answer));
     }
+    void set_web_process_dialog_texts(platform::WebProcessDialogTexts const& texts) override
+    {
+        dialog_texts = texts;
+    }
     void save_local_storage(std::chrono::milliseconds limit) override
     {
         saves.push_back(limit);
@@ -55,6 +59,7 @@ public:
     platform::WebWindowEvents* listener { nullptr };
     std::vector<std::string> asked_over;
     std::vector<std::function<void(bool)>> answers;
+    platform::WebProcessDialogTexts dialog_texts;
     std::vector<std::chrono::milliseconds> saves;
     // Runs inside a save, as the events a real engine's loop turns would.
     std::function<void()> on_save;

@@ -35,7 +35,7 @@ struct TrayDbusmenuTest : ::testing::Test {
         host.context.tray = &tray;
         ASSERT_TRUE(overlay::setup_tray(control, &tray,
             { .show_main_window = [this] { ++shown; }, .exit = [this](int status) { exits.push_back(status); } }));
-        overlay::register_commands(table, control, host.context.windows);
+        overlay::register_commands(table, control, host.context.windows, nullptr);
 
         GDBusConnection* own = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
         ASSERT_NE(own, nullptr);

@@ -1,7 +1,7 @@
 import { settingsStore, subscribeSettingsField, translate } from '../settings';
 import { callHost, inHost } from '../bridge';
 
-/** The tray, overlay-title and file-chooser texts in one interface language. */
+/** The tray, overlay-title, file-chooser and crash-dialog texts in one interface language. */
 export function trayLabels(lang: string) {
   return {
     show: translate(lang, 'tray.show'),
@@ -13,6 +13,12 @@ export function trayLabels(lang: string) {
       title: translate(lang, 'import.chooserTitle'),
       lyricsFiles: translate(lang, 'import.lyricsFiles'),
       allFiles: translate(lang, 'import.allFiles'),
+    },
+    webProcessDialog: {
+      title: translate(lang, 'crash.title'),
+      message: translate(lang, 'crash.message'),
+      retry: translate(lang, 'crash.retry'),
+      quit: translate(lang, 'crash.quit'),
     },
   };
 }

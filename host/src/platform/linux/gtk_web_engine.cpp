@@ -76,7 +76,7 @@ void GtkWebEngine::ask_after_repeated_web_process_end(WebWindow* parent, std::fu
 {
     auto* gtk_parent = dynamic_cast<GtkWebWindow*>(parent);
     linux_backend::ask_after_repeated_web_process_end(
-        gtk_parent ? GTK_WINDOW(gtk_parent->gtk_window()) : nullptr, std::move(answer));
+        gtk_parent ? GTK_WINDOW(gtk_parent->gtk_window()) : nullptr, m_dialog_texts, std::move(answer));
 }
 
 } // namespace cantora::platform::linux_backend

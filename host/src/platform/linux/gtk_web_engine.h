@@ -24,6 +24,7 @@ public:
     std::expected<std::unique_ptr<WebWindow>, std::string> create_window(
         WindowConfig const& config, WebWindowEvents& events) override;
     void ask_after_repeated_web_process_end(WebWindow* parent, std::function<void(bool retry)> answer) override;
+    void set_web_process_dialog_texts(WebProcessDialogTexts const& texts) override { m_dialog_texts = texts; }
     void save_local_storage(std::chrono::milliseconds limit) override;
 
 private:
@@ -35,6 +36,7 @@ private:
     bool m_automation;
     ObjectPtr<WebKitWebContext> m_context;
     std::string m_data_dir;
+    WebProcessDialogTexts m_dialog_texts;
     // Not owned: the Application holds the windows for the life of the loop.
     std::map<std::string, GtkWebWindow*> m_windows;
     GtkWebWindow* m_first { nullptr };

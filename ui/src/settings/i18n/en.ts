@@ -268,6 +268,11 @@ export const en = {
   'tray.overlay': 'Desktop Lyrics',
   'tray.lock': 'Lock Desktop Lyrics ({keys})',
   'tray.quit': 'Quit Cantora',
+
+  'crash.title': 'Cantora’s windows stopped working again',
+  'crash.message': 'The process that draws the lyrics ended twice within a short time. You can try once more, or quit and start Cantora again later.',
+  'crash.retry': 'Try Again',
+  'crash.quit': 'Quit',
 } as const;
 
 /** A key of the interface catalogue. */

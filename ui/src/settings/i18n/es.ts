@@ -270,4 +270,9 @@ export const es: Catalogue = {
   'tray.overlay': 'Letras flotantes',
   'tray.lock': 'Bloquear letras flotantes ({keys})',
   'tray.quit': 'Salir de Cantora',
+
+  'crash.title': 'Las ventanas de Cantora han vuelto a dejar de funcionar',
+  'crash.message': 'El proceso que dibuja la letra se cerró dos veces en poco tiempo. Puedes intentarlo otra vez, o salir y volver a abrir Cantora más tarde.',
+  'crash.retry': 'Reintentar',
+  'crash.quit': 'Salir',
 };

@@ -270,4 +270,9 @@ export const ja: Catalogue = {
   'tray.overlay': 'デスクトップ歌詞',
   'tray.lock': 'デスクトップ歌詞をロック（{keys}）',
   'tray.quit': 'Cantora を終了',
+
+  'crash.title': 'Cantora のウィンドウがまた動かなくなりました',
+  'crash.message': '歌詞を描画するプロセスが短時間に 2 回終了しました。もう一度試すか、終了してから後で Cantora を起動し直してください。',
+  'crash.retry': '再試行',
+  'crash.quit': '終了',
 };

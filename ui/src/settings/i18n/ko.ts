@@ -270,4 +270,9 @@ export const ko: Catalogue = {
   'tray.overlay': '데스크톱 가사',
   'tray.lock': '데스크톱 가사 잠금({keys})',
   'tray.quit': 'Cantora 종료',
+
+  'crash.title': 'Cantora 창이 다시 작동을 멈췄습니다',
+  'crash.message': '가사를 그리는 프로세스가 짧은 시간에 두 번 종료되었습니다. 다시 시도하거나, 종료한 뒤 나중에 Cantora를 다시 시작하세요.',
+  'crash.retry': '다시 시도',
+  'crash.quit': '종료',
 };

@@ -270,4 +270,9 @@ export const vi: Catalogue = {
   'tray.overlay': 'Lời bài hát nổi',
   'tray.lock': 'Khóa lời bài hát nổi ({keys})',
   'tray.quit': 'Thoát Cantora',
+
+  'crash.title': 'Các cửa sổ của Cantora lại ngừng hoạt động',
+  'crash.message': 'Tiến trình vẽ lời bài hát đã dừng hai lần trong thời gian ngắn. Bạn có thể thử lại, hoặc thoát và mở lại Cantora sau.',
+  'crash.retry': 'Thử lại',
+  'crash.quit': 'Thoát',
 };

@@ -270,4 +270,9 @@ export const zhCN: Catalogue = {
   'tray.overlay': '桌面歌词',
   'tray.lock': '锁定桌面歌词（{keys}）',
   'tray.quit': '退出 Cantora',
+
+  'crash.title': 'Cantora 的窗口再次停止工作',
+  'crash.message': '绘制歌词的进程在短时间内结束了两次。你可以再试一次，或者退出，稍后重新启动 Cantora。',
+  'crash.retry': '重试',
+  'crash.quit': '退出',
 };

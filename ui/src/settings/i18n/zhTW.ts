@@ -270,4 +270,9 @@ export const zhTW: Catalogue = {
   'tray.overlay': '桌面歌詞',
   'tray.lock': '鎖定桌面歌詞（{keys}）',
   'tray.quit': '結束 Cantora',
+
+  'crash.title': 'Cantora 的視窗再次停止運作',
+  'crash.message': '繪製歌詞的程序在短時間內結束了兩次。你可以再試一次，或結束後稍後重新啟動 Cantora。',
+  'crash.retry': '重試',
+  'crash.quit': '結束',
 };
