@@ -47,34 +47,38 @@ export interface SettingsRecord {
   lyricsFolder: string;
 }
 
+/** Longest lyrics folder path kept. */
+export const LYRICS_FOLDER_LIMIT = 4096;
+
+/** A field's check of a stored value: the value to restore, or undefined to keep the default. */
+type FieldValidator<Field extends keyof SettingsRecord> = (stored: unknown) => SettingsRecord[Field] | undefined;
+
 /**
- * Every field of the record once, in stored order. Its type is the record's own keys, optional ones
- * included: a field added to `SettingsRecord` and left out here (or one the record lacks) fails the type
- * check, so no field goes unsaved.
+ * Every field of the record once, in stored order, with the check its stored value passes before it is
+ * restored. The type is the record's own keys: a field added to `SettingsRecord` and left out here (or one
+ * the record lacks) fails the type check, so no field goes unsaved or unrestored.
  */
-const STORED_ORDER: { readonly [Field in keyof SettingsRecord]-?: true } = {
-  theme: true,
-  custom: true,
-  alpha: true,
-  fontSize: true,
-  align: true,
-  rows: true,
-  ruby: true,
-  marks: true,
-  analysisOn: true,
-  offsets: true,
-  gloss: true,
-  uiLang: true,
-  langOverrides: true,
-  followAll: true,
-  lyricsFolder: true,
+const FIELD_VALIDATORS: { readonly [Field in keyof SettingsRecord]-?: FieldValidator<Field> } = {
+  theme: (v) => ((THEME_NAMES as readonly unknown[]).includes(v) ? (v as ThemeName) : undefined),
+  custom: (v) => validCustom(v) ?? undefined,
+  alpha: (v) => (isFiniteNumber(v) && v >= 0 && v <= 100 ? v : undefined),
+  fontSize: (v) => (isFiniteNumber(v) && v > 0 ? v : undefined),
+  align: (v) => (v === 'center' || v === 'left' ? v : undefined),
+  rows: (v) => validRows(v) ?? undefined,
+  ruby: validFlag,
+  marks: validFlag,
+  analysisOn: validFlag,
+  offsets: (v) => (isPlainObject(v) ? filterValues(v, isFiniteNumber) : undefined),
+  gloss: (v) => (isUiLang(v) ? v : undefined),
+  uiLang: (v) => (isUiLang(v) ? v : undefined),
+  langOverrides: (v) =>
+    isPlainObject(v) ? filterValues(v, (code): code is string => typeof code === 'string' && code !== '') : undefined,
+  followAll: validFlag,
+  lyricsFolder: (v) => (typeof v === 'string' ? v.slice(0, LYRICS_FOLDER_LIMIT) : undefined),
 };
 
 /** The field names of the record, in stored order. */
-export const SETTINGS_FIELDS = Object.keys(STORED_ORDER) as readonly (keyof SettingsRecord)[];
-
-/** Longest lyrics folder path kept. */
-export const LYRICS_FOLDER_LIMIT = 4096;
+export const SETTINGS_FIELDS = Object.keys(FIELD_VALIDATORS) as readonly (keyof SettingsRecord)[];
 
 /** Local-storage key of the settings record. */
 export const SETTINGS_KEY = 'cantora.settings';
@@ -138,26 +142,9 @@ export function migrateStored(state: unknown, version: number): unknown {
 export function validStoredFields(state: unknown): Partial<SettingsRecord> {
   if (!isPlainObject(state)) return {};
   const out: Partial<Record<keyof SettingsRecord, unknown>> = {};
-  const s = state as Record<string, unknown>;
-  if ((THEME_NAMES as readonly unknown[]).includes(s.theme)) out.theme = s.theme;
-  if ('custom' in s) {
-    const custom = validCustom(s.custom);
-    if (custom) out.custom = custom;
-  }
-  if (isFiniteNumber(s.alpha) && s.alpha >= 0 && s.alpha <= 100) out.alpha = s.alpha;
-  if (isFiniteNumber(s.fontSize) && s.fontSize > 0) out.fontSize = s.fontSize;
-  if (s.align === 'center' || s.align === 'left') out.align = s.align;
-  const rows = validRows(s.rows);
-  if (rows) out.rows = rows;
-  for (const flag of ['ruby', 'marks', 'analysisOn', 'followAll'] as const) {
-    if (typeof s[flag] === 'boolean') out[flag] = s[flag];
-  }
-  if (isPlainObject(s.offsets)) out.offsets = filterValues(s.offsets, isFiniteNumber);
-  if (typeof s.lyricsFolder === 'string') out.lyricsFolder = s.lyricsFolder.slice(0, LYRICS_FOLDER_LIMIT);
-  if (isUiLang(s.gloss)) out.gloss = s.gloss;
-  if (isUiLang(s.uiLang)) out.uiLang = s.uiLang;
-  if (isPlainObject(s.langOverrides)) {
-    out.langOverrides = filterValues(s.langOverrides, (v): v is string => typeof v === 'string' && v !== '');
+  for (const field of SETTINGS_FIELDS) {
+    const value = FIELD_VALIDATORS[field](state[field]);
+    if (value !== undefined) out[field] = value;
   }
   return out as Partial<SettingsRecord>;
 }
@@ -198,6 +185,10 @@ function validRows(value: unknown): RowEntry[] | null {
     rows.push([id, shown]);
   }
   return rows;
+}
+
+function validFlag(value: unknown): boolean | undefined {
+  return typeof value === 'boolean' ? value : undefined;
 }
 
 function filterValues<T>(map: object, keep: (v: unknown) => v is T): Record<string, T> {

@@ -1,6 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import {
-  createSettingsStore, defaultSettings, SETTINGS_FIELDS, SETTINGS_KEY, DEFAULT_CUSTOM, DEFAULT_ROWS, type StringStorage,
+  createSettingsStore, defaultSettings, SETTINGS_FIELDS, SETTINGS_KEY, DEFAULT_CUSTOM, DEFAULT_ROWS,
+  type SettingsRecord, type StringStorage,
 } from '.';
 
 /** An in-memory string storage that records writes. */
@@ -191,6 +192,35 @@ describe('operations', () => {
       custom: { bg: '#000000', text: '#ffffff', sung: '#ff0000' }, alpha: 50,
       rows: [['tr', true], ['orig', true], ['rom', false]], theme: 'strawberry',
     });
+  });
+
+  it('saves every field and restores each one at the next start', () => {
+    // Typed as the record: a field the record gains and this test lacks fails the type check.
+    const changed: SettingsRecord = {
+      theme: 'custom',
+      custom: { bg: '#101010', text: '#EEEEEE', sung: '#FF0000' },
+      alpha: 42,
+      fontSize: 28,
+      align: 'left',
+      rows: [['rom', true], ['orig', true], ['tr', false]],
+      ruby: false,
+      marks: false,
+      analysisOn: false,
+      offsets: { 'song|artist|200': -0.75 },
+      gloss: 'ko',
+      uiLang: 'vi',
+      langOverrides: { 'song|artist|200': 'ja' },
+      followAll: true,
+      lyricsFolder: '/home/user/Lyrics',
+    };
+    const defaults = defaultSettings('en');
+    for (const field of SETTINGS_FIELDS) expect(changed[field], field).not.toEqual(defaults[field]);
+
+    const storage = memoryStorage();
+    createSettingsStore({ storage: () => storage, systemLanguage: 'en' }).getState().set(changed);
+    const restarted = createSettingsStore({ storage: () => storage, systemLanguage: 'en' });
+    const state = restarted.getState();
+    expect(Object.fromEntries(SETTINGS_FIELDS.map((field) => [field, state[field]]))).toEqual(changed);
   });
 
   it('stores every field the default record has, and nothing else', () => {
