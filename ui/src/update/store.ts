@@ -1,18 +1,12 @@
 import { createStore, type StoreApi } from 'zustand/vanilla';
+import type { WireUpdateOffer } from '../bridge';
 import { updateFailure, type UpdateFailure, type UpdateStep } from './failure';
 import { START_TALLY, tallyDownload, type DownloadEvent } from './progress';
 
 export type UpdateStatus = 'idle' | 'checking' | 'available' | 'none' | 'downloading' | 'error';
 
-/** What the host's updater answers for an offered release. */
-export interface UpdateHandle {
-  rid: number;
-  currentVersion: string;
-  version: string;
-  date: string | null;
-  body: string | null;
-  rawJson: unknown;
-}
+/** What the host's updater answers for an offered release: the bridge's wire type, under the flow's name. */
+export type UpdateHandle = WireUpdateOffer;
 
 /** The host facilities the update flow uses. */
 /** How this copy was installed: a package manager's, a release archive's (updates itself) or a build tree. */
