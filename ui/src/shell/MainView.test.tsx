@@ -1,6 +1,8 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { SessionStore } from '../account';
+import { playerStore, songKey } from '../player';
+import { testTrack } from '../player/testing';
 import { defaultSettings, settingsStore } from '../settings';
 import { MainView } from './MainView';
 import { trayLabels } from './trayLabels';
@@ -77,6 +79,13 @@ describe('MainView', () => {
     expect(screen.getByRole('button', { name: 'Lyrics 0.25 s later' }).textContent).toBe('-0.25');
   });
 
+  it('adds up the offset of the playing song over repeated "]" presses', () => {
+    render(<MainView />);
+    act(() => playerStore.getState().applyReport({ track: testTrack(), denied: [], supported: true }, performance.now()));
+    for (const key of [']', ']', ']', '[']) fireEvent.keyDown(document.body, { key });
+    expect(settingsStore.getState().offsets[songKey(testTrack())]).toBe(0.5);
+  });
+
   it('shows the offline chip only while the session is offline', () => {
     render(<MainView />);
     expect(screen.queryByText('Offline')).toBeNull();
@@ -94,6 +103,13 @@ describe('tray labels', () => {
       quit: 'Quit Cantora',
       overlayTitle: 'Cantora Desktop Lyrics',
       fileChooser: { title: 'Import lyrics', lyricsFiles: 'Lyrics files (*.lrc)', allFiles: 'All files' },
+      webProcessDialog: {
+        title: 'Cantora’s windows stopped working again',
+        message:
+          'The process that draws the lyrics ended twice within a short time. You can try once more, or quit and start Cantora again later.',
+        retry: 'Try Again',
+        quit: 'Quit',
+      },
     });
     expect(trayLabels('ja').show).not.toBe('Show Main Window');
     expect(trayLabels('ja').fileChooser.title).toBe('歌詞を読み込む');

@@ -59,7 +59,7 @@ export function MainView() {
       {panel !== null && <div className="backdrop" onClick={closePanel} data-testid="backdrop" />}
       {panel === 'display' && <DisplayPanel />}
       {panel === 'account' && <AccountPanel />}
-      {panel === 'lyrics' && <LyricsPanel onClose={closePanel} />}
+      {panel === 'lyrics' && <LyricsPanel />}
       <TipView notify={showToast} />
       <UpdateBar />
       <ToastView />

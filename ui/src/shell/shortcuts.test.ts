@@ -32,14 +32,15 @@ describe('shortcutFor', () => {
     expect(shortcutFor(key('ArrowRight', { [mod]: true }), playing)).toBeNull();
   });
 
-  it('ignores keys typed into text fields, text areas and editable elements', () => {
+  it('ignores every key but Escape typed into text fields, text areas and editable elements', () => {
     const text = document.createElement('input');
     const area = document.createElement('textarea');
     const editable = document.createElement('div');
     editable.setAttribute('contenteditable', 'true');
     for (const target of [text, area, editable]) {
       expect(shortcutFor(key(' ', { target }), playing)).toBeNull();
-      expect(shortcutFor(key('Escape', { target }), playing)).toBeNull();
+      expect(shortcutFor(key(']', { target }), playing)).toBeNull();
+      expect(shortcutFor(key('Escape', { target }), playing)).toEqual({ kind: 'closePanel' });
     }
   });
 
@@ -122,6 +123,40 @@ describe('installShortcuts', () => {
     expect(toggled.defaultPrevented).toBe(true);
     expect(handlers.playPause).toHaveBeenCalledTimes(1);
     input.remove();
+    stop();
+  });
+
+  it('prevents the default of an arrow-key seek, so the page does not scroll as the song jumps', () => {
+    const { handlers, stop } = setUp(playing);
+    expect(press('ArrowRight').defaultPrevented).toBe(true);
+    expect(press('ArrowLeft').defaultPrevented).toBe(true);
+    expect(handlers.seek).toHaveBeenCalledTimes(2);
+    stop();
+  });
+
+  it.each([
+    ['a text field', () => Object.assign(document.createElement('input'), { type: 'text' })],
+    ['a search box', () => Object.assign(document.createElement('input'), { type: 'search' })],
+    ['a text area', () => document.createElement('textarea')],
+    ['an editable element', () => Object.assign(document.createElement('div'), { contentEditable: 'true' })],
+  ])('closes the panel on Escape typed into %s, and handles the key there', (_name, make) => {
+    const { handlers, stop } = setUp(playing);
+    const field = make();
+    document.body.append(field);
+    expect(press('Escape', field).defaultPrevented).toBe(true);
+    expect(handlers.closePanel).toHaveBeenCalledTimes(1);
+    expect(press(']', field).defaultPrevented).toBe(false);
+    expect(handlers.setOffset).not.toHaveBeenCalled();
+    field.remove();
+    stop();
+  });
+
+  it('leaves Escape to the input method while it composes text', () => {
+    const { handlers, stop } = setUp(playing);
+    const event = new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true, isComposing: true });
+    document.body.dispatchEvent(event);
+    expect(event.defaultPrevented).toBe(false);
+    expect(handlers.closePanel).not.toHaveBeenCalled();
     stop();
   });
 

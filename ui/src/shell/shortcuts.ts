@@ -10,6 +10,8 @@ export interface ShortcutKey {
   metaKey: boolean;
   ctrlKey: boolean;
   altKey: boolean;
+  /** A key pressed while an input method composes text belongs to the input method. */
+  isComposing?: boolean;
 }
 
 export interface ShortcutContext {
@@ -96,9 +98,10 @@ export function clampSeek(position: number, duration: number): number {
 
 /** Decides what a key press does; null means the key is left alone. */
 export function shortcutFor(key: ShortcutKey, ctx: ShortcutContext): ShortcutAction | null {
-  if (key.metaKey || key.ctrlKey || key.altKey) return null;
-  if (isTextTarget(key.target)) return null;
+  if (key.metaKey || key.ctrlKey || key.altKey || key.isComposing) return null;
+  // Escape closes a panel from every field, text fields included; every other key types into those.
   if (key.key === 'Escape' || key.key === 'Esc') return { kind: 'closePanel' };
+  if (isTextTarget(key.target)) return null;
   if (keysKeptBy(key.target).has(key.key)) return null;
   switch (key.key) {
     case ' ':
@@ -136,6 +139,8 @@ export function installShortcuts(target: Pick<Document, 'addEventListener' | 're
     if (!action) return;
     switch (action.kind) {
       case 'closePanel':
+        // Handled here: a search field must not clear itself as the panel closes.
+        event.preventDefault();
         handlers.closePanel();
         break;
       case 'playPause':

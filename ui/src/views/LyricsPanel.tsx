@@ -1,4 +1,4 @@
-import { useRef, type KeyboardEvent } from 'react';
+import { useRef } from 'react';
 import {
   candidateFromRecord,
   candidatesStore,
@@ -20,7 +20,7 @@ function signed(diff: number): string {
 }
 
 /** "Wrong lyrics?": the user's own lyrics and the library's candidates for the song, and a free-text search; choosing one pins it. */
-export function LyricsPanel({ onClose }: { onClose: () => void }) {
+export function LyricsPanel() {
   const t = useT();
   const ref = useRef<HTMLDivElement>(null);
   usePanelFocus(ref);
@@ -42,14 +42,6 @@ export function LyricsPanel({ onClose }: { onClose: () => void }) {
     const track = playerStore.getState().track;
     if (track) lyricsStore.getState().unpin(track);
   };
-  // Escape inside the search box closes too; elsewhere the window's shortcut does it.
-  const onSearchKey = (event: KeyboardEvent<HTMLInputElement>) => {
-    if (event.key === 'Escape') {
-      event.preventDefault();
-      onClose();
-    }
-  };
-
   const library = list.records.map(candidateFromRecord).filter((c): c is LyricsCandidate => c !== null);
   const own = text.trim() === '' ? local : [];
   let status: string | null = null;
@@ -107,7 +99,6 @@ export function LyricsPanel({ onClose }: { onClose: () => void }) {
           aria-label={t('wrong.search')}
           value={text}
           onChange={(event) => candidatesStore.getState().setText(event.target.value)}
-          onKeyDown={onSearchKey}
           data-testid="candidate-search"
         />
         <button type="button" className="btn btn-outline" disabled={pinned === null} onClick={automatic} data-testid="use-automatic">
