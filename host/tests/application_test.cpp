@@ -7,6 +7,8 @@
 #include "fakes/overlay_fakes.h"
 #include "fakes/queue_executor.h"
 #include "overlay/tray_items.h"
+#include "platform/credential_store.h"
+#include "platform/global_shortcut.h"
 #include "shared_facts.h"
 #include <gtest/gtest.h>
 #include <set>
@@ -370,6 +372,7 @@ TEST_F(ApplicationTest, EveryWayOutSavesLocalStorageBeforeTheLoopEnds)
         EXPECT_EQ(rig.restarts, c.restarts);
         EXPECT_EQ(rig.engine.saves, std::vector<std::chrono::milliseconds> { kLocalStorageSaveLimit });
         EXPECT_EQ(rig.saves_at_end, std::vector<std::size_t> { 1 }) << "saved before the loop ends";
+        EXPECT_EQ(rig.engine.saved_windows, (std::vector<std::string> { "main", "overlay" }));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "app/autostart_commands.h"
 #include "commands/command_table.h"
+#include "platform/autostart.h"
 #include <gtest/gtest.h>
 
 using namespace cantora;
@@ -64,6 +65,7 @@ TEST(AutostartCommandsWithoutTheFacility, SayItIsNotSupported)
     HostContext context;
     commands::CommandTable table;
     register_autostart_commands(table, context);
-    EXPECT_EQ(table.find("autostart_status")->handler(Json::object()), Json({ { "supported", false }, { "enabled", false } }));
+    EXPECT_EQ(table.find("autostart_status")->handler(Json::object()),
+        Json({ { "supported", false }, { "enabled", false } }));
     EXPECT_FALSE(table.find("autostart_set")->handler(Json { { "enabled", true } }));
 }

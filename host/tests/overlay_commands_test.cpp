@@ -4,6 +4,7 @@
 #include "overlay/labels.h"
 #include "overlay/overlay_commands.h"
 #include "overlay/tray_menu.h"
+#include "platform/tray.h"
 #include <gtest/gtest.h>
 
 using namespace cantora;
@@ -178,22 +179,25 @@ TEST(OverlayCommandsBeforeTray, SetLabelsWithoutTrayStillRetitles)
 TEST_F(OverlayCommandsTest, TheFileChooserTextsReachTheWindowsAndABrokenSetRejectsTheCall)
 {
     auto fields = english();
-    fields["fileChooser"] = { { "title", "Import lyrics" }, { "lyricsFiles", "Lyrics files (*.lrc)" },
-        { "allFiles", "All files" } };
+    fields["fileChooser"]
+        = { { "title", "Import lyrics" }, { "lyricsFiles", "Lyrics files (*.lrc)" }, { "allFiles", "All files" } };
     ASSERT_TRUE(call("tray_set_labels", labels(fields)));
-    EXPECT_EQ(host.overlay.chooser_texts, (platform::FileChooserTexts { "Import lyrics", "Lyrics files (*.lrc)", "All files" }));
+    EXPECT_EQ(host.overlay.chooser_texts,
+        (platform::FileChooserTexts { "Import lyrics", "Lyrics files (*.lrc)", "All files" }));
 
     // Without them (an older document) the texts stay as they were.
     ASSERT_TRUE(call("tray_set_labels", labels(english())));
     EXPECT_EQ(host.overlay.chooser_texts.title, "Import lyrics");
 
-    for (Json broken : { Json("Import lyrics"), Json { { "title", "Import" }, { "lyricsFiles", 3 }, { "allFiles", "All" } },
-             Json { { "title", "Import" }, { "allFiles", "All" } } }) {
+    for (Json broken :
+        { Json("Import lyrics"), Json { { "title", "Import" }, { "lyricsFiles", 3 }, { "allFiles", "All" } },
+            Json { { "title", "Import" }, { "allFiles", "All" } } }) {
         fields["fileChooser"] = broken;
         fields["quit"] = "Quit now";
         auto answer = call("tray_set_labels", labels(fields));
         ASSERT_FALSE(answer) << broken.dump();
-        EXPECT_TRUE(answer.error().starts_with("invalid args `labels` for command `tray_set_labels`")) << answer.error();
+        EXPECT_TRUE(answer.error().starts_with("invalid args `labels` for command `tray_set_labels`"))
+            << answer.error();
         EXPECT_EQ(label("quit"), "Quit Cantora") << "nothing of a rejected call is applied";
     }
 }
@@ -218,7 +222,8 @@ TEST_F(OverlayCommandsTest, TheCrashDialogsTextsReachTheEngineAndABrokenSetRejec
         fields["webProcessDialog"] = broken;
         auto answer = call("tray_set_labels", labels(fields));
         ASSERT_FALSE(answer) << broken.dump();
-        EXPECT_TRUE(answer.error().starts_with("invalid args `labels` for command `tray_set_labels`")) << answer.error();
+        EXPECT_TRUE(answer.error().starts_with("invalid args `labels` for command `tray_set_labels`"))
+            << answer.error();
         EXPECT_EQ(engine.dialog_texts.retry, "再試行") << "nothing of a rejected call is applied";
     }
 }

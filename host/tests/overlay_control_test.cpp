@@ -1,6 +1,7 @@
 #include "fakes/overlay_fakes.h"
 #include "overlay/overlay_control.h"
 #include "overlay/tray_menu.h"
+#include "platform/tray.h"
 #include <gtest/gtest.h>
 
 using namespace cantora;

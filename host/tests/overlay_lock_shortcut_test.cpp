@@ -1,5 +1,6 @@
 #include "fakes/overlay_fakes.h"
 #include "overlay/lock_shortcut.h"
+#include "platform/global_shortcut.h"
 #include <gtest/gtest.h>
 #include <sstream>
 

@@ -1,5 +1,6 @@
 #include "fakes/overlay_fakes.h"
 #include "overlay/tray_menu.h"
+#include "platform/tray.h"
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>

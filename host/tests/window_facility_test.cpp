@@ -4,6 +4,7 @@
 #include "base/host_context.h"
 #include "fakes/overlay_fakes.h"
 #include "fakes/recording_window.h"
+#include "platform/web_window.h"
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>

@@ -4,6 +4,7 @@
 #include "base/host_context.h"
 #include "commands/args.h"
 #include "net/url_scope.h"
+#include "platform/opener.h"
 #include <filesystem>
 
 namespace cantora {

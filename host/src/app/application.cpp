@@ -8,6 +8,8 @@
 #include "now_playing/reading.h"
 #include "overlay/lock_shortcut.h"
 #include "overlay/tray_menu.h"
+#include "platform/autostart.h"
+#include "platform/opener.h"
 #include "shared_facts.h"
 #include <algorithm>
 #include <cstdio>
@@ -22,7 +24,7 @@ Application::Application(AppConfig const& config, PlatformServices services, Pol
     , m_windows(*services.executor)
     , m_overlay(m_context)
     , m_router(config, m_commands, m_facilities, *services.executor)
-    , m_end(services.web_engine, std::move(services.request_exit), std::move(services.request_restart))
+    , m_end(services.web_engine, m_windows, std::move(services.request_exit), std::move(services.request_restart))
     , m_main_close(std::cerr, [this] { m_end.exit(0); })
 {
     static_cast<PlatformServices&>(m_context) = std::move(services);

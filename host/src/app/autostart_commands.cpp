@@ -1,5 +1,6 @@
 #include "app/autostart_commands.h"
 #include "commands/args.h"
+#include "platform/autostart.h"
 
 namespace cantora {
 

@@ -1,6 +1,7 @@
 #include "app/device_info.h"
 #include "app/show_main.h"
 #include "base/utf8.h"
+#include "platform/device_identity.h"
 
 namespace cantora {
 

@@ -2,9 +2,10 @@
 
 namespace cantora {
 
-ProgramEnd::ProgramEnd(
-    platform::WebEngine* engine, std::function<void(int status)> end_loop, std::function<void()> restart_loop)
+ProgramEnd::ProgramEnd(platform::WebEngine* engine, WindowSet const& windows, std::function<void(int status)> end_loop,
+    std::function<void()> restart_loop)
     : m_engine(engine)
+    , m_windows(windows)
     , m_end_loop(std::move(end_loop))
     , m_restart_loop(std::move(restart_loop))
 {
@@ -16,7 +17,7 @@ bool ProgramEnd::begin()
         return false;
     m_ending = true;
     if (m_engine)
-        m_engine->save_local_storage(kLocalStorageSaveLimit);
+        m_engine->save_local_storage(m_windows.all(), kLocalStorageSaveLimit);
     return true;
 }
 

@@ -2,6 +2,7 @@
 // The one way out of the program: what the documents stored in local storage is saved before the backend
 // ends its loop, whether it then exits with a status or starts the installed program again. Every exit
 // request (tray, signal, crash dialog, update restart) comes through here. Event-loop thread.
+#include "app/window_set.h"
 #include "platform/web_engine.h"
 #include <chrono>
 #include <functional>
@@ -14,7 +15,7 @@ inline constexpr std::chrono::milliseconds kLocalStorageSaveLimit { 3000 };
 class ProgramEnd {
 public:
     // `engine` may be null (no windows); a null `end_loop` or `restart_loop` means the backend cannot do that.
-    ProgramEnd(platform::WebEngine* engine, std::function<void(int status)> end_loop,
+    ProgramEnd(platform::WebEngine* engine, WindowSet const& windows, std::function<void(int status)> end_loop,
         std::function<void()> restart_loop);
 
     bool can_exit() const { return bool(m_end_loop); }
@@ -27,6 +28,7 @@ private:
     bool begin();
 
     platform::WebEngine* m_engine;
+    WindowSet const& m_windows;
     std::function<void(int)> m_end_loop;
     std::function<void()> m_restart_loop;
     bool m_ending { false };

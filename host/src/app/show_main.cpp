@@ -1,4 +1,5 @@
 #include "app/show_main.h"
+#include "platform/web_window.h"
 
 namespace cantora {
 

@@ -2,6 +2,7 @@
 #include "app/window_bounds.h"
 #include "base/host_context.h"
 #include "commands/args.h"
+#include "platform/web_window.h"
 
 namespace cantora {
 

@@ -1,4 +1,5 @@
 #include "app/window_set.h"
+#include "platform/web_window.h"
 
 namespace cantora {
 
@@ -20,6 +21,14 @@ void WindowSet::reload_all()
 {
     for (auto const& window : m_windows)
         window->reload();
+}
+
+std::vector<platform::WebWindow*> WindowSet::all() const
+{
+    std::vector<platform::WebWindow*> out;
+    for (auto const& window : m_windows)
+        out.push_back(window.get());
+    return out;
 }
 
 void WindowSet::emit_all(std::string const& name, Json const& payload)

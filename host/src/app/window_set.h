@@ -18,6 +18,8 @@ public:
     platform::WebWindow& add(std::unique_ptr<platform::WebWindow> window);
     platform::WebWindow* find(std::string const& label) override;
     void reload_all();
+    // Every window, in the table's order.
+    std::vector<platform::WebWindow*> all() const;
 
     void emit_all(std::string const& name, Json const& payload) override;
     void emit_to(std::string const& label, std::string const& name, Json const& payload) override;

@@ -3,21 +3,35 @@
 // to every subsystem as part of HostContext. Every pointer outlives the Application; null means "not on
 // this system" (a missing tray, no credential store).
 #include "base/executor.h"
-#include "platform/autostart.h"
-#include "platform/clock.h"
-#include "platform/credential_store.h"
-#include "platform/device_identity.h"
-#include "platform/global_shortcut.h"
-#include "platform/installer.h"
-#include "platform/local_files.h"
-#include "platform/media_sessions.h"
-#include "platform/opener.h"
-#include "platform/platform_facts.h"
-#include "platform/song_tag_reader.h"
-#include "platform/tray.h"
-#include "platform/web_engine.h"
-#include "platform/web_window.h"
 #include <functional>
+#include <string>
+
+// The services are platform/ interfaces; the ground floor only points at them.
+namespace cantora::platform {
+class Autostart;
+class Clock;
+class CredentialStore;
+class DeviceIdentity;
+class GlobalShortcut;
+class Installer;
+class LocalFiles;
+class MediaSessions;
+class Monitors;
+class Opener;
+class SchemeRegistrar;
+class SongTagReader;
+class Tray;
+class WebEngine;
+class WebWindow;
+
+// What the backend says about the system it runs on. Read-only, any thread.
+struct PlatformFacts {
+    std::string name;          // device_info's and the error reports' platform ("linux")
+    std::string update_target; // the update manifest's platform key ("linux-x86_64")
+    // "package" (a package manager updates it), "archive" (it updates itself) or "build" (never replaced).
+    std::string installation { "build" };
+};
+} // namespace cantora::platform
 
 namespace cantora {
 

@@ -122,6 +122,14 @@ std::string seconds_text(std::chrono::milliseconds span)
     return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
 }
 
+// libcurl's process-wide set-up, made once before the first transfer: a function-local static is
+// initialised by exactly one thread, whichever asks first.
+bool curl_ready()
+{
+    static bool const ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return ready;
+}
+
 std::expected<Exchange, std::string> one_hop(HttpRequest const& request, std::atomic<bool> const& cancelled,
     HttpTransfer const& transfer, Clock::time_point start, std::string& redirect_to)
 {
@@ -131,7 +139,7 @@ std::expected<Exchange, std::string> one_hop(HttpRequest const& request, std::at
     if (left.count() <= 0)
         return std::unexpected(
             "error sending request for url (" + request.url + "): no answer within " + seconds_text(limits.total));
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_ready() ? curl_easy_init() : nullptr);
     if (!curl)
         return std::unexpected("could not start an HTTP request");
     Exchange exchange;

@@ -1,5 +1,6 @@
 #include "overlay/overlay_control.h"
 #include "overlay/placement.h"
+#include "platform/web_window.h"
 
 namespace cantora::overlay {
 

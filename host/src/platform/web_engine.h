@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cantora::platform {
 
@@ -55,9 +56,9 @@ public:
     virtual void ask_after_repeated_web_process_end(WebWindow* parent, std::function<void(bool retry)> answer) = 0;
     // The texts of that dialog from now on.
     virtual void set_web_process_dialog_texts(WebProcessDialogTexts const& texts) = 0;
-    // Before the program ends: hides the windows, ends their documents and turns the event loop until what
-    // they stored in local storage is on the disk, or `limit` has passed.
-    virtual void save_local_storage(std::chrono::milliseconds limit) = 0;
+    // Before the program ends: hides `windows` (this engine's), ends their documents and turns the event
+    // loop until what they stored in local storage is on the disk, or `limit` has passed.
+    virtual void save_local_storage(std::vector<WebWindow*> const& windows, std::chrono::milliseconds limit) = 0;
 };
 
 } // namespace cantora::platform

@@ -1,6 +1,7 @@
 #include "session/session_commands.h"
 #include "build_settings.h"
 #include "commands/args.h"
+#include "platform/credential_store.h"
 
 namespace cantora::session {
 

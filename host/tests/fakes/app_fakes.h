@@ -44,13 +44,12 @@ public:
         asked_over.push_back(parent ? parent->label() : "");
         answers.push_back(std::move(answer));
     }
-    void set_web_process_dialog_texts(platform::WebProcessDialogTexts const& texts) override
-    {
-        dialog_texts = texts;
-    }
-    void save_local_storage(std::chrono::milliseconds limit) override
+    void set_web_process_dialog_texts(platform::WebProcessDialogTexts const& texts) override { dialog_texts = texts; }
+    void save_local_storage(std::vector<platform::WebWindow*> const& windows, std::chrono::milliseconds limit) override
     {
         saves.push_back(limit);
+        for (auto* window : windows)
+            saved_windows.push_back(window->label());
         if (on_save)
             on_save();
     }
@@ -61,6 +60,7 @@ public:
     std::vector<std::function<void(bool)>> answers;
     platform::WebProcessDialogTexts dialog_texts;
     std::vector<std::chrono::milliseconds> saves;
+    std::vector<std::string> saved_windows;
     // Runs inside a save, as the events a real engine's loop turns would.
     std::function<void()> on_save;
 

@@ -2,6 +2,10 @@
 // Fakes for the overlay, tray, shortcut and credential tests: windows, monitors, events, tray, shortcuts
 // and a secret store that keep what they were asked in memory. Test thread.
 #include "base/host_context.h"
+#include "platform/credential_store.h"
+#include "platform/global_shortcut.h"
+#include "platform/tray.h"
+#include "platform/web_window.h"
 #include <map>
 #include <optional>
 #include <string>

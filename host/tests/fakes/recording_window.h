@@ -1,5 +1,6 @@
 #pragma once
 #include "base/host_context.h"
+#include "platform/web_window.h"
 #include <map>
 #include <memory>
 #include <vector>

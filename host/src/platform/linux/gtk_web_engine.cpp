@@ -29,11 +29,8 @@ void GtkWebEngine::allow_automation(WebKitWebContext* context)
             webkit_automation_session_set_application_info(session, info);
             webkit_application_info_unref(info);
             // The driver asks for a browsing context: it gets the main window, which already exists.
-            connect_owned<WebKitWebView*(WebKitAutomationSession*)>(
-                session, "create-web-view", [this](WebKitAutomationSession*) -> WebKitWebView* {
-                    auto main = m_windows.find("main");
-                    return main != m_windows.end() ? main->second->web_view() : nullptr;
-                });
+            connect_owned<WebKitWebView*(WebKitAutomationSession*)>(session, "create-web-view",
+                [this](WebKitAutomationSession*) -> WebKitWebView* { return m_first ? m_first->web_view() : nullptr; });
         });
 }
 
@@ -65,7 +62,6 @@ std::expected<std::unique_ptr<WebWindow>, std::string> GtkWebEngine::create_wind
     // Later views are related to the first, so both share one web process.
     auto window = std::make_unique<GtkWebWindow>(config, context(), m_first, m_automation, &events);
     gtk_application_add_window(m_app, GTK_WINDOW(window->gtk_window()));
-    m_windows[config.label] = window.get();
     if (!m_first)
         m_first = window.get();
     window->load(std::string(kUiOrigin) + "/" + config.url);
@@ -83,11 +79,12 @@ void GtkWebEngine::ask_after_repeated_web_process_end(WebWindow* parent, std::fu
 
 namespace cantora::platform::linux_backend {
 
-void GtkWebEngine::save_local_storage(std::chrono::milliseconds limit)
+void GtkWebEngine::save_local_storage(std::vector<WebWindow*> const& windows, std::chrono::milliseconds limit)
 {
     std::vector<WebKitWebView*> views;
-    for (auto const& [label, window] : m_windows)
-        views.push_back(window->web_view());
+    for (auto* window : windows)
+        if (auto* gtk_window = dynamic_cast<GtkWebWindow*>(window))
+            views.push_back(gtk_window->web_view());
     persist_web_storage(views, m_data_dir, limit);
 }
 

@@ -6,7 +6,6 @@
 #include "platform/linux/glib_handles.h"
 #include "platform/web_engine.h"
 #include <chrono>
-#include <map>
 #include <string>
 
 typedef struct _GtkApplication GtkApplication;
@@ -25,7 +24,7 @@ public:
         WindowConfig const& config, WebWindowEvents& events) override;
     void ask_after_repeated_web_process_end(WebWindow* parent, std::function<void(bool retry)> answer) override;
     void set_web_process_dialog_texts(WebProcessDialogTexts const& texts) override { m_dialog_texts = texts; }
-    void save_local_storage(std::chrono::milliseconds limit) override;
+    void save_local_storage(std::vector<WebWindow*> const& windows, std::chrono::milliseconds limit) override;
 
 private:
     WebKitWebContext* context();
@@ -37,8 +36,8 @@ private:
     ObjectPtr<WebKitWebContext> m_context;
     std::string m_data_dir;
     WebProcessDialogTexts m_dialog_texts;
-    // Not owned: the Application holds the windows for the life of the loop.
-    std::map<std::string, GtkWebWindow*> m_windows;
+    // The first window of the table (the main window), whose view the later ones are related to. Not
+    // owned: the Application holds the windows for the life of the loop.
     GtkWebWindow* m_first { nullptr };
 };
 

@@ -2,7 +2,6 @@
 #include "platform/host_backend.h"
 #include "platform/linux/gtk_host.h"
 #include <cstdlib>
-#include <curl/curl.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -69,7 +68,6 @@ std::unique_ptr<HostBackend> make_host_backend(std::vector<std::string> const& a
     // WebKit's bubblewrap sandbox cannot start for root; only then is it turned off.
     if (geteuid() == 0)
         setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 0);
-    curl_global_init(CURL_GLOBAL_DEFAULT);
 
     linux_backend::HostOptions options;
     options.executable = linux_backend::executable_path(args);
