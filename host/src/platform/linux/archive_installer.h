@@ -3,6 +3,7 @@
 // from a release .tar.gz. Worker threads; one install or clean-up at a time.
 #include "platform/installer.h"
 #include "platform/linux/archive_unpack.h"
+#include "platform/platform_facts.h"
 #include <mutex>
 #include <string>
 
@@ -15,7 +16,7 @@ inline constexpr char const* kInstallationMarker = ".cantora-installation";
 class ArchiveInstaller final : public Installer {
 public:
     explicit ArchiveInstaller(std::string executable, UnpackLimits limits = {});
-    std::string kind() const override { return "archive"; }
+    std::string kind() const override { return std::string(kArchiveInstallation); }
     // Unpacks next to the installed folder, checks the result, then swaps the two folders in one
     // rename (RENAME_EXCHANGE) and removes the old files.
     std::expected<void, std::string> install(std::string_view archive, std::string_view version) override;

@@ -1,6 +1,7 @@
 #include "platform/linux/gio_opener.h"
 #include "platform/linux/desktop_entry.h"
 #include "platform/linux/glib_handles.h"
+#include "platform/platform_facts.h"
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 #include <glib/gstdio.h>
@@ -83,7 +84,7 @@ std::expected<void, std::string> DesktopSchemeRegistrar::register_schemes(std::v
     std::string path = directory + "/" + file_name;
     ErrorPtr error;
     ObjectPtr<GDesktopAppInfo> info;
-    if (m_installation == "package") {
+    if (m_installation == kPackageInstallation) {
         if (g_file_test(path.c_str(), G_FILE_TEST_EXISTS) && g_unlink(path.c_str()) != 0)
             return std::unexpected("cannot remove " + path + ", which hides the package's menu entry");
         info.reset(g_desktop_app_info_new(file_name.c_str()));
