@@ -93,7 +93,7 @@ TEST_F(PollerFixture, WithoutARequestTheWaitLastsItsWholeLimit)
     EXPECT_GE(std::chrono::steady_clock::now() - started, 30ms);
 }
 
-TEST(ReportFilter, LeavesOutAnUnchangedReportUntilItIsDueAgain)
+TEST(ReportFilter, LeavesOutAnUnchangedOrClockPredictedReportUntilItIsDueAgain)
 {
     auto t0 = std::chrono::steady_clock::time_point {} + 1h;
     struct Step {
@@ -111,6 +111,22 @@ TEST(ReportFilter, LeavesOutAnUnchangedReportUntilItIsDueAgain)
         { "the same track when due again", report_with(false), 14000ms, true },
         { "moved while paused", report_with(false, 40.0), 15000ms, true },
         { "playing", report_with(true, 40.0), 16000ms, true },
+        // A playing track's position moves with the clock: only a report the clock did not predict is news.
+        { "playing on, where the clock says", report_with(true, 41.0), 17000ms, false },
+        { "playing on, a few milliseconds off", report_with(true, 42.012), 18000ms, false },
+        { "playing on, the other way", report_with(true, 42.99), 19000ms, false },
+        { "a seek ahead", report_with(true, 60.0), 20000ms, true },
+        { "after the seek, where the clock says", report_with(true, 61.0), 21000ms, false },
+        { "fallen behind (the player stalled)", report_with(true, 61.5), 22000ms, true },
+        { "another track at the predicted position",
+            [] {
+                auto other = report_with(true, 62.5);
+                other.track->title = "Other";
+                return other;
+            }(),
+            23000ms, true },
+        { "where the clock says, but due again", report_with(true, 72.5), 33000ms, true },
+        { "paused where the clock says", report_with(false, 73.5), 34000ms, true },
     };
     ReportFilter filter;
     for (auto const& step : steps) {

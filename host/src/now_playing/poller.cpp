@@ -1,4 +1,5 @@
 #include "now_playing/poller.h"
+#include <cmath>
 #include <thread>
 
 namespace cantora::now_playing {
@@ -24,7 +25,17 @@ WaitEnd wait_for_next_reading(PollWake& wake, std::chrono::milliseconds limit)
 
 bool ReportFilter::worth_sending(NowPlayingReport const& report, std::chrono::steady_clock::time_point now) const
 {
-    return !m_last || *m_last != report || now - m_last_sent_at >= kUnchangedReportRepeat;
+    if (!m_last || now - m_last_sent_at >= kUnchangedReportRepeat)
+        return true;
+    NowPlayingReport predicted = *m_last;
+    bool both_playing = predicted.track && predicted.track->playing && report.track && report.track->playing;
+    if (!both_playing)
+        return predicted != report;
+    predicted.track->position += std::chrono::duration<double>(now - m_last_sent_at).count();
+    if (std::abs(report.track->position - predicted.track->position) > kClockAgreementSeconds)
+        return true;
+    predicted.track->position = report.track->position;
+    return predicted != report;
 }
 
 void ReportFilter::sent(NowPlayingReport const& report, std::chrono::steady_clock::time_point now)

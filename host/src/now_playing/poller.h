@@ -30,9 +30,14 @@ enum class WaitEnd { LimitReached, Woken };
 // Sleeps on the wake flag up to `limit`; a request (pending or arriving) ends the wait and is taken.
 WaitEnd wait_for_next_reading(PollWake& wake, std::chrono::milliseconds limit);
 
+// A playing track's position read within this much of where the clock puts it agrees with the clock.
+inline constexpr double kClockAgreementSeconds = 0.020;
+
 // Which reports are news. The documents apply a report equal to the last one as a no-op (a paused
-// track's clock stands still, no track keeps no clock), and each window asks with now_playing when it
-// starts following, so an unchanged report is left out until kUnchangedReportRepeat has passed.
+// track's clock stands still, no track keeps no clock) and run a playing track's clock themselves from
+// the last report, and each window asks with now_playing when it starts following, so a report that is
+// unchanged, or changed only by the playing position the clock predicts, is left out until
+// kUnchangedReportRepeat has passed: nothing wakes the documents while a song simply plays on.
 // Poller thread.
 class ReportFilter {
 public:
