@@ -11,6 +11,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
+#include <thread>
 
 using namespace cantora;
 
@@ -132,6 +133,28 @@ TEST_F(RouterFixture, WorkerCommandsAnswerThroughTheEventLoop)
     executor.drain();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0], R"({"ok":42})");
+}
+
+TEST_F(RouterFixture, CommandsOnTheirOwnThreadsAnswerLaterThroughTheEventLoop)
+{
+    commands::Answer kept;
+    table.add_async("own_threads", [&](Json const& args, commands::Answer answer) {
+        if (args.contains("fail"))
+            throw std::runtime_error("refused at once");
+        kept = std::move(answer);
+    });
+    IpcRouter router(config, table, facilities, executor);
+    std::vector<std::string> texts;
+    router.handle_message("main", R"({"name":"own_threads"})", [&](std::string const& text) { texts.push_back(text); });
+    executor.drain();
+    EXPECT_TRUE(texts.empty());
+    ASSERT_TRUE(kept);
+    std::thread([&] { kept(Json(7)); }).join();
+    EXPECT_TRUE(texts.empty()) << "the answer waits for the event loop";
+    executor.drain();
+    EXPECT_EQ(texts, std::vector<std::string> { R"({"ok":7})" });
+    EXPECT_EQ(
+        call("main", R"({"name":"own_threads","args":{"fail":true}})"), Json::parse(R"({"err":"refused at once"})"));
 }
 
 TEST_F(RouterFixture, DottedFacilitiesFollowTheWindowsPermissionSet)

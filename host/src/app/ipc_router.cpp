@@ -90,6 +90,8 @@ void IpcRouter::run_command(std::string const& name, Json args, ReplyFn reply) c
     auto const* command = m_commands.find(name);
     if (!command)
         return reply(err_reply("command " + name + " not found"));
+    if (command->runs_on == commands::RunsOn::OwnThreads)
+        return run_async(*command, std::move(args), std::move(reply));
     if (command->runs_on == commands::RunsOn::MainThread || (command->runs_inline && command->runs_inline(args)))
         return reply(reply_for(run_guarded(command->handler, args)));
     auto handler = command->handler;
@@ -103,6 +105,26 @@ void IpcRouter::run_command(std::string const& name, Json args, ReplyFn reply) c
         m_executor.spawn_blocking(std::move(job));
 }
 
+commands::Answer IpcRouter::answer_on_main(ReplyFn reply) const
+{
+    // The answer may come from any thread; hop to the event loop before touching the web view.
+    auto shared_reply = std::make_shared<ReplyFn>(std::move(reply));
+    Executor& executor = m_executor;
+    return [shared_reply, &executor](commands::CommandResult result) {
+        executor.post_to_main([shared_reply, text = reply_for(result)] { (*shared_reply)(text); });
+    };
+}
+
+void IpcRouter::run_async(commands::Command const& command, Json args, ReplyFn reply) const
+{
+    auto answer = answer_on_main(std::move(reply));
+    try {
+        command.async(args, answer);
+    } catch (std::exception const& error) {
+        answer(std::unexpected(std::string(error.what())));
+    }
+}
+
 void IpcRouter::run_facility(std::string const& label, std::string const& name, Json args, ReplyFn reply) const
 {
     if (!m_config.permits(label, name))
@@ -111,12 +133,7 @@ void IpcRouter::run_facility(std::string const& label, std::string const& name, 
     auto const* facility = m_facilities.find(name);
     if (!facility)
         return reply(err_reply(name + " is not available in this host"));
-    // The answer may come from any thread; hop to the event loop before touching the web view.
-    auto shared_reply = std::make_shared<ReplyFn>(std::move(reply));
-    Executor& executor = m_executor;
-    Respond respond = [shared_reply, &executor](commands::CommandResult result) {
-        executor.post_to_main([shared_reply, text = reply_for(result)] { (*shared_reply)(text); });
-    };
+    Respond respond = answer_on_main(std::move(reply));
     try {
         (*facility)(CallOrigin { label }, args, respond);
     } catch (std::exception const& error) {

@@ -1,6 +1,6 @@
 #pragma once
 // The host end of __CANTORA_IPC__.invoke: decodes {"name", "args"}, checks dotted facilities against the
-// calling window's permission set, runs commands inline or on the media-session pool, and answers
+// calling window's permission set, runs commands inline, on a pool or on their own threads, and answers
 // {"ok": value} or {"err": "text"}. Event-loop thread.
 #include "base/config.h"
 #include "base/facility_table.h"
@@ -30,6 +30,8 @@ public:
 
 private:
     void run_command(std::string const& name, Json args, ReplyFn reply) const;
+    void run_async(commands::Command const& command, Json args, ReplyFn reply) const;
+    commands::Answer answer_on_main(ReplyFn reply) const;
     void run_facility(std::string const& label, std::string const& name, Json args, ReplyFn reply) const;
 
     AppConfig const& m_config;

@@ -49,7 +49,7 @@ struct PlatformServices {
     platform::Clock* clock { nullptr };
     platform::DeviceIdentity* device { nullptr };
     platform::Installer* installer { nullptr };     // worker threads
-    platform::LocalFiles* local_files { nullptr };  // I/O pool
+    platform::LocalFiles* local_files { nullptr };  // the file-reading threads
     platform::SongTagReader* song_tags { nullptr }; // any thread
     platform::Autostart* autostart { nullptr };     // event-loop thread
     // Ends the event loop with this exit status (the tray's quit item). Event-loop thread.

@@ -7,6 +7,11 @@ void CommandTable::add(std::string name, RunsOn runs_on, Handler handler, RunsIn
     m_commands.insert_or_assign(std::move(name), Command { runs_on, std::move(handler), std::move(runs_inline) });
 }
 
+void CommandTable::add_async(std::string name, AsyncHandler handler)
+{
+    m_commands.insert_or_assign(std::move(name), Command { RunsOn::OwnThreads, {}, {}, std::move(handler) });
+}
+
 Command const* CommandTable::find(std::string_view name) const
 {
     auto it = m_commands.find(name);

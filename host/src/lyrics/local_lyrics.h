@@ -1,6 +1,6 @@
 #pragma once
 // The user's own lyrics for a track: in the song file's tags, in a .lrc beside it, in the lyrics folder.
-// Any thread; it reads files, so callers run it on the I/O pool.
+// Any thread; it reads files, so callers run it on threads of their own (FileReadingQueue).
 #include "base/json.h"
 #include "lyrics/found_lyrics.h"
 #include "lyrics/song_tag_reading.h"

@@ -1,5 +1,6 @@
 #include "lyrics/local_lyrics_command.h"
 #include "commands/args.h"
+#include "lyrics/file_reading_queue.h"
 #include "lyrics/local_lyrics.h"
 #include <memory>
 
@@ -8,6 +9,25 @@ namespace cantora::lyrics {
 namespace {
 
 constexpr char const* kCommand = "local_lyrics";
+constexpr char const* kReplaced = "a newer reading of the user's files came first";
+
+std::expected<LocalQuery, std::string> query_of(Json const& json)
+{
+    commands::Args args(kCommand, json);
+    auto url = args.optional_string("url");
+    if (!url)
+        return std::unexpected(url.error());
+    auto artist = args.string("artist");
+    if (!artist)
+        return std::unexpected(artist.error());
+    auto title = args.string("title");
+    if (!title)
+        return std::unexpected(title.error());
+    auto folder = args.optional_string("folder");
+    if (!folder)
+        return std::unexpected(folder.error());
+    return LocalQuery { std::move(*url), std::move(*artist), std::move(*title), std::move(*folder) };
+}
 
 } // namespace
 
@@ -16,24 +36,17 @@ void register_local_lyrics(commands::CommandTable& table, HostContext& context)
     std::shared_ptr<SongTagReading> tags;
     if (context.song_tags)
         tags = std::make_shared<SongTagReading>(*context.song_tags);
-    table.add(kCommand, commands::RunsOn::IoWorker, [&context, tags](Json const& json) -> commands::CommandResult {
-        commands::Args args(kCommand, json);
-        auto url = args.optional_string("url");
-        if (!url)
-            return std::unexpected(url.error());
-        auto artist = args.string("artist");
-        if (!artist)
-            return std::unexpected(artist.error());
-        auto title = args.string("title");
-        if (!title)
-            return std::unexpected(title.error());
-        auto folder = args.optional_string("folder");
-        if (!folder)
-            return std::unexpected(folder.error());
-        LocalQuery query { std::move(*url), std::move(*artist), std::move(*title), std::move(*folder) };
-        if (!context.local_files)
-            return to_json(LocalAnswer {});
-        return to_json(find_local_lyrics(*context.local_files, tags.get(), query));
+    auto queue = std::make_shared<FileReadingQueue>();
+    platform::LocalFiles* files = context.local_files;
+    table.add_async(kCommand, [files, tags, queue](Json const& json, commands::Answer answer) {
+        auto query = query_of(json);
+        if (!query)
+            return answer(std::unexpected(query.error()));
+        if (!files)
+            return answer(to_json(LocalAnswer {}));
+        queue->submit([files, tags, query = std::move(*query),
+                          answer] { answer(to_json(find_local_lyrics(*files, tags.get(), query))); },
+            [answer] { answer(std::unexpected(std::string(kReplaced))); });
     });
 }
 

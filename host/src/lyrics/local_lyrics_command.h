@@ -1,5 +1,5 @@
 #pragma once
-// The local_lyrics command: the user's own lyrics for a track, read on the I/O pool.
+// The local_lyrics command: the user's own lyrics for a track, read on threads of its own (FileReadingQueue).
 #include "base/host_context.h"
 #include "commands/command_table.h"
 
