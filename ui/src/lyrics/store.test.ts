@@ -611,6 +611,100 @@ describe('where the lyrics come from', () => {
     expect(asked).toBe(2);
   });
 
+  it('reads the user\u2019s files again when the song starts again, and keeps the library\u2019s answer cached', async () => {
+    let files: RawLocal[] = [];
+    let asked = 0;
+    let lookupsMade = 0;
+    const store = createLyricsStore(
+      deps({
+        lookup: () => {
+          lookupsMade++;
+          return Promise.resolve<LyricsResult>({ kind: 'none' });
+        },
+        local: (track) => {
+          asked++;
+          return Promise.resolve(parseLocalAnswer({ candidates: files }, track));
+        },
+      }),
+    );
+    store.getState().load(testTrack());
+    await flush();
+    expect(store.getState()).toMatchObject({ status: 'ready', result: { kind: 'none' } });
+
+    // Nothing new: nothing changes, and the library is not asked again.
+    store.getState().refreshLocal(testTrack());
+    await flush();
+    expect(store.getState()).toMatchObject({ status: 'ready', result: { kind: 'none' } });
+
+    // A file dropped into the lyrics folder meanwhile shows at once, without a loading screen.
+    files = [FOLDER];
+    const statuses: string[] = [];
+    const stop = store.subscribe((s) => statuses.push(s.status));
+    store.getState().refreshLocal(testTrack());
+    await flush();
+    stop();
+    expect(store.getState()).toMatchObject({ status: 'ready', result: { origin: 'folder' }, shown: FOLDER_PICK });
+    expect(statuses).not.toContain('loading');
+    expect(asked).toBe(3);
+    expect(lookupsMade).toBe(1);
+
+    // Gone again: the cached library answer comes back.
+    files = [];
+    store.getState().refreshLocal(testTrack());
+    await flush();
+    expect(store.getState()).toMatchObject({ status: 'ready', result: { kind: 'none' }, local: [] });
+    expect(lookupsMade).toBe(1);
+  });
+
+  it.each<[string, Partial<{ imported: string; pin: LyricsPick }>]>([
+    ['an import holds', { imported: '[00:01.00]imported line' }],
+    ['a choice holds', { pin: { source: 'lrclib', id: '2' } }],
+  ])('does not read the files again when %s', async (_, setup) => {
+    if (setup.imported) new ImportsMap(() => storage).set(KEY, setup.imported);
+    if (setup.pin) new PinsMap(() => storage).set(KEY, setup.pin);
+    records.byId.set(2, CHOSEN);
+    let asked = 0;
+    const store = createLyricsStore(
+      deps({
+        lookup: () => Promise.resolve(LIBRARY),
+        local: (track) => {
+          asked++;
+          return Promise.resolve(parseLocalAnswer({ candidates: [TAGS] }, track));
+        },
+      }),
+    );
+    store.getState().load(testTrack());
+    await flush();
+    const before = store.getState().result;
+    const readings = asked;
+    store.getState().refreshLocal(testTrack());
+    await flush();
+    expect(asked).toBe(readings);
+    expect(store.getState().result).toBe(before);
+  });
+
+  it('a newer load wins over a reading started by a refresh', async () => {
+    let answer: (found: ReturnType<typeof parseLocalAnswer>) => void = () => undefined;
+    let calls = 0;
+    const store = createLyricsStore(
+      deps({
+        lookup: () => Promise.resolve(LIBRARY),
+        local: (track) => {
+          calls++;
+          if (calls === 2) return new Promise((resolve) => (answer = resolve));
+          return parseLocalAnswer({ candidates: [] }, track);
+        },
+      }),
+    );
+    store.getState().load(testTrack());
+    await flush();
+    store.getState().refreshLocal(testTrack());
+    store.getState().load(testTrack({ title: 'Other Song' }));
+    answer(parseLocalAnswer({ candidates: [TAGS] }, testTrack()));
+    await flush();
+    expect(store.getState()).toMatchObject({ song: 'other song|artist|200', result: { origin: 'lrclib' } });
+  });
+
   it('lists the local candidates for the panel and marks the one shown', async () => {
     const store = createLyricsStore(deps({ local: (track) => parseLocalAnswer({ candidates: [TAGS, FOLDER] }, track) }));
     store.getState().load(testTrack());

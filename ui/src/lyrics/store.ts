@@ -50,6 +50,11 @@ export interface LyricsState {
   retry(track: NowPlayingTrack): void;
   /** Loads again from every source (the user's files may have changed), the cache included. */
   reload(track: NowPlayingTrack): void;
+  /**
+   * The song starts again or its file changed: reads the user's own files again, unless an import or a choice
+   * holds, and shows what they hold now without a loading screen; the library's answer comes from the cache.
+   */
+  refreshLocal(track: NowPlayingTrack): void;
   /** Keeps an imported LRC text for the track's song and loads it; answers false when it could not be stored. */
   importLrc(track: NowPlayingTrack, text: string): boolean;
   /** Forgets the track's import and loads what else there is. */
@@ -258,6 +263,38 @@ export function createLyricsStore(deps: LyricsDependencies = defaultLyricsDepend
       withLocal(n, track, song, skipCache, pinned, ask);
     };
 
+    // What an answer about the user's files holds, to tell whether it changed.
+    const localContent = (found: LocalLyrics) =>
+      JSON.stringify([
+        found.candidates.map((c) => [c.source, c.id, c.result.kind === 'synced' ? c.result.lrc : c.result.kind === 'plain' ? c.result.text : '']),
+        found.problems,
+      ]);
+
+    const refresh = (track: NowPlayingTrack) => {
+      const song = songKey(track);
+      const { song: current, status } = get();
+      if (current !== song || status === 'error' || status === 'idle') return start(track, false);
+      if (track.source === 'demo' || deps.imports.get(song) !== null || deps.pins.get(song) !== null) return;
+      const asked = request;
+      const go = (found: LocalLyrics) => {
+        // A newer load reads the files itself.
+        if (asked !== request) return;
+        if (held?.song === song && localContent(held.found) === localContent(found)) return;
+        const n = ++request;
+        held = { song, found };
+        set({ local: found.candidates, localProblems: found.problems });
+        unpinned(n, track, song, false, false, found.candidates);
+      };
+      let answer: LocalLyrics | Promise<LocalLyrics>;
+      try {
+        answer = deps.local(track);
+      } catch {
+        return;
+      }
+      if (answer instanceof Promise) answer.then(go, () => undefined);
+      else go(answer);
+    };
+
     deps.overrides.subscribe(() => {
       const { song, detected, lang } = api.getState();
       if (song === null) return;
@@ -290,6 +327,9 @@ export function createLyricsStore(deps: LyricsDependencies = defaultLyricsDepend
       },
       reload(track) {
         start(track, false);
+      },
+      refreshLocal(track) {
+        refresh(track);
       },
       importLrc(track, text) {
         const saved = deps.imports.set(songKey(track), text);

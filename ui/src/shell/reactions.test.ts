@@ -23,6 +23,7 @@ function ready(track: NowPlayingTrack) {
 
 describe('the store-level reactions of the main window', () => {
   const realLoad = lyricsStore.getState().load;
+  const realRefresh = lyricsStore.getState().refreshLocal;
   const { check: realCheck, reset: realReset } = AnalysisStore.getState();
   let loads: string[];
   let stops: (() => void)[];
@@ -36,7 +37,7 @@ describe('the store-level reactions of the main window', () => {
   });
   afterEach(() => {
     stops.forEach((stop) => stop());
-    lyricsStore.setState({ load: realLoad });
+    lyricsStore.setState({ load: realLoad, refreshLocal: realRefresh });
     AnalysisStore.setState({ check: realCheck, reset: realReset });
   });
 
@@ -50,6 +51,22 @@ describe('the store-level reactions of the main window', () => {
     play(null);
     play(first);
     expect(loads).toEqual(['Song', 'Other Song', 'Song']);
+  });
+
+  it('reads the song\u2019s own files again when it starts again or another file is behind it', () => {
+    const refreshes: string[] = [];
+    lyricsStore.setState({ refreshLocal: (t) => refreshes.push(`${t.title} ${t.url ?? '-'}`) });
+    play(first);
+    stops.push(followSongLyrics());
+    ready(first);
+    play({ ...first, position: 20 });
+    expect(refreshes).toEqual([]);
+    // The player quit and came back with the same song; then the same song from its file.
+    play(null);
+    play(first);
+    play({ ...first, url: 'file:///music/song.mp3' });
+    expect(refreshes).toEqual(['Song -', 'Song file:///music/song.mp3']);
+    expect(loads).toEqual(['Song']);
   });
 
   it('starts the analysis check on ready lyrics and resets it when they go or the explanation language changes', () => {
@@ -97,7 +114,7 @@ describe('the store-level reactions of the main window', () => {
       },
     };
     const track = testTrack({ title: 'Chosen Song', trackId: 'chosen' });
-    lyricsStore.setState({ load: realLoad });
+    lyricsStore.setState({ load: realLoad, refreshLocal: realRefresh });
     localStorage.setItem('cantora.lyrics.v1', JSON.stringify({
       [songKey(track)]: { at: 1, r: { kind: 'synced', lrc: '[00:01.00]automatic', origin: 'lrclib', ref: 1 } },
     }));
