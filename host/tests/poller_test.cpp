@@ -167,3 +167,61 @@ TEST(PollerThread, StartsADetachedLoopThatKeepsEmitting)
     }
     EXPECT_GE(events->events().size(), 3u);
 }
+
+TEST(WakeSchedule, PlayersComingAndGoingCostAReadingPerSpacingWhileARequestIsDueAtOnce)
+{
+    using Clock = WakeSchedule::Clock;
+    auto const t0 = Clock::time_point {} + 1h;
+    WakeSchedule schedule;
+    EXPECT_FALSE(schedule.due(t0)) << "nothing asked";
+
+    schedule.request_coalesced();
+    EXPECT_EQ(schedule.due(t0), t0) << "the first change after a quiet time is read at once";
+    EXPECT_TRUE(schedule.reading(t0));
+
+    // A flood: every change within the spacing waits for it, and one reading answers them all.
+    for (int ms = 1; ms < 100; ms += 3) {
+        schedule.request_coalesced();
+        EXPECT_EQ(schedule.due(t0 + std::chrono::milliseconds(ms)), t0 + kCoalescedSpacing) << ms;
+    }
+    EXPECT_TRUE(schedule.reading(t0 + kCoalescedSpacing));
+    EXPECT_FALSE(schedule.due(t0 + kCoalescedSpacing)) << "all answered";
+
+    // A player's own change during the spacing is due at once, and its reading answers the held changes too.
+    schedule.request_coalesced();
+    schedule.request();
+    EXPECT_EQ(schedule.due(t0 + 110ms), t0 + 110ms);
+    EXPECT_TRUE(schedule.reading(t0 + 110ms));
+    EXPECT_FALSE(schedule.due(t0 + 111ms));
+    schedule.request_coalesced();
+    EXPECT_EQ(schedule.due(t0 + 120ms), t0 + 110ms + kCoalescedSpacing) << "that reading counts for the spacing";
+}
+
+TEST(PollWakeFlood, FourHundredSessionChangesASecondWakeThePollerAboutTenTimes)
+{
+    PollWake wake;
+    std::atomic<bool> flooding { true };
+    std::thread flood([&] {
+        while (flooding.load()) {
+            wake_for(wake, platform::SessionChange::SessionList);
+            std::this_thread::sleep_for(2500us);
+        }
+    });
+    int wakes = 0;
+    auto const until = std::chrono::steady_clock::now() + 1s;
+    while (std::chrono::steady_clock::now() < until)
+        if (wake.wait_for(1s))
+            ++wakes;
+    flooding.store(false);
+    flood.join();
+    // At most one a spacing (and the first at once); without coalescing it was one a change (~400).
+    EXPECT_LE(wakes, 1 + 1000 / int(kCoalescedSpacing.count()) + 1);
+    EXPECT_GE(wakes, 2) << "the changes are still read";
+
+    // A player's own change is no flood: it wakes the poller at once, even inside a spacing.
+    wake_for(wake, platform::SessionChange::SessionList);
+    EXPECT_TRUE(wake.wait_for(kNever));
+    wake_for(wake, platform::SessionChange::SessionList);
+    wake_for(wake, platform::SessionChange::Playback);
+    EXPECT_TRUE(wake.take()) << "due at once";
+}

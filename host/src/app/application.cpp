@@ -203,7 +203,8 @@ std::expected<void, std::string> Application::run_setup_step()
     if (m_poller_start == PollerStart::Thread) {
         // Players' own signals cut the wait short; the timed readings stay the fallback.
         if (m_context.media_sessions)
-            m_context.media_sessions->watch_changes([this] { m_context.wake.request(); });
+            m_context.media_sessions->watch_changes(
+                [this](platform::SessionChange change) { now_playing::wake_for(m_context.wake, change); });
         if (auto poller = now_playing::start_poller(poller_parts()); !poller)
             return std::unexpected("failed to spawn thread: " + poller.error());
     }

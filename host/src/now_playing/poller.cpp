@@ -18,6 +18,14 @@ std::chrono::milliseconds poll_limit(NowPlayingReport const& report)
     return std::chrono::milliseconds { playing ? 1000 : 2000 };
 }
 
+void wake_for(PollWake& wake, platform::SessionChange change)
+{
+    if (change == platform::SessionChange::SessionList)
+        wake.request_coalesced();
+    else
+        wake.request();
+}
+
 WaitEnd wait_for_next_reading(PollWake& wake, std::chrono::milliseconds limit)
 {
     return wake.wait_for(limit) ? WaitEnd::Woken : WaitEnd::LimitReached;

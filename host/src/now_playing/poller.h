@@ -4,6 +4,7 @@
 #include "base/host_context.h"
 #include "now_playing/report.h"
 #include "platform/clock.h"
+#include "platform/media_sessions.h"
 #include <chrono>
 #include <expected>
 #include <functional>
@@ -26,6 +27,9 @@ Json now_playing_payload(NowPlayingReport const& report, double at_unix_ms);
 std::chrono::milliseconds poll_limit(NowPlayingReport const& report);
 
 enum class WaitEnd { LimitReached, Woken };
+
+// A player's own change wakes the poller at once; players coming and going are coalesced. Any thread.
+void wake_for(PollWake& wake, platform::SessionChange change);
 
 // Sleeps on the wake flag up to `limit`; a request (pending or arriving) ends the wait and is taken.
 WaitEnd wait_for_next_reading(PollWake& wake, std::chrono::milliseconds limit);

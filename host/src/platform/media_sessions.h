@@ -54,6 +54,10 @@ public:
     virtual std::expected<void, std::string> move_next() = 0;
 };
 
+// What a change signal says: a session's status, track or position (a player's own action, answered at once),
+// or the list of sessions (a player coming or going, which a flood of names can make cheap to send).
+enum class SessionChange { Playback, SessionList };
+
 // The session manager. Any thread.
 class MediaSessions {
 public:
@@ -65,7 +69,7 @@ public:
     // From now on calls `changed` (on any thread, so it must be quick and thread-safe) whenever a session
     // may have changed: status, track, a jump in position, a player coming or going. Readings stay the
     // fallback; a backend that cannot tell never calls it.
-    virtual void watch_changes(std::function<void()> changed) { (void)changed; }
+    virtual void watch_changes(std::function<void(SessionChange)> changed) { (void)changed; }
 };
 
 } // namespace cantora::platform

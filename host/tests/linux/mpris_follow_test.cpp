@@ -65,7 +65,7 @@ struct FollowTest : ::testing::Test {
 
 TEST_F(FollowTest, EveryOutsideChangeWakesThePoller)
 {
-    sessions.watch_changes([this] { wake.request(); });
+    sessions.watch_changes([this](platform::SessionChange) { wake.request(); });
     auto player = std::make_unique<TestPlayer>(bus,
         std::vector<std::string> {
             "--name", "spotify", "--track", "One|A|B|200", "--track", "Two|A|B|100", "--status", "Playing" });

@@ -8,7 +8,9 @@
 #include "now_playing/reading.h"
 #include "platform/linux/mpris_media_sessions.h"
 #include "platform/linux/system_clock.h"
+#include <algorithm>
 #include <atomic>
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -143,4 +145,50 @@ TEST_F(PollerOverMpris, NothingPlayingReportsNoTrack)
 {
     auto index = wait_for(0, [](Json const& t) { return t.is_null(); });
     EXPECT_EQ(payload(index).at("report").dump(), R"({"track":null,"denied":[],"supported":true,"elsewhere":null})");
+}
+
+// 200 names appearing and vanishing each second (what a crowd of short-lived players sends): the real player is
+// read a few times a spacing, not once per change, and its own pause is still reported.
+TEST_F(PollerOverMpris, AFloodOfPlayersComingAndGoingIsReadAboutTenTimesASecond)
+{
+    sessions.watch_changes([this](platform::SessionChange change) { wake_for(wake, change); });
+    TestPlayer player(bus, { "--name", "spotify", "--title", "Real One", "--length", "300", "--status", "Playing" });
+    wait_for(0, [](Json const& t) { return titled(t, "Real One"); });
+
+    GError* error = nullptr;
+    GDBusConnection* crowd = g_dbus_connection_new_for_address_sync(bus.address().c_str(),
+        GDBusConnectionFlags(
+            G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, &error);
+    ASSERT_TRUE(crowd) << (error ? error->message : "");
+    auto bus_call = [crowd](char const* method, GVariant* parameters) {
+        GVariant* reply = g_dbus_connection_call_sync(crowd, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+            "org.freedesktop.DBus", method, parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+        if (reply)
+            g_variant_unref(reply);
+    };
+    std::atomic<bool> flooding { true };
+    std::thread flood([&] {
+        for (int i = 0; flooding.load(); ++i) {
+            auto name = "org.mpris.MediaPlayer2.crowd" + std::to_string(i % 50);
+            bus_call("RequestName", g_variant_new("(su)", name.c_str(), 0u));
+            bus_call("ReleaseName", g_variant_new("(s)", name.c_str()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the flood is under way
+    (void)player.take_reads();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    auto reads = player.take_reads();
+    auto from = count();
+    ASSERT_TRUE(player.send("pause").starts_with("ok"));
+    wait_for(from, [](Json const& t) { return titled(t, "Real One") && t.at("playing") == false; });
+    flooding.store(false);
+    flood.join();
+    g_object_unref(crowd);
+
+    auto player_reads = std::ranges::count(reads, std::string("read GetAll org.mpris.MediaPlayer2.Player"));
+    // One reading a 100 ms spacing plus the timed ones: about 22 in 2 s (one per change was about 800).
+    EXPECT_LE(player_reads, 30);
+    EXPECT_GE(player_reads, 2);
 }

@@ -166,7 +166,7 @@ Ticks MprisMediaSessions::now_ticks()
     return wall_clock_ticks_1601();
 }
 
-void MprisMediaSessions::watch_changes(std::function<void()> changed)
+void MprisMediaSessions::watch_changes(std::function<void(SessionChange)> changed)
 {
     m_signals->set_changed(std::move(changed));
     // Connecting installs the signal filter; a bus that is not there yet is tried again by the next listing.

@@ -32,7 +32,7 @@ public:
 
     std::expected<std::unique_ptr<MediaSessionCursor>, std::string> sessions() override;
     Ticks now_ticks() override;
-    void watch_changes(std::function<void()> changed) override;
+    void watch_changes(std::function<void(SessionChange)> changed) override;
 
 private:
     // A new reference to an open connection (with the signal filter installed).

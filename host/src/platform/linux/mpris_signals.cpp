@@ -62,7 +62,7 @@ GDBusMessage* on_message(GDBusConnection*, GDBusMessage* message, gboolean incom
         if (!std::string_view(name).starts_with(kMprisBusPrefix))
             return message;
         target.players().owner_changed(name, new_owner);
-        target.notify_changed();
+        target.notify_changed(SessionChange::SessionList);
     } else if (is(interface, "org.freedesktop.DBus.Properties") && is(member, "PropertiesChanged")) {
         if (!g_variant_is_of_type(body, G_VARIANT_TYPE("(sa{sv}as)")))
             return message;
@@ -71,10 +71,10 @@ GDBusMessage* on_message(GDBusConnection*, GDBusMessage* message, gboolean incom
         if (!is(changed_interface, kPlayerInterface))
             return message;
         target.players().heard_from(sender, playing_in(body));
-        target.notify_changed();
+        target.notify_changed(SessionChange::Playback);
     } else if (is(interface, kPlayerInterface) && is(member, "Seeked")) {
         target.players().heard_from(sender, std::nullopt);
-        target.notify_changed();
+        target.notify_changed(SessionChange::Playback);
     }
     return message;
 }
@@ -86,17 +86,17 @@ MprisSignalTarget::MprisSignalTarget(std::shared_ptr<MprisPlayers> players)
 {
 }
 
-void MprisSignalTarget::set_changed(std::function<void()> changed)
+void MprisSignalTarget::set_changed(std::function<void(SessionChange)> changed)
 {
     std::lock_guard lock(m_mutex);
     m_changed = std::move(changed);
 }
 
-void MprisSignalTarget::notify_changed()
+void MprisSignalTarget::notify_changed(SessionChange change)
 {
     std::lock_guard lock(m_mutex);
     if (m_changed)
-        m_changed();
+        m_changed(change);
 }
 
 unsigned watch_mpris_signals(GDBusConnection* connection, std::shared_ptr<MprisSignalTarget> target)

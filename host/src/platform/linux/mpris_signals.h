@@ -3,6 +3,7 @@
 // NameOwnerChanged for org.mpris.MediaPlayer2.* names. A GDBus filter sees them on GDBus's worker thread,
 // updates what is remembered of the players and calls the change handler; no main loop is needed.
 #include "platform/linux/mpris_players.h"
+#include "platform/media_sessions.h"
 #include <expected>
 #include <functional>
 #include <memory>
@@ -19,13 +20,13 @@ public:
     explicit MprisSignalTarget(std::shared_ptr<MprisPlayers> players);
 
     MprisPlayers& players() { return *m_players; }
-    void set_changed(std::function<void()> changed);
-    void notify_changed();
+    void set_changed(std::function<void(SessionChange)> changed);
+    void notify_changed(SessionChange change);
 
 private:
     std::shared_ptr<MprisPlayers> m_players;
     std::mutex m_mutex;
-    std::function<void()> m_changed;
+    std::function<void(SessionChange)> m_changed;
 };
 
 // Asks the bus for the signals and installs the filter on `connection`. Returns the filter id (0 when
