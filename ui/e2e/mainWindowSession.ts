@@ -84,7 +84,7 @@ export async function fakeHost(page: Page, more: Record<string, unknown> = {}, u
         if (name === 'http.fetch') return Promise.reject('network down');
         if (name === 'updater.download_and_install' && failuresLeft > 0) {
           failuresLeft -= 1;
-          return Promise.reject('error sending request for url: no answer within 120 s');
+          return Promise.reject('error sending request for url (https://updates.example/cantora.tar.gz): could not connect to the server');
         }
         if (name === 'process.restart') page.__e2eRestarts += 1;
         return Promise.resolve(name in answers ? answers[name] : null);
