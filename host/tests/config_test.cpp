@@ -1,5 +1,6 @@
 #include "app/deep_link.h"
 #include "base/config.h"
+#include "build_settings.h"
 #include "net/url_scope.h"
 #include "shared_facts.h"
 #include <gtest/gtest.h>
@@ -129,4 +130,35 @@ TEST(DeepLink, ExactlyOneUrlOfAConfiguredScheme)
     state.accept_args({ "cantora", "cantora://auth/apple?ticket=1" });
     state.accept_args({ "cantora", "https://other" });
     EXPECT_EQ(state.current(), "cantora://auth/apple?ticket=1");
+}
+
+TEST(HttpScope, TheLibraryIsReadAnywhereButTakesOnlyItsTwoPublishingPosts)
+{
+    auto config = build_app_config(build::manifest_json,
+        settings_of({ { "serviceUrl", "https://api.vocabrie.com" }, { "lrclibUrl", "https://lrclib.example/api" },
+            { "googleTokenUrl", "https://oauth2.example/token" } }));
+    ASSERT_TRUE(config) << config.error();
+    struct Case {
+        const char* method;
+        const char* url;
+        bool allowed;
+    };
+    const Case cases[] = {
+        { "GET", "https://lrclib.example/api/get?track_name=a", true },
+        { "GET", "https://lrclib.example/api/search?q=a", true },
+        { "POST", "https://lrclib.example/api/request-challenge", true },
+        { "post", "https://lrclib.example/api/publish", true },
+        { "POST", "https://lrclib.example/api/publish?x=1", false },
+        { "POST", "https://lrclib.example/api/publish/2", false },
+        { "POST", "https://lrclib.example/api/get", false },
+        { "PUT", "https://lrclib.example/api/publish", false },
+        { "DELETE", "https://lrclib.example/api/get/1", false },
+        { "POST", "https://api.vocabrie.com/api/v1/auth/login", true },
+        { "POST", "https://oauth2.example/token", true },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(net::check_http_scope(config->http_allow, c.method, c.url).has_value(), c.allowed)
+            << c.method << " " << c.url;
+    EXPECT_EQ(net::check_http_scope(config->http_allow, "PUT", "https://lrclib.example/api/publish").error(),
+        "url not allowed on the configured scope: PUT https://lrclib.example/api/publish");
 }

@@ -1,6 +1,7 @@
 #include "base/config.h"
 #include "build_settings.h"
 #include <algorithm>
+#include <cctype>
 
 namespace cantora {
 
@@ -108,6 +109,31 @@ std::expected<std::vector<std::string>, std::string> string_list(Json const& lis
     return out;
 }
 
+// Entries are URL globs, or {"url": glob, "methods": [...]} for a glob that admits only those methods.
+std::expected<std::vector<HttpScopeRule>, std::string> scope_rules(Json const& list, SettingLookup const& setting)
+{
+    std::vector<HttpScopeRule> out;
+    if (!list.is_array())
+        return out;
+    for (auto const& item : list) {
+        Json const glob = item.is_object() ? item.value("url", Json("")) : item;
+        auto resolved = resolve_placeholders(glob.get<std::string>(), setting);
+        if (!resolved)
+            return std::unexpected(resolved.error());
+        if (resolved->empty())
+            continue;
+        std::vector<std::string> methods;
+        if (item.is_object())
+            for (auto const& method : item.value("methods", Json::array())) {
+                std::string name = method.get<std::string>();
+                std::ranges::transform(name, name.begin(), [](unsigned char c) { return std::toupper(c); });
+                methods.push_back(std::move(name));
+            }
+        out.emplace_back(std::move(*resolved), std::move(methods));
+    }
+    return out;
+}
+
 WindowConfig window_from(Json const& entry)
 {
     WindowConfig w;
@@ -178,11 +204,11 @@ std::expected<AppConfig, std::string> build_app_config(std::string_view manifest
             return std::unexpected(test_ca.error());
         config.updater_test_ca = *test_ca;
 
-        auto allow = string_list(manifest.value("http", Json::object()).value("allow", Json::array()), setting);
+        auto allow = scope_rules(manifest.value("http", Json::object()).value("allow", Json::array()), setting);
         if (!allow)
             return std::unexpected(allow.error());
         // "/*" alone would be left by an empty base URL; it must never widen the scope.
-        std::erase_if(*allow, [](std::string const& pattern) { return !pattern.contains("://"); });
+        std::erase_if(*allow, [](HttpScopeRule const& rule) { return !rule.pattern.contains("://"); });
         config.http_allow = *allow;
 
         Json const opener = manifest.value("opener", Json::object());

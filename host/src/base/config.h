@@ -33,6 +33,17 @@ struct WindowConfig {
     bool drag_drop_enabled { true };
 };
 
+// One entry of the HTTP scope: a URL glob and the methods it admits (none listed: every method).
+struct HttpScopeRule {
+    HttpScopeRule(std::string url_glob, std::vector<std::string> only = {})
+        : pattern(std::move(url_glob))
+        , methods(std::move(only))
+    {
+    }
+    std::string pattern;
+    std::vector<std::string> methods; // upper-case
+};
+
 struct AppConfig {
     std::string product_name;
     std::string version;
@@ -45,7 +56,7 @@ struct AppConfig {
     std::vector<std::string> updater_endpoints;
     std::string updater_pubkey;
     std::string updater_test_ca; // a test setting: the certificate file the updater trusts instead of the system's
-    std::vector<std::string> http_allow; // URL globs
+    std::vector<HttpScopeRule> http_allow;
     std::vector<std::string> opener_schemes;
     // Exact links beyond the schemes, per platform name ("macos"): a settings link means nothing elsewhere.
     std::map<std::string, std::vector<std::string>, std::less<>> opener_platform_links;

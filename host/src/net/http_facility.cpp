@@ -154,13 +154,15 @@ void register_http_facility(FacilityTable& table, HostContext& context)
                 return respond(std::unexpected(call.error()));
             auto const& allow = context.config->http_allow;
             // Refused before any work is queued.
-            if (auto scoped = check_http_scope(allow, call->request.url); !scoped)
+            if (auto scoped = check_http_scope(allow, call->request.method, call->request.url); !scoped)
                 return respond(std::unexpected(scoped.error()));
             auto key = request_key(origin.label, call->rid);
             auto cancelled = in_flight->start(key);
             context.executor->spawn_io(
                 [&allow, in_flight, key, cancelled, request = std::move(call->request), respond]() mutable {
-                    auto scope = [&allow](std::string_view url) { return check_http_scope(allow, url); };
+                    // A redirect is held to the rules of the method first asked for.
+                    auto scope = [&allow, method = request.method](
+                                     std::string_view url) { return check_http_scope(allow, method, url); };
                     auto response = perform_http(std::move(request), scope, *cancelled);
                     in_flight->finish(key, cancelled);
                     if (!response)

@@ -1,5 +1,6 @@
 #include "net/url_scope.h"
 #include <algorithm>
+#include <cctype>
 #include <curl/curl.h>
 #include <memory>
 
@@ -93,6 +94,21 @@ std::expected<std::string, std::string> check_http_scope(std::vector<std::string
         if (glob_match(pattern, *normalized))
             return *normalized;
     return std::unexpected("url not allowed on the configured scope: " + std::string(url));
+}
+
+std::expected<std::string, std::string> check_http_scope(
+    std::vector<HttpScopeRule> const& allow, std::string_view method, std::string_view url)
+{
+    auto normalized = normalize_http_url(url);
+    if (!normalized)
+        return std::unexpected(normalized.error());
+    std::string upper(method);
+    std::ranges::transform(upper, upper.begin(), [](unsigned char c) { return std::toupper(c); });
+    for (auto const& rule : allow)
+        if ((rule.methods.empty() || std::ranges::find(rule.methods, upper) != rule.methods.end())
+            && glob_match(rule.pattern, *normalized))
+            return *normalized;
+    return std::unexpected("url not allowed on the configured scope: " + upper + " " + std::string(url));
 }
 
 std::string url_scheme(std::string_view url)

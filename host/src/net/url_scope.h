@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/config.h"
+
 namespace cantora::net {
 
 // '*' matches any run of characters (also none); everything else matches itself.
@@ -17,6 +19,9 @@ std::expected<std::string, std::string> normalize_http_url(std::string_view url)
 
 // The normalized URL when it lies in the scope, otherwise the refusal text.
 std::expected<std::string, std::string> check_http_scope(std::vector<std::string> const& allow, std::string_view url);
+// The same for a request with a method: a rule that names methods admits only those.
+std::expected<std::string, std::string> check_http_scope(
+    std::vector<HttpScopeRule> const& allow, std::string_view method, std::string_view url);
 
 // The scheme of an absolute URL, lower-cased; empty when the text has none (a file path, for example).
 std::string url_scheme(std::string_view url);
