@@ -12,6 +12,7 @@ void register_facilities(FacilityTable& table, HostContext& context)
     register_window_facility(table, context);
     register_deep_link_facility(table, context);
     register_opener_facility(table, context);
+    register_save_facility(table, context);
     net::register_http_facility(table, context);
     net::register_updater_facility(table, context);
 }

@@ -7,7 +7,7 @@ namespace cantora {
 
 struct HostContext;
 
-// event.*, app.*, window.*, deep_link.*, opener.*, http.*, updater.*, process.*.
+// event.*, app.*, window.*, deep_link.*, opener.*, dialog.*, http.*, updater.*, process.*.
 void register_facilities(FacilityTable& table, HostContext& context);
 
 void register_event_facility(FacilityTable& table, HostContext& context);
@@ -15,5 +15,6 @@ void register_app_facility(FacilityTable& table, HostContext& context);
 void register_window_facility(FacilityTable& table, HostContext& context);
 void register_opener_facility(FacilityTable& table, HostContext& context);
 void register_deep_link_facility(FacilityTable& table, HostContext& context);
+void register_save_facility(FacilityTable& table, HostContext& context);
 
 } // namespace cantora

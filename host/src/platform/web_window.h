@@ -4,6 +4,8 @@
 #include "base/json.h"
 #include "platform/geometry.h"
 #include <expected>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,17 @@ struct FileChooserTexts {
     std::string all_files;    // "All files"
     bool operator==(FileChooserTexts const&) const = default;
 };
+
+// A text the document saves: the chooser's title, the file name it offers and the folder it opens first
+// (empty: the folder of the last choice).
+struct SaveFileRequest {
+    std::string title;
+    std::string name;
+    std::string folder;
+};
+
+// The path the user chose, nothing when they cancelled, or why no chooser could be shown.
+using SaveFileChosen = std::function<void(std::expected<std::optional<std::string>, std::string>)>;
 
 class WebWindow {
 public:
@@ -47,6 +60,12 @@ public:
 
     // The texts of the chooser that opens when the document asks for a file.
     virtual void set_file_chooser_texts(FileChooserTexts const& texts) = 0;
+
+    // Asks where to save a file, modal on this window; `chosen` runs once, on the event-loop thread.
+    virtual void choose_save_file(SaveFileRequest const&, SaveFileChosen chosen)
+    {
+        chosen(std::unexpected("saving files is not available on this system"));
+    }
 
     // Runs __CANTORA_IPC__.dispatch(name, payload) in the document.
     virtual void dispatch_event(std::string const& name, Json const& payload) = 0;

@@ -109,6 +109,15 @@ public:
     {
         dispatched.emplace_back(name, payload);
     }
+    void choose_save_file(platform::SaveFileRequest const& request, platform::SaveFileChosen chosen) override
+    {
+        save_requests.push_back(request);
+        chosen(save_answer);
+    }
+
+    std::vector<platform::SaveFileRequest> save_requests;
+    // What the user does in the save chooser: a path, nothing (cancel) or a chooser that cannot open.
+    std::expected<std::optional<std::string>, std::string> save_answer { std::nullopt };
 
     std::vector<std::pair<std::string, Json>> dispatched;
     int reloads { 0 };

@@ -99,6 +99,8 @@ export interface HostCalls {
   'deep_link.get_current': Call<NoArgs, string[] | null>;
   'opener.open_url': Call<{ url: string }, null>;
   'opener.reveal_item': Call<{ path: string }, null>;
+  /** Asks where to save a text (the system's chooser in save mode) and writes it there; the path, or null when cancelled. */
+  'dialog.save_text': Call<{ name: string; text: string; folder: string; title: string }, string | null>;
   'http.fetch': Call<
     { rid: number; method: string; url: string; headers: [string, string][]; body?: string; maxBytes?: number },
     WireFetchAnswer

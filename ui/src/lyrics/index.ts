@@ -60,3 +60,30 @@ export { prepareLyrics } from './prepare';
 export type { PrepareLyrics } from './offThread';
 export { INLINE_PREPARE_CHARS, prepareOffThread, prepareSoonOrLater } from './offThread';
 export { MAX_ANSWER_BYTES } from './lrclib';
+export type { TapDraft, TapLine, TapWord, LrcTags } from './tapping';
+export {
+  FINE_NUDGE_S,
+  NUDGE_S,
+  PLAY_FROM_LEAD_S,
+  UNDO_REPLAY_S,
+  allStamped,
+  draftFromLrc,
+  draftFromPlain,
+  lrcTime,
+  plainText,
+  tapTime,
+  wordPieces,
+  writeLrc,
+} from './tapping';
+export type { SyncPhase, SyncState, SyncDependencies } from './syncStore';
+export { createSyncStore, defaultSyncDependencies, followSongTiming, syncStore, useSync } from './syncStore';
+export type { StoredDraft, SyncStart } from './syncDrafts';
+export { SYNC_DRAFTS_KEY, SyncDrafts } from './syncDrafts';
+export { MADE_KEY } from './storedMaps';
+export type { PowChallenge } from './proofOfWork';
+export { PowCancelled, expectedTries, solveChallenge } from './proofOfWork';
+export { solveOffThread } from './powOffThread';
+export type { PublishDependencies, PublishFailure, PublishPhase, PublishRecord } from './publish';
+export { CHALLENGE_FRESH_MS, PublishError, defaultPublishDependencies, publishLyrics, requestChallenge } from './publish';
+export type { ShareState, ShareStatus } from './shareStore';
+export { createShareStore, recordFor, shareStore, syncedForLibrary, useShare } from './shareStore';

@@ -61,7 +61,7 @@ describe('sharing with LRCLIB', () => {
     expect(sent[1].headers.get('X-Publish-Token')).toBe('p1:2');
     expect(sent.every((s) => s.headers.get('Lrclib-Client') === 'Cantora/0.1.0 (https://maker.test)')).toBe(true);
     expect(JSON.parse(sent[1].body)).toEqual(RECORD);
-    expect(phases).toEqual(['challenge', 'sending']);
+    expect(phases).toEqual(['challenge', 'solving', 'sending']);
   });
 
   it.each<[string, Answer, string, string]>([

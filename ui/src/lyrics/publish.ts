@@ -1,6 +1,6 @@
 import { hostFetch } from '../bridge';
 import { clientHeader, defaultEndpoint, requestUrl, type FetchLike, type LrclibEndpoint } from './lrclib';
-import { PowCancelled, type PowChallenge } from './proofOfWork';
+import { expectedTries, PowCancelled, targetBytes, type PowChallenge } from './proofOfWork';
 import { solveOffThread } from './powOffThread';
 
 /** What LRCLIB's publishing API takes for one song. */
@@ -36,7 +36,8 @@ export const CHALLENGE_FRESH_MS = 4 * 60_000;
 /** Challenges asked for one share at most, so a target that takes longer than that to meet ends with an answer. */
 export const MAX_CHALLENGES = 3;
 
-export type PublishPhase = { kind: 'challenge' } | { kind: 'solving'; tries: number } | { kind: 'sending' };
+/** Where a share is: asking the challenge, solving it (tries so far, and how many it takes on average), sending. */
+export type PublishPhase = { kind: 'challenge' } | { kind: 'solving'; tries: number; expected: number } | { kind: 'sending' };
 
 export interface PublishDependencies {
   fetchFn: FetchLike;
@@ -118,9 +119,11 @@ export async function publishLyrics(
     onPhase({ kind: 'challenge' });
     const challenge = await requestChallenge(deps, signal);
     const received = deps.now();
+    const expected = expectedTries(targetBytes(challenge.target)!);
+    onPhase({ kind: 'solving', tries: 0, expected });
     let nonce: string;
     try {
-      nonce = await deps.solve(challenge, (tries) => onPhase({ kind: 'solving', tries }), signal);
+      nonce = await deps.solve(challenge, (tries) => onPhase({ kind: 'solving', tries, expected }), signal);
     } catch (err) {
       if (err instanceof PowCancelled || signal.aborted) throw new PublishError('cancelled', 'cancelled');
       throw new PublishError('format', err instanceof Error ? err.message : String(err));

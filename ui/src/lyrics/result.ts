@@ -1,13 +1,13 @@
 /**
  * Where lyrics came from: the library, an import, the demo, the song file's tags, the .lrc beside the song,
- * the user's lyrics folder.
+ * the user's lyrics folder, a timing the user made by tapping along.
  */
-export type LyricsOrigin = 'lrclib' | 'import' | 'demo' | 'file' | 'beside' | 'folder';
+export type LyricsOrigin = 'lrclib' | 'import' | 'demo' | 'file' | 'beside' | 'folder' | 'made';
 
 /** Origins of plain lyrics: the library and the user's own files. */
 export type PlainOrigin = Extract<LyricsOrigin, 'lrclib' | 'file' | 'beside' | 'folder'>;
 
-export const LYRICS_ORIGINS: readonly LyricsOrigin[] = ['lrclib', 'import', 'demo', 'file', 'beside', 'folder'];
+export const LYRICS_ORIGINS: readonly LyricsOrigin[] = ['lrclib', 'import', 'demo', 'file', 'beside', 'folder', 'made'];
 
 /**
  * The lyrics envelope passed between the lookup, the cache and the views; `ref` is a library record's id,

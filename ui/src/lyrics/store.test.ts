@@ -12,7 +12,7 @@ import { createLyricsStore, type LanguageOverrides, type LyricsDependencies } fr
 import type { LrclibRecord } from './pick';
 import { candidateFromRecord, type LyricsCandidate, type LyricsPick } from './source';
 import { NO_LOCAL_LYRICS, parseLocalAnswer } from './local';
-import { chosenRecordKey, ImportsMap, LyricsCache, LYRICS_CACHE_KEY, PINS_KEY, PinsMap, type KeyValueStorage } from './storedMaps';
+import { chosenRecordKey, ImportsMap, LyricsCache, LYRICS_CACHE_KEY, MADE_KEY, PINS_KEY, PinsMap, type KeyValueStorage } from './storedMaps';
 
 class MemoryStorage implements KeyValueStorage {
   data = new Map<string, string>();
@@ -88,6 +88,7 @@ function deps(over: Partial<LyricsDependencies> = {}): LyricsDependencies {
     lookup: lookups.lookup,
     cache: new LyricsCache(() => storage, () => clock++),
     imports: new ImportsMap(() => storage),
+    made: new ImportsMap(() => storage, MADE_KEY),
     pins: new PinsMap(() => storage),
     fetchRecord: records.fetch,
     local: () => NO_LOCAL_LYRICS,
@@ -249,6 +250,33 @@ describe('lyrics store imports', () => {
     expect(store.getState().importLrc(testTrack(), IMPORT)).toBe(false);
     store.getState().retry(testTrack());
     expect(store.getState().result).toMatchObject({ origin: 'import' });
+  });
+
+  it('puts a timing the user made above the library and their choice, below an import, and gives it back', async () => {
+    const MADE = '[00:02.00]made by tapping';
+    storage.setItem(LYRICS_CACHE_KEY, JSON.stringify({ [KEY]: { r: SYNCED, at: 5 } }));
+    const store = createLyricsStore(deps());
+    store.getState().load(testTrack());
+    expect(store.getState().result).toEqual(SYNCED);
+    store.getState().pin(testTrack(), candidateFromRecord({ id: 3, trackName: 'Song', syncedLyrics: '[00:01.00]pinned' })!);
+
+    expect(store.getState().keepMadeTiming(testTrack(), MADE)).toBe(true);
+    expect(store.getState().result).toEqual({ kind: 'synced', lrc: MADE, origin: 'made' });
+    expect(store.getState().timed?.map((l) => l.text)).toEqual(['made by tapping']);
+    // Kept across a restart, whichever player plays the song.
+    const later = createLyricsStore(deps());
+    later.getState().load(testTrack({ source: 'music', trackId: 'apple' }));
+    expect(later.getState().result).toMatchObject({ origin: 'made' });
+
+    later.getState().importLrc(testTrack(), IMPORT);
+    expect(later.getState().result).toMatchObject({ origin: 'import' });
+    later.getState().clearImport(testTrack());
+    expect(later.getState().result).toMatchObject({ origin: 'made' });
+
+    later.getState().removeMadeTiming(testTrack());
+    await flush();
+    expect(later.getState().result).toMatchObject({ origin: 'lrclib', lrc: '[00:01.00]pinned' });
+    expect(JSON.parse(storage.getItem(MADE_KEY) ?? '{}')).toEqual({});
   });
 
   it('shows an import without timed lines as ready with no lines', () => {

@@ -9,7 +9,7 @@ import type { PreparedLyrics } from './prepare';
 import { toLyricsResult, type LrclibRecord, type TrackQuery } from './pick';
 import type { LyricsResult } from './result';
 import { libraryId, libraryPick, samePick, type LyricsCandidate, type LyricsPick } from './source';
-import { chosenRecordKey, ImportsMap, LyricsCache, PinsMap } from './storedMaps';
+import { browserStorage, chosenRecordKey, ImportsMap, LyricsCache, MADE_KEY, PinsMap } from './storedMaps';
 import type { TimedLine } from './timing';
 
 export type LyricsStatus = 'idle' | 'loading' | 'ready' | 'error';
@@ -59,6 +59,10 @@ export interface LyricsState {
   importLrc(track: NowPlayingTrack, text: string): boolean;
   /** Forgets the track's import and loads what else there is. */
   clearImport(track: NowPlayingTrack): void;
+  /** Keeps a timing the user made for the track's song and shows it; answers false when it could not be stored. */
+  keepMadeTiming(track: NowPlayingTrack, lrc: string): boolean;
+  /** Forgets the user's timing and loads what was there before it. */
+  removeMadeTiming(track: NowPlayingTrack): void;
   /** Shows a candidate for the track's song at once and keeps it as the song's choice. */
   pin(track: NowPlayingTrack, candidate: LyricsCandidate): void;
   /** Forgets the song's choice and loads the automatic match. */
@@ -76,6 +80,8 @@ export interface LyricsDependencies {
   lookup: (query: TrackQuery) => Promise<LyricsResult>;
   cache: LyricsCache;
   imports: ImportsMap;
+  /** Timings made by tapping along: after an import, before everything else. */
+  made: ImportsMap;
   pins: PinsMap;
   /** One library record by id, null when it is gone. */
   fetchRecord: (id: number) => Promise<LrclibRecord | null>;
@@ -98,6 +104,7 @@ export function defaultLyricsDependencies(
     lookup: (query) => lookupLyrics(query),
     cache: new LyricsCache(),
     imports: new ImportsMap(),
+    made: new ImportsMap(browserStorage, MADE_KEY),
     pins: new PinsMap(),
     fetchRecord: (id) => fetchRecord(id),
     local: (track) => (inHost ? localLyrics(track, lyricsFolder()) : NO_LOCAL_LYRICS),
@@ -259,6 +266,8 @@ export function createLyricsStore(deps: LyricsDependencies = defaultLyricsDepend
 
       const imported = deps.imports.get(song);
       if (imported !== null) return finish(n, song, { kind: 'synced', lrc: imported, origin: 'import' }, null);
+      const made = deps.made.get(song);
+      if (made !== null) return finish(n, song, { kind: 'synced', lrc: made, origin: 'made' }, null);
       if (track.source === 'demo') return finish(n, song, { kind: 'synced', lrc: deps.demoLrc(), origin: 'demo' }, null);
       withLocal(n, track, song, skipCache, pinned, ask);
     };
@@ -338,6 +347,15 @@ export function createLyricsStore(deps: LyricsDependencies = defaultLyricsDepend
       },
       clearImport(track) {
         deps.imports.remove(songKey(track));
+        start(track, false, false);
+      },
+      keepMadeTiming(track, lrc) {
+        const saved = deps.made.set(songKey(track), lrc);
+        start(track, false, false);
+        return saved;
+      },
+      removeMadeTiming(track) {
+        deps.made.remove(songKey(track));
         start(track, false, false);
       },
       pin(track, candidate) {

@@ -9,6 +9,8 @@ export interface KeyValueStorage {
 
 export const LYRICS_CACHE_KEY = 'cantora.lyrics.v1';
 export const IMPORTS_KEY = 'cantora.imports.v1';
+/** The timings the user made by tapping along, LRC by song key. */
+export const MADE_KEY = 'cantora.made.v1';
 export const LYRICS_CACHE_LIMIT = 150;
 
 export interface CacheEntry {
@@ -82,17 +84,20 @@ export class LyricsCache {
 }
 
 /**
- * The imported LRC files by song key. A copy is kept in memory so an import still applies
- * for this run when storage refuses the write.
+ * The imported LRC files by song key (or, under another key, the timings the user made). A copy is kept in
+ * memory so an import still applies for this run when storage refuses the write.
  */
 export class ImportsMap {
   private memory: Record<string, string> | null = null;
 
-  constructor(private readonly storage: () => KeyValueStorage | null = browserStorage) {}
+  constructor(
+    private readonly storage: () => KeyValueStorage | null = browserStorage,
+    private readonly key: string = IMPORTS_KEY,
+  ) {}
 
   private all(): Record<string, string> {
     if (this.memory === null) {
-      const stored = readObject(this.storage, IMPORTS_KEY);
+      const stored = readObject(this.storage, this.key);
       this.memory = {};
       for (const [k, v] of Object.entries(stored)) if (typeof v === 'string') this.memory[k] = v;
     }
@@ -106,12 +111,12 @@ export class ImportsMap {
   /** Keeps the text for the song; answers whether it was stored for later runs too. */
   set(song: string, text: string): boolean {
     this.all()[song] = text;
-    return writeObject(this.storage, IMPORTS_KEY, this.all());
+    return writeObject(this.storage, this.key, this.all());
   }
 
   remove(song: string): void {
     delete this.all()[song];
-    writeObject(this.storage, IMPORTS_KEY, this.all());
+    writeObject(this.storage, this.key, this.all());
   }
 }
 

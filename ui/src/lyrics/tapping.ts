@@ -1,11 +1,9 @@
+import { REACTION_MS_MAX } from '../settings';
 import { parseLrc } from './lrc';
 import { splitUnits } from './units';
 
 /** Timing plain lyrics by tapping along: a draft of stamped lines and words, and its LRC text. Pure. */
 
-/** The longest reaction allowance the user can set, in milliseconds, and the one used until they do. */
-export const MAX_REACTION_MS = 300;
-export const DEFAULT_REACTION_MS = 150;
 /** Taking a stamp back replays from this long before the line before it. */
 export const UNDO_REPLAY_S = 3;
 /** Playing from a line starts this long before it. */
@@ -84,7 +82,7 @@ export function draftFromLrc(lrc: string): TapDraft {
 
 /** The stamp a tap at `position` seconds gives: the position less the reaction allowance. */
 export function tapTime(position: number, reactionMs: number): number {
-  const allowance = Math.min(MAX_REACTION_MS, Math.max(0, reactionMs)) / 1000;
+  const allowance = Math.min(REACTION_MS_MAX, Math.max(0, reactionMs)) / 1000;
   return roundStamp(position - allowance);
 }
 

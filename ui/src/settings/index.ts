@@ -9,6 +9,8 @@ export {
   /** Local-storage key of the record ("cantora.settings"). */
   SETTINGS_KEY,
   LYRICS_FOLDER_LIMIT,
+  REACTION_MS_DEFAULT,
+  REACTION_MS_MAX,
   /** Version stored with the record (2). */
   SETTINGS_VERSION,
   /** Default custom-theme colours. */

@@ -45,6 +45,8 @@ export interface SettingsRecord {
   followAll: boolean;
   /** The folder of .lrc files looked up by artist and title; empty for ~/.lyrics. */
   lyricsFolder: string;
+  /** Taken off every tap when the user times lyrics, milliseconds (0 to 300). */
+  reactionMs: number;
 }
 
 /** Longest lyrics folder path kept. */
@@ -75,10 +77,15 @@ const FIELD_VALIDATORS: { readonly [Field in keyof SettingsRecord]-?: FieldValid
     isPlainObject(v) ? filterValues(v, (code): code is string => typeof code === 'string' && code !== '') : undefined,
   followAll: validFlag,
   lyricsFolder: (v) => (typeof v === 'string' ? v.slice(0, LYRICS_FOLDER_LIMIT) : undefined),
+  reactionMs: (v) => (isFiniteNumber(v) && v >= 0 && v <= REACTION_MS_MAX ? v : undefined),
 };
 
 /** The field names of the record, in stored order. */
 export const SETTINGS_FIELDS = Object.keys(FIELD_VALIDATORS) as readonly (keyof SettingsRecord)[];
+
+/** The reaction allowance of a tap: its default and its largest value, milliseconds. */
+export const REACTION_MS_DEFAULT = 150;
+export const REACTION_MS_MAX = 300;
 
 /** Local-storage key of the settings record. */
 export const SETTINGS_KEY = 'cantora.settings';
@@ -110,6 +117,7 @@ export function defaultSettings(systemTag: string): SettingsRecord {
     langOverrides: {},
     followAll: false,
     lyricsFolder: '',
+    reactionMs: REACTION_MS_DEFAULT,
   };
 }
 

@@ -186,7 +186,7 @@ describe('operations', () => {
     expect(written.version).toBe(2);
     expect(Object.keys(written.state)).toEqual([
       'theme', 'custom', 'alpha', 'fontSize', 'align', 'rows', 'ruby', 'marks', 'analysisOn',
-      'offsets', 'gloss', 'uiLang', 'langOverrides', 'followAll', 'lyricsFolder',
+      'offsets', 'gloss', 'uiLang', 'langOverrides', 'followAll', 'lyricsFolder', 'reactionMs',
     ]);
     expect(written.state).toMatchObject({
       custom: { bg: '#000000', text: '#ffffff', sung: '#ff0000' }, alpha: 50,

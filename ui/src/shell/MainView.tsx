@@ -1,12 +1,13 @@
 import { useCallback, useEffect, useState, type CSSProperties } from 'react';
 import { ProfileStore } from '../account';
-import { candidatesStore } from '../lyrics';
+import { candidatesStore, syncStore, useSync } from '../lyrics';
 import { currentPosition, playerStore, useSongKey } from '../player';
 import { displayClasses, displayVariables, setOffset, settingsStore, songOffset, useSettings } from '../settings';
 import { TipView, useAnalysis } from '../study';
-import { AccountPanel, DisplayPanel, LyricsPanel, showToast, Stage, TransportBar, UpdateBar } from '../views';
+import { AccountPanel, DisplayPanel, LyricsPanel, ShareDialog, showToast, Stage, SyncView, TransportBar, UpdateBar } from '../views';
 import { startWindowReactions } from './reactions';
 import { installShortcuts } from './shortcuts';
+import { installSyncKeys, type SyncKeyAction } from './syncKeys';
 import { ToastView } from './ToastView';
 import { TopBar, type PanelName } from './TopBar';
 
@@ -49,22 +50,54 @@ export function MainView() {
     [songKey, closePanel],
   );
 
+  useEffect(() => installSyncKeys(document, { phase: () => (syncStore.getState().song === null ? null : syncStore.getState().phase), run: runSyncKey }), []);
+  const timing = useSync((s) => s.song !== null && s.song === songKey);
+
   const { className, style } = useWindowLook();
 
   return (
     <div className={className} style={style} data-testid="main-view">
       <TopBar panel={panel} onToggle={togglePanel} />
-      <Stage onWrongLyrics={openCandidates} />
+      {timing ? <SyncView /> : <Stage onWrongLyrics={openCandidates} />}
       <TransportBar onWrongLyrics={openCandidates} />
       {panel !== null && <div className="backdrop" onClick={closePanel} data-testid="backdrop" />}
       {panel === 'display' && <DisplayPanel />}
       {panel === 'account' && <AccountPanel />}
       {panel === 'lyrics' && <LyricsPanel />}
       <TipView notify={showToast} />
+      <ShareDialog />
       <UpdateBar />
       <ToastView />
     </div>
   );
+}
+
+/** What a timing key does; the view's buttons call the same store actions. */
+function runSyncKey(action: SyncKeyAction): void {
+  const sync = syncStore.getState();
+  switch (action.kind) {
+    case 'tap':
+      return sync.tap();
+    case 'undo':
+      return sync.undo();
+    case 'nudge':
+      return sync.nudge(action.delta);
+    case 'step': {
+      const { draft } = sync;
+      if (!draft) return;
+      const from = draft.selected ?? (action.by > 0 ? -1 : draft.lines.length);
+      for (let i = from + action.by; i >= 0 && i < draft.lines.length; i += action.by) {
+        if (draft.lines[i].t !== null) return sync.select(i);
+      }
+      return;
+    }
+    case 'enter':
+      return sync.phase === 'words' ? sync.nextWordLine() : sync.playFrom();
+    case 'pause':
+      return sync.addPause();
+    case 'leave':
+      return sync.asking ? sync.stayHere() : sync.askLeave();
+  }
 }
 
 /** The window container's classes and style variables from the display settings. */

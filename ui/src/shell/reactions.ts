@@ -1,5 +1,5 @@
 import { inHost, type WindowRole } from '../bridge';
-import { followSongCandidates, followSongLyrics } from '../lyrics';
+import { followSongCandidates, followSongLyrics, followSongTiming } from '../lyrics';
 import { mirrorOverlayStatus, receiveShownLines, sendShownLines } from '../overlay';
 import { followNowPlaying, followPlayersSetting, playerStore } from '../player';
 import { followReadyLyrics } from '../study';
@@ -16,7 +16,7 @@ function overlayOnItsOwn(): (() => void)[] {
 /**
  * The flows that join the stores of a window, started once for its role: the main window follows the
  * player (every player when the user asks for it), a song change loads its lyrics (and relists an open
- * candidate list), ready lyrics start the analysis check, shown lines go to the overlay, a chosen record that
+ * candidate list, and sets an unfinished timing aside), ready lyrics start the analysis check, shown lines go to the overlay, a chosen record that
  * failed to load and lyrics cut to the limits are noticed, the overlay toggle mirrors the host and the update
  * checks run. The overlay window follows the player, mirrors
  * the overlay status and takes the lines the main window sends (in browser preview it loads them itself).
@@ -30,6 +30,7 @@ export function startWindowReactions(role: WindowRole): () => void {
           followNowPlaying(),
           followSongLyrics(),
           followSongCandidates(),
+          followSongTiming(),
           followReadyLyrics(),
           sendShownLines(),
           noticeChoiceFallback(),

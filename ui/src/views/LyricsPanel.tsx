@@ -12,6 +12,7 @@ import {
 import { playerStore, usePlayerStore } from '../player';
 import { useT } from '../settings';
 import { usePanelFocus } from './panelFocus';
+import { startSync } from './syncStart';
 import { formatTime } from './timeText';
 import './panel.css';
 
@@ -33,6 +34,7 @@ export function LyricsPanel() {
   const field = useCandidates((s) => s.field);
   const found = useCandidates((s) => s.found);
   const list = text.trim() === '' ? field : found;
+  const synced = useLyricsStore((s) => s.status === 'ready' && s.result?.kind === 'synced' && s.result.origin !== 'demo');
 
   const choose = (candidate: LyricsCandidate) => {
     const track = playerStore.getState().track;
@@ -104,6 +106,19 @@ export function LyricsPanel() {
         <button type="button" className="btn btn-outline" disabled={pinned === null} onClick={automatic} data-testid="use-automatic">
           {t('wrong.automatic')}
         </button>
+        {synced && (
+          <button
+            type="button"
+            className="btn btn-outline"
+            onClick={() => {
+              onClose();
+              startSync('fix');
+            }}
+            data-testid="sync-fix"
+          >
+            {t('sync.fixTiming')}
+          </button>
+        )}
       </section>
       {own.length > 0 && (
         <ul className="candidate-list" data-testid="local-candidates">

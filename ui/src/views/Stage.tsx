@@ -1,17 +1,19 @@
 import './Stage.css';
 import { useCallback, type ReactNode } from 'react';
 import { AUTOMATION_SETTINGS_URL, inHost, openExternal } from '../bridge';
-import { displayTime, lyricsStore, seekTarget, useLyricsStore } from '../lyrics';
+import { displayTime, lyricsStore, seekTarget, syncStore, useLyricsStore, useSync } from '../lyrics';
 import { IconMusic, IconRefresh, IconShield, IconWaves } from '../icons';
 import { currentPosition, playerStore, usePlayerStore, useSongKey } from '../player';
 import { formatList, settingsStore, useSettings, useT } from '../settings';
 import { useShownLyrics } from '../study';
 import { ImportButton } from './ImportButton';
 import { LineList } from './LineList';
+import { MadeTimingBar } from './MadeTimingBar';
 import { MessageScreen } from './MessageScreen';
 import { PlainView } from './PlainView';
 import { Skeleton } from './Skeleton';
 import { playerName, selectStageState, type StageState } from './stageState';
+import { continueSync, startSync } from './syncStart';
 
 function tryDemo() {
   playerStore.getState().setDemo(true);
@@ -42,6 +44,9 @@ export function Stage({ onWrongLyrics }: { onWrongLyrics?: () => void } = {}) {
   const plain = useLyricsStore((s) => s.plain);
   const align = useSettings((s) => s.align);
   const shown = useShownLyrics();
+  // Re-read when a timing starts or ends, so "Continue timing" follows the kept drafts.
+  useSync((s) => s.phase);
+  const draftKept = songKey !== null && syncStore.getState().hasDraft(songKey);
 
   const state: StageState = selectStageState({
     probing,
@@ -65,6 +70,12 @@ export function Stage({ onWrongLyrics }: { onWrongLyrics?: () => void } = {}) {
   const demoButton = (primary: boolean) => (
     <button type="button" className={primary ? 'btn btn-primary' : 'btn btn-outline'} onClick={tryDemo}>
       {t('stage.tryDemo')}
+    </button>
+  );
+
+  const continueButton = draftKept && (
+    <button type="button" className="btn btn-primary" onClick={continueSync} data-testid="sync-continue">
+      {t('sync.continue')}
     </button>
   );
 
@@ -140,11 +151,25 @@ export function Stage({ onWrongLyrics }: { onWrongLyrics?: () => void } = {}) {
       break;
     case 'lines':
       faded = true;
-      content = <LineList lines={shown.lines!} lang={shown.lang} time={time} onSeek={seekToLine} />;
+      content = (
+        <>
+          <LineList lines={shown.lines!} lang={shown.lang} time={time} onSeek={seekToLine} />
+          <MadeTimingBar />
+          {draftKept && <div className="sync-start">{continueButton}</div>}
+        </>
+      );
       break;
     case 'plain':
       faded = true;
-      content = <PlainView lines={plain!} lang={shown.lang} hint={t('stage.plainOnly')} />;
+      content = (
+        <PlainView lines={plain!} lang={shown.lang} hint={t('stage.plainOnly')}>
+          {continueButton || (
+            <button type="button" className="btn btn-primary" onClick={() => startSync('plain')} data-testid="sync-plain">
+              {t('sync.syncThese')}
+            </button>
+          )}
+        </PlainView>
+      );
       break;
     case 'instrumental':
       content = (
@@ -159,7 +184,11 @@ export function Stage({ onWrongLyrics }: { onWrongLyrics?: () => void } = {}) {
     case 'notFound':
       content = (
         <MessageScreen testId="stage-notFound" icon={<IconMusic size={22} />} title={t('stage.notFoundTitle')} body={t('stage.notFoundBody')}>
-          <ImportButton primary />
+          {continueButton}
+          <ImportButton primary={!draftKept} />
+          <button type="button" className="btn btn-outline" onClick={() => startSync('written')} data-testid="sync-write">
+            {t('sync.writeAndSync')}
+          </button>
           <button type="button" className="btn btn-outline" onClick={retryLyrics}>
             {t('stage.searchAgain')}
           </button>

@@ -285,6 +285,11 @@ void GtkWebWindow::load(std::string const& url)
     webkit_web_view_load_uri(m_view, url.c_str());
 }
 
+void GtkWebWindow::choose_save_file(SaveFileRequest const& request, SaveFileChosen chosen)
+{
+    run_native_save_chooser(GTK_WINDOW(gtk_window()), request, std::move(chosen));
+}
+
 void GtkWebWindow::reload()
 {
     if (!m_url.empty())

@@ -44,6 +44,7 @@ public:
     std::expected<void, std::string> set_size(LogicalSize size) override;
     std::expected<void, std::string> start_dragging() override;
     void set_file_chooser_texts(FileChooserTexts const& texts) override { m_chooser_texts = texts; }
+    void choose_save_file(SaveFileRequest const& request, SaveFileChosen chosen) override;
     void dispatch_event(std::string const& name, Json const& payload) override;
     FileChooserTexts const& file_chooser_texts() const { return m_chooser_texts; }
 

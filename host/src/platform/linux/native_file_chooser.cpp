@@ -64,7 +64,45 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data)
     webkit_file_chooser_request_select_files(open->request.get(), list.data());
 }
 
+struct SaveChooser {
+    ObjectPtr<GtkFileChooserNative> dialog;
+    SaveFileChosen chosen;
+};
+
+void on_save_response(GtkNativeDialog* dialog, gint response, gpointer data)
+{
+    std::unique_ptr<SaveChooser> open(static_cast<SaveChooser*>(data));
+    g_signal_handlers_disconnect_by_data(dialog, data);
+    if (response != GTK_RESPONSE_ACCEPT)
+        return open->chosen(std::nullopt);
+    gchar* file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
+    if (!file)
+        return open->chosen(std::nullopt);
+    OwnedString path(file);
+    remember_folder(path.str());
+    open->chosen(path.str());
+}
+
 } // namespace
+
+void run_native_save_chooser(GtkWindow* parent, SaveFileRequest const& request, SaveFileChosen chosen)
+{
+    auto* open = new SaveChooser { ObjectPtr<GtkFileChooserNative>(gtk_file_chooser_native_new(
+                                       request.title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr)),
+        std::move(chosen) };
+    auto* chooser = GTK_FILE_CHOOSER(open->dialog.get());
+    gtk_file_chooser_set_local_only(chooser, TRUE);
+    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    std::string folder = request.folder;
+    if (folder.empty() || !g_path_is_absolute(folder.c_str()) || !g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR))
+        folder = remembered_folder();
+    if (!folder.empty())
+        gtk_file_chooser_set_current_folder(chooser, folder.c_str());
+    gtk_file_chooser_set_current_name(chooser, request.name.c_str());
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(open->dialog.get()), TRUE);
+    g_signal_connect(open->dialog.get(), "response", G_CALLBACK(on_save_response), open);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(open->dialog.get()));
+}
 
 FileChooserTexts default_file_chooser_texts()
 {

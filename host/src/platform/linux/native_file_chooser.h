@@ -25,6 +25,10 @@ std::vector<ChooserFilter> chooser_filters(FileChooserTexts const& texts);
 // Where the folder of the last choice is kept: $XDG_STATE_HOME/cantora/last-folder.
 std::string last_folder_file();
 
+// The chooser in save mode, modal on `parent`: the name offered, the request's folder (else the folder of the
+// last choice) first, a confirmation before replacing a file. The chosen folder is remembered.
+void run_native_save_chooser(GtkWindow* parent, SaveFileRequest const& request, SaveFileChosen chosen);
+
 // Shows the chooser for `request`, modal on `parent`, and answers the request when it closes.
 void run_native_file_chooser(GtkWindow* parent, WebKitFileChooserRequest* request, FileChooserTexts const& texts);
 
