@@ -212,6 +212,7 @@ describe('operations', () => {
       langOverrides: { 'song|artist|200': 'ja' },
       followAll: true,
       lyricsFolder: '/home/user/Lyrics',
+      reactionMs: 80,
     };
     const defaults = defaultSettings('en');
     for (const field of SETTINGS_FIELDS) expect(changed[field], field).not.toEqual(defaults[field]);

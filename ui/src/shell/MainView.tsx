@@ -52,6 +52,14 @@ export function MainView() {
 
   useEffect(() => installSyncKeys(document, { phase: () => (syncStore.getState().song === null ? null : syncStore.getState().phase), run: runSyncKey }), []);
   const timing = useSync((s) => s.song !== null && s.song === songKey);
+  // A timing takes the whole window: the panel it may have started from closes.
+  useEffect(
+    () =>
+      syncStore.subscribe((now, before) => {
+        if (now.song !== null && before.song === null) closePanel();
+      }),
+    [closePanel],
+  );
 
   const { className, style } = useWindowLook();
 

@@ -110,10 +110,7 @@ export function LyricsPanel() {
           <button
             type="button"
             className="btn btn-outline"
-            onClick={() => {
-              onClose();
-              startSync('fix');
-            }}
+            onClick={() => startSync('fix')}
             data-testid="sync-fix"
           >
             {t('sync.fixTiming')}
