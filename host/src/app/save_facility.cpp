@@ -3,6 +3,7 @@
 #include "base/host_context.h"
 #include "commands/args.h"
 #include "lyrics/lrc_text.h"
+#include "platform/web_window.h"
 #include <cerrno>
 #include <cstring>
 #include <fstream>
