@@ -58,6 +58,21 @@ TEST(NowPlayingReport, PayloadWrapsReportAndTime)
         R"({"report":{"track":null,"denied":[],"supported":true,"elsewhere":null},"at":1700000000000.25})");
 }
 
+TEST(ChooseTrack, AProxyMirrorsAPlayerWithTheSameTrackAtAboutTheSamePlace)
+{
+    auto at = [](char const* title, double position) {
+        auto t = track(title, true);
+        t.track_id = std::string(title) + "\x1f\x1f";
+        t.position = position;
+        return t;
+    };
+    EXPECT_TRUE(mirrors(at("A", 30), at("A", 30)));
+    EXPECT_TRUE(mirrors(at("A", 32.5), at("A", 30)));
+    EXPECT_TRUE(mirrors(at("A", 27.5), at("A", 30)));
+    EXPECT_FALSE(mirrors(at("A", 34), at("A", 30)));
+    EXPECT_FALSE(mirrors(at("B", 30), at("A", 30)));
+}
+
 TEST(ChooseTrack, FirstPlayingElseFirstNeverUntitled)
 {
     struct Case {

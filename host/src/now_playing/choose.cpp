@@ -1,4 +1,5 @@
 #include "now_playing/choose.h"
+#include <cmath>
 
 namespace cantora::now_playing {
 
@@ -16,6 +17,11 @@ std::optional<NowPlayingTrack> choose_track(std::vector<NowPlayingTrack> const& 
     if (first)
         return *first;
     return std::nullopt;
+}
+
+bool mirrors(NowPlayingTrack const& proxy, NowPlayingTrack const& player)
+{
+    return proxy.track_id == player.track_id && std::abs(proxy.position - player.position) <= kMirrorPositionTolerance;
 }
 
 } // namespace cantora::now_playing

@@ -1,8 +1,10 @@
 #include "now_playing/reader.h"
+#include "now_playing/choose.h"
 #include "now_playing/deadline_batch.h"
 #include "now_playing/reader_text.h"
 #include "now_playing/reader_timing.h"
 #include "platform/media_text.h"
+#include <algorithm>
 
 namespace cantora::now_playing {
 
@@ -168,28 +170,47 @@ std::vector<NowPlayingTrack> read_candidates(platform::MediaSessions& sessions, 
     auto found = walk(sessions);
     if (!found)
         return tracks;
+    // A proxy's own track stands only when no other player shows it: with one on the bus, every other
+    // player is read too, followed or not.
+    bool const any_proxy
+        = std::ranges::any_of(*found, [](Session const& session) { return session->mirrors_another_player(); });
     struct Read {
-        PlayerSource source;
+        std::optional<PlayerSource> source; // nothing: read only to compare with a proxy
+        bool proxy { false };
         Answer answer;
     };
     // One job per session: its app id, then, for a supported player, its track.
     std::vector<std::function<std::optional<Read>()>> jobs;
     for (auto const& session : *found) {
-        jobs.push_back([session, followed]() -> std::optional<Read> {
+        jobs.push_back([session, followed, any_proxy]() -> std::optional<Read> {
             auto source = source_of(*session, followed);
-            if (!source)
+            bool proxy = session->mirrors_another_player();
+            if (!source && (proxy || !any_proxy))
                 return std::nullopt;
-            return Read { *source, ask(*session) };
+            return Read { source, proxy, ask(*session) };
         });
     }
     auto reads = run_until_deadline(std::move(jobs), deadline_from_now(deadline), spawn);
     auto now = sessions.now_ticks();
+    std::vector<NowPlayingTrack> players;                          // what the players themselves show
+    std::vector<std::pair<NowPlayingTrack, bool>> followed_tracks; // with whether each is a proxy's
     for (auto& read : reads) {
         if (!read || !*read)
             continue;
-        auto candidate = candidate_from(std::move((*read)->answer), (*read)->source, now);
-        if (auto* track = std::get_if<NowPlayingTrack>(&candidate))
-            tracks.push_back(std::move(*track));
+        auto& [source, proxy, answer] = **read;
+        auto candidate = candidate_from(std::move(answer), source.value_or(PlayerSource::Other), now);
+        auto* track = std::get_if<NowPlayingTrack>(&candidate);
+        if (!track)
+            continue;
+        if (!proxy)
+            players.push_back(*track);
+        if (source)
+            followed_tracks.emplace_back(std::move(*track), proxy);
+    }
+    for (auto& [track, proxy] : followed_tracks) {
+        if (proxy && std::ranges::any_of(players, [&](NowPlayingTrack const& p) { return mirrors(track, p); }))
+            continue;
+        tracks.push_back(std::move(track));
     }
     return tracks;
 }
@@ -203,6 +224,9 @@ std::optional<std::string> playing_elsewhere(
     std::vector<std::function<std::optional<std::string>()>> jobs;
     for (auto const& session : *found) {
         jobs.push_back([session]() -> std::optional<std::string> {
+            // A proxy shows some other player's song: that player is the one to name.
+            if (session->mirrors_another_player())
+                return std::nullopt;
             auto app_id = app_id_of(*session);
             if (app_id.empty() || classify_app_id(app_id))
                 return std::nullopt;

@@ -53,14 +53,15 @@ Candidate read_candidate(SessionEntry const& entry, platform::MediaSessions& ses
 // title U+001F artist U+001F album: the identity of a media-session track.
 std::string track_id_of(std::string_view title, std::string_view artist, std::string_view album);
 
-// Lists and reads every supported session; only the tracks remain, in session order. An unreachable
+// Lists and reads every supported session; only the tracks remain, in session order, without a proxy's
+// track that another player on the bus shows (then that player is read too, even unfollowed). An unreachable
 // session manager yields an empty list, never an error; a session that fails to read or misses the
 // deadline is left out. Texts are cut to platform::kMediaTextLimit code points.
 std::vector<NowPlayingTrack> read_candidates(platform::MediaSessions& sessions, SpawnBlocking const& spawn,
     std::chrono::milliseconds deadline = kReadingDeadline, Followed followed = Followed::Supported);
 
 // The name of the first player, in session order, that plays but is not followed (its app id when it
-// gives no name); nothing when there is none.
+// gives no name), never a proxy's; nothing when there is none.
 std::optional<std::string> playing_elsewhere(platform::MediaSessions& sessions, SpawnBlocking const& spawn,
     std::chrono::milliseconds deadline = kReadingDeadline);
 

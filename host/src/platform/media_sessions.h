@@ -38,6 +38,8 @@ public:
     virtual std::expected<Timeline, std::string> timeline() = 0;
     // The player's own name for people ("Rhythmbox"); empty when it gives none.
     virtual std::expected<std::string, std::string> player_name() { return std::string(); }
+    // Whether the session only re-publishes another player's state (a proxy), known without asking it.
+    virtual bool mirrors_another_player() const { return false; }
     // Transport calls answer whether the player accepted the request.
     virtual std::expected<bool, std::string> toggle_play_pause() = 0;
     virtual std::expected<bool, std::string> skip_next() = 0;

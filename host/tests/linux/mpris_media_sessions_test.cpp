@@ -97,6 +97,17 @@ TEST(MprisAppId, NamesAndDesktopEntriesMapToTheReadersWords)
     }
 }
 
+TEST(MprisProxies, OsdlyricsAndPlayerctldAreKnownByTheirNames)
+{
+    using cantora::platform::linux_backend::is_mpris_proxy;
+    for (auto name : { "org.mpris.MediaPlayer2.osdlyrics", "org.mpris.MediaPlayer2.playerctld",
+             "org.mpris.MediaPlayer2.playerctld.instance7" })
+        EXPECT_TRUE(is_mpris_proxy(name)) << name;
+    for (auto name : { "org.mpris.MediaPlayer2.spotify", "org.mpris.MediaPlayer2.osdlyricsx",
+             "org.mpris.MediaPlayer2.playerctl", "org.mpris.MediaPlayer2" })
+        EXPECT_FALSE(is_mpris_proxy(name)) << name;
+}
+
 TEST_F(MprisTest, ReadsTheTestPlayersTrackWithARunningPosition)
 {
     TestPlayer player(bus, { "--name", "spotify", "--track", kTrack, "--position", "12", "--status", "Playing" });

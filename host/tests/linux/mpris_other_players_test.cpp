@@ -86,3 +86,71 @@ TEST_F(OtherPlayersTest, CommandsForOtherReachThePlayerThatIsShown)
         program_pool(), demo, wake, Followed::Supported);
     EXPECT_EQ(refused.error(), "unsupported");
 }
+
+// osdlyrics's own entry and playerctld re-publish another player: with that player on the bus they are never
+// the one shown, nor named as the player that plays. Each proxy here starts playing last, so it comes first.
+TEST_F(OtherPlayersTest, AProxyIsNeitherChosenNorNamedWhileThePlayerItMirrorsIsThere)
+{
+    struct Case {
+        char const* what;
+        std::vector<std::string> player;
+        std::vector<std::string> proxy;
+        Followed followed;
+        char const* shown; // the player named on the track
+    };
+    Case const cases[] = {
+        { "osdlyrics mirroring mpv",
+            { "--name", "mpv", "--identity", "mpv", "--track", "Mirrored|Band|Record|240", "--position", "30",
+                "--status", "Playing" },
+            { "--name", "osdlyrics", "--identity", "OSD Lyrics", "--track", "Mirrored|Band|Record|240", "--position",
+                "30", "--status", "Paused" },
+            Followed::All, "mpv" },
+        { "playerctld mirroring Spotify",
+            { "--name", "spotify", "--identity", "Spotify", "--desktop-entry", "spotify", "--track",
+                "Mirrored|Band|Record|240", "--position", "30", "--status", "Playing" },
+            { "--name", "playerctld", "--identity", "playerctld", "--desktop-entry", "spotify", "--track",
+                "Mirrored|Band|Record|240", "--position", "30", "--status", "Paused" },
+            Followed::Supported, "Spotify" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto player = std::make_unique<TestPlayer>(bus, c.player);
+        TestPlayer proxy(bus, c.proxy);
+        (void)take_reading(sessions, demo, program_pool(), c.followed);
+        ASSERT_EQ(proxy.send("play").substr(0, 2), "ok");
+        for (int reading = 0; reading < 3; ++reading) {
+            auto report = take_reading(sessions, demo, program_pool(), c.followed);
+            ASSERT_TRUE(report.track);
+            EXPECT_EQ(report.track->title, "Mirrored");
+            EXPECT_EQ(report.track->player, c.shown) << reading;
+        }
+
+        // Somewhere else in the song it mirrors nothing on the bus: a player of its own.
+        ASSERT_EQ(proxy.send("position 120").substr(0, 2), "ok");
+        auto apart = take_reading(sessions, demo, program_pool(), c.followed);
+        ASSERT_TRUE(apart.track);
+        EXPECT_NE(apart.track->player, c.shown);
+        ASSERT_EQ(proxy.send("position 30").substr(0, 2), "ok");
+        player->quit();
+        player.reset();
+    }
+}
+
+TEST_F(OtherPlayersTest, TheIdleScreenNamesThePlayerNeverItsProxy)
+{
+    TestPlayer mpv(bus,
+        { "--name", "mpv", "--identity", "mpv", "--track", "Mirrored|Band|Record|240", "--position", "30", "--status",
+            "Playing" });
+    TestPlayer proxy(bus,
+        { "--name", "osdlyrics", "--identity", "OSD Lyrics", "--track", "Mirrored|Band|Record|240", "--position", "30",
+            "--status", "Paused" });
+    (void)take_reading(sessions, demo, program_pool(), Followed::Supported);
+    ASSERT_EQ(proxy.send("play").substr(0, 2), "ok");
+    auto idle = take_reading(sessions, demo, program_pool(), Followed::Supported);
+    EXPECT_FALSE(idle.track);
+    EXPECT_EQ(idle.elsewhere, "mpv");
+
+    mpv.quit();
+    auto alone = take_reading(sessions, demo, program_pool(), Followed::Supported);
+    EXPECT_FALSE(alone.elsewhere) << "a proxy alone is named as nobody";
+}

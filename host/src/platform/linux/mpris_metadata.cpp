@@ -214,4 +214,12 @@ std::optional<std::int64_t> MprisPlayerProperties::position_us() const
     return variant_as_int64(value.get());
 }
 
+bool is_mpris_proxy(std::string_view bus_name)
+{
+    for (std::string_view proxy : { "org.mpris.MediaPlayer2.osdlyrics", "org.mpris.MediaPlayer2.playerctld" })
+        if (bus_name == proxy || (bus_name.starts_with(proxy) && bus_name[proxy.size()] == '.'))
+            return true;
+    return false;
+}
+
 } // namespace cantora::platform::linux_backend

@@ -21,6 +21,10 @@ inline constexpr std::string_view kMprisBusPrefix = "org.mpris.MediaPlayer2.";
 // prefix so the reader files them under "music".
 std::string mpris_app_id(std::string_view bus_name, std::string_view desktop_entry);
 
+// Players that re-publish another player's state under their own name (osdlyrics's own entry, playerctld),
+// with or without an instance suffix.
+bool is_mpris_proxy(std::string_view bus_name);
+
 struct MprisMetadata {
     MediaProperties properties;
     std::optional<std::string> track_id; // only a valid object path

@@ -117,6 +117,11 @@ std::expected<std::string, std::string> MprisSession::player_name()
     return identity.value_or(std::string());
 }
 
+bool MprisSession::mirrors_another_player() const
+{
+    return is_mpris_proxy(m_bus_name);
+}
+
 std::expected<std::string, std::string> MprisSession::source_app_user_model_id()
 {
     std::optional<std::string> desktop_entry = m_players ? m_players->desktop_entry(m_bus_name) : std::nullopt;

@@ -42,6 +42,7 @@ public:
     std::expected<Timeline, std::string> timeline() override;
     // The Identity property, asked once per owner.
     std::expected<std::string, std::string> player_name() override;
+    bool mirrors_another_player() const override;
     std::expected<bool, std::string> toggle_play_pause() override;
     std::expected<bool, std::string> skip_next() override;
     std::expected<bool, std::string> skip_previous() override;
