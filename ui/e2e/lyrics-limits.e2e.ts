@@ -7,10 +7,18 @@ const stamp = (i: number) =>
   `[${String(Math.floor(i / 6000) % 100).padStart(2, '0')}:${String(Math.floor(i / 100) % 60).padStart(2, '0')}.${String(i % 100).padStart(2, '0')}]`;
 const ordinaryLines = (count: number, pad = '') => Array.from({ length: count }, (_, i) => `${stamp(i)}line ${i}${pad}`).join('\n');
 
-/** The hostile shapes of an import that fit the file limit. */
-const HOSTILE_IMPORTS: [string, string][] = [
-  ['20,000 line tags on one line (200 kB)', `${Array.from({ length: 20_000 }, (_, i) => stamp(i)).join('')}la la la`],
-  ['19,000 ordinary lines (250 kB)', Array.from({ length: 19_000 }, (_, i) => `[${Math.floor(i / 60)}:${String(i % 60).padStart(2, '0')}]la`).join('\n')],
+/** A word-time tag every 10 ms from 0:00 (`<m:ss.cc>`). */
+const wordStamp = (i: number) => `<${Math.floor(i / 6000)}:${String(Math.floor(i / 100) % 60).padStart(2, '0')}.${String(i % 100).padStart(2, '0')}>`;
+const TOO_LONG = 'These lyrics are too long for one song, so only the first 2,000 lines are shown.';
+const IMPORTED = 'Imported. This song will use these lyrics from now on.';
+
+/** The hostile shapes of an import that fit the file limit, and the notice each ends with. */
+const HOSTILE_IMPORTS: [string, string, string][] = [
+  ['20,000 line tags on one line (200 kB)', `${Array.from({ length: 20_000 }, (_, i) => stamp(i)).join('')}la la la`, TOO_LONG],
+  ['19,000 ordinary lines (250 kB)', Array.from({ length: 19_000 }, (_, i) => `[${Math.floor(i / 60)}:${String(i % 60).padStart(2, '0')}]la`).join('\n'), TOO_LONG],
+  // One line of 20,000 parts: in one unbreakable row, and as 20,000 words wrapping into hundreds of rows.
+  ['20,000 word-time tags on one line (220 kB)', `[0:00.00]${Array.from({ length: 20_000 }, (_, i) => `${wordStamp(i)}a`).join('')}`, IMPORTED],
+  ['20,000 words with word-time tags on one line (240 kB)', `[0:00.00]${Array.from({ length: 20_000 }, (_, i) => `${wordStamp(i)}a `).join('')}`, IMPORTED],
 ];
 
 /** Records the length of every lyrics text the page hands to a worker. */
@@ -61,8 +69,8 @@ async function longestMainThreadTask(browser: Browser, page: Page, during: () =>
 }
 
 test.describe('lyrics beyond the limits (host stand-in)', () => {
-  for (const [name, text] of HOSTILE_IMPORTS) {
-    test(`importing ${name} is parsed in the lyrics worker, never holds the window, and shows the first 2,000 lines with a notice`, async ({
+  for (const [name, text, notice] of HOSTILE_IMPORTS) {
+    test(`importing ${name} is parsed in the lyrics worker, never holds the window, and shows its lines with a notice`, async ({
       page,
       browser,
     }) => {
@@ -73,10 +81,9 @@ test.describe('lyrics beyond the limits (host stand-in)', () => {
       const picker = page.getByTestId('stage-error').getByTestId('lrc-picker');
       const longest = await longestMainThreadTask(browser, page, async () => {
         await picker.setInputFiles({ name: 'hostile.lrc', mimeType: 'text/plain', buffer: Buffer.from(text) });
-        await expect(page.getByTestId('toast')).toHaveText(
-          'These lyrics are too long for one song, so only the first 2,000 lines are shown.',
-        );
+        await expect(page.getByTestId('toast')).toHaveText(notice);
         await expect(page.locator('.line').first()).toBeVisible();
+        await expect(page.locator('.line.current')).toHaveCount(1);
       });
       // A frame every 100 ms at worst: no task of the window's thread may work longer than that.
       expect(longest.cpuMs, `a ${longest.name} of ${longest.cpuMs.toFixed(1)} ms`).toBeLessThanOrEqual(100);

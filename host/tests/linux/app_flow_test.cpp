@@ -1022,3 +1022,57 @@ TEST_F(OfflineAppFlow, SongFilesThatBreakTheirReaderLeaveTheProgramUpAndTheNextS
     EXPECT_EQ(text_of(kOrigin), "From the song file");
     screenshot("flow-hostile-song-next-sings.png");
 }
+
+// The import that drew 20,000 parts of one line at once: in the real window a line of 20,000 word times is sung
+// as rows of a bounded number of parts, each filling in turn. The longest gap between the window's frames while a
+// file is imported is recorded (RecordProperty) as a figure, not a limit: speed is measured by the bench.
+TEST_F(AppFlow, ALineOf20000WordTimesIsImportedAndSungRowByRow)
+{
+    sign_in();
+    linux_tests::TestPlayer player(environment_with({}),
+        { "--name", "spotify", "--track", "Word Storm|Test Artist|Test Album|240", "--position", "0", "--status",
+            "Playing" });
+    EXPECT_TRUE(wait_until([&] { return text_of(kNowPlaying).contains("Word Storm"); })) << text_of(kNowPlaying);
+    in_window("main");
+    // Imports a small file or one line of a word every 10 ms from 0:00 (<m:ss.cc>a, 240 kB), as the picker hands
+    // it over, and keeps the gaps between the next 240 frames.
+    constexpr char const* kImport = R"(
+const stamp = (i) => `<${Math.floor(i / 6000)}:${String(Math.floor(i / 100) % 60).padStart(2, '0')}.${String(i % 100).padStart(2, '0')}>`;
+const text = arguments[0] ? '[00:00.50]Hello there\n[00:30.00]Second line\n' : `[0:00.00]${Array.from({ length: 20000 }, (_, i) => `${stamp(i)}a `).join('')}`;
+window.__gaps = [];
+let last = performance.now();
+const tick = (now) => { window.__gaps.push(now - last); last = now; if (window.__gaps.length < 240) requestAnimationFrame(tick); };
+requestAnimationFrame(tick);
+const input = document.querySelector('[data-testid="lrc-picker"]');
+const files = new DataTransfer();
+files.items.add(new File([text], 'storm.lrc', { type: 'text/plain' }));
+input.files = files.files;
+input.dispatchEvent(new Event('change', { bubbles: true }));
+return true;
+)";
+    auto longest_gap = [&] {
+        EXPECT_TRUE(wait_until([&] { return m_app->script("return (window.__gaps || []).length >= 240;") == true; }))
+            << "the window drew fewer than 240 frames in 30 s";
+        return m_app->script("return Math.round(Math.max(...window.__gaps));").dump();
+    };
+    ASSERT_EQ(m_app->script(kImport, Json::array({ true })), true);
+    EXPECT_TRUE(wait_until([&] { return text_of(kOrigin) == "Lyrics: your .lrc"; })) << text_of(kOrigin);
+    RecordProperty("first_import_longest_frame_gap_ms", longest_gap());
+
+    ASSERT_EQ(m_app->script(kImport, Json::array({ false })), true);
+    EXPECT_TRUE(wait_until([&] {
+        auto state = m_app->script(kStageState);
+        return state["lines"].size() > 2 && state["lines"][0].get<std::string>().starts_with("a a a");
+    })) << m_app->script(kStageState).dump();
+    RecordProperty("word_line_longest_frame_gap_ms", longest_gap());
+    // The current row has a bounded number of parts, and the song moves its fill on, row after row.
+    auto parts = m_app->script("return document.querySelector('.line.current').querySelectorAll('[data-seg]').length;");
+    EXPECT_TRUE(parts.is_number() && parts.get<int>() > 0 && parts.get<int>() <= 48) << parts.dump();
+    auto before = m_app->script(kStageState);
+    EXPECT_TRUE(wait_until([&] {
+        auto now = m_app->script(kStageState);
+        return now["index"].get<int>() > before["index"].get<int>() && now["fill"].get<double>() > 0;
+    })) << before.dump()
+        << m_app->script(kStageState).dump();
+    screenshot("flow-word-line.png");
+}

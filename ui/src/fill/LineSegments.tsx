@@ -6,9 +6,11 @@ import { FillPart } from './FillPart';
 /**
  * A line's segments as the fill draws them: plain text as one part each, analysed words as token pieces of
  * parts with their readings. `tips`: the stage's pieces also carry the marks of their spans and what a tip needs
- * to find them (`data-line`, `data-si`, `data-ti`, `data-spans`).
+ * to find them (`data-line`, `data-si`, `data-ti`, `data-spans`). `asText`: the line's text alone, no parts, for
+ * a line that is not filling now and would cost many parts (a row of a split long line away from the current one).
  */
-export function LineSegments({ line, index, tips = false }: { line: TimedLine; index: number; tips?: boolean }) {
+export function LineSegments({ line, index, tips = false, asText = false }: { line: TimedLine; index: number; tips?: boolean; asText?: boolean }) {
+  if (asText) return <>{line.segs.map((seg) => seg.text).join('')}</>;
   return (
     <>
       {line.segs.map((seg, s) => {

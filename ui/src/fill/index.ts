@@ -10,4 +10,5 @@ export type { BandPart, BandSplit, FillBands } from './bands';
 export { rowEdges } from './rowEdges';
 export type { Fragment, RowEdge } from './rowEdges';
 export { LineSegments } from './LineSegments';
+export { isSplitRow, splitLongLines, MAX_LINE_PARTS } from './splitLongLines';
 export { FillPart } from './FillPart';

@@ -7,7 +7,7 @@ import { IconBacking, IconClose, IconLock, IconTranslate, IconTwoLines, IconWind
 import { displayTime, songFontFamily, type ShownLyrics, type TimedLine } from '../lyrics';
 import { currentPosition, usePlayerStore } from '../player';
 import { useSettings, useT } from '../settings';
-import { documentFillEngine, LineSegments, startLineFill, type LineFill } from '../fill';
+import { documentFillEngine, LineSegments, splitLongLines, startLineFill, type LineFill } from '../fill';
 import { useShownLyrics } from '../study';
 import { OverlayLinesStore } from './lines';
 import { overlayColours, overlayRows } from './overlayLayout';
@@ -35,7 +35,10 @@ export function OverlayView() {
   const hasTrack = usePlayerStore((s) => s.track !== null);
   const title = usePlayerStore((s) => s.track?.title ?? '');
   const artist = usePlayerStore((s) => s.track?.artist ?? '');
-  const { lines, lang, offset } = useOverlaySource();
+  const source = useOverlaySource();
+  const { lang, offset } = source;
+  // A line too long to draw at once is drawn as several, sung in turn; the same list for the same lines.
+  const lines = source.lines ? splitLongLines(source.lines) : null;
   const prefs = useOverlayPrefs((s) => s);
   const theme = useSettings((s) => s.theme);
   const custom = useSettings((s) => s.custom);

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { buildTimedLines, mergeAnalysis, parseLrc } from '../lyrics';
 import { DEMO_LRC } from '../player';
 import { DEMO_ANALYSIS, TipStore } from '../study';
-import { createFillEngine } from '../fill';
+import { createFillEngine, MAX_LINE_PARTS } from '../fill';
 import { LineList } from './LineList';
 
 const lines = mergeAnalysis(buildTimedLines(parseLrc(DEMO_LRC).lines), DEMO_ANALYSIS);
@@ -100,5 +100,45 @@ describe('the analysed lines of the stage', () => {
     fireEvent.click(piece(0, 6));
     act(() => rerender(<LineList lines={lines.slice(0, 4)} lang="ja" time={() => 0} onSeek={() => undefined} />));
     expect(TipStore.getState().tip).toBeNull();
+  });
+});
+
+describe('a line of 20,000 word times on the stage', () => {
+  afterEach(cleanup);
+  const wordTags = (count: number) =>
+    `[00:00.00]${Array.from({ length: count }, (_, i) => `<${Math.floor(i / 6000)}:${String(Math.floor(i / 100) % 60).padStart(2, '0')}.${String(i % 100).padStart(2, '0')}>a `).join('')}`;
+  const long = buildTimedLines(parseLrc(wordTags(20_000)).lines);
+
+  it('builds a bounded number of parts, and the drawn line at a moment holds the word sung then', async () => {
+    let now = 0;
+    let clockChanged = () => undefined as void;
+    const engine = createFillEngine({
+      running: () => false,
+      watchClock: (onChange: () => void) => ((clockChanged = onChange), () => undefined),
+    });
+    expect(long).toHaveLength(1);
+    expect(long[0].segs).toHaveLength(20_000);
+    const view = render(<LineList lines={long} lang="en" time={() => now} onSeek={() => undefined} engine={engine} />);
+    const parts = () => view.container.querySelectorAll('[data-seg]').length;
+    // The current row and its neighbours have parts; the other rows of the window are drawn as their text.
+    expect(parts()).toBeLessThanOrEqual(3 * MAX_LINE_PARTS);
+
+    // 123.455 s in: word 12,345 is being sung.
+    now = 123.455;
+    act(() => clockChanged());
+    await vi.waitFor(() => expect(view.container.querySelector('.line.current')).not.toBeNull());
+    const current = view.container.querySelector<HTMLElement>('.line.current')!;
+    const drawnParts = [...current.querySelectorAll<HTMLElement>('[data-seg]')];
+    expect(drawnParts.length).toBeLessThanOrEqual(MAX_LINE_PARTS);
+    // 20,000 words make rows of MAX_LINE_PARTS (the last one shorter).
+    const first = Number(current.dataset.line) * MAX_LINE_PARTS;
+    const sung = long[0].segs[12_345];
+    expect(first).toBeLessThanOrEqual(12_345);
+    expect(first + drawnParts.length).toBeGreaterThan(12_345);
+    // The part the fill finds by its segment index is that word.
+    expect(drawnParts[12_345 - first].textContent).toBe(sung.text);
+    expect(drawnParts[12_345 - first].dataset.seg).toBe(String(12_345 - first));
+    expect(parts()).toBeLessThanOrEqual(3 * MAX_LINE_PARTS);
+    expect(view.container.querySelector('.lines')?.textContent).toContain('a a a');
   });
 });

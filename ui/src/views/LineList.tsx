@@ -4,7 +4,7 @@ import type { TimedLine } from '../lyrics';
 import { songFontFamily } from '../lyrics';
 import { useSettings } from '../settings';
 import { softwareRendering } from '../bridge';
-import { documentFillEngine, LineSegments, type FillEngine } from '../fill';
+import { documentFillEngine, isSplitRow, LineSegments, splitLongLines, type FillEngine } from '../fill';
 import { tipPointer } from '../study';
 import { lineWindow } from './lineWindow';
 import { startStageLines, type StageLines } from './stageLines';
@@ -30,15 +30,19 @@ export interface LineListProps {
  * The synced lyrics: one column of lines, moved as a whole so the current line sits at 42 %. Only a window of
  * lines around the current (and the focused) one is drawn, so a record of thousands of lines costs what a song does.
  */
-export function LineList({ lines, lang, time, onSeek, engine: givenEngine }: LineListProps) {
+export function LineList({ lines: given, lang, time, onSeek, engine: givenEngine }: LineListProps) {
+  // A line too long to draw at once is drawn as several, sung in turn; the same list for the same lines.
+  const lines = splitLongLines(given);
   const stage = useRef<HTMLDivElement>(null);
   const list = useRef<HTMLDivElement>(null);
   const layers = useRef<HTMLDivElement>(null);
   const stageLines = useRef<StageLines | null>(null);
   const current = useRef(-1);
   const focused = useRef<number | null>(null);
-  const [drawn, setDrawn] = useState(() => ({ lines, ...lineWindow(lines.length, 0, null) }));
-  const shown = drawn.lines === lines ? drawn : { lines, ...lineWindow(lines.length, 0, null) };
+  // With split rows the list also follows the current line (`near`), whose neighbours alone get their parts.
+  const split = lines !== given;
+  const [drawn, setDrawn] = useState(() => ({ lines, near: 0, ...lineWindow(lines.length, 0, null) }));
+  const shown = drawn.lines === lines ? drawn : { lines, near: 0, ...lineWindow(lines.length, 0, null) };
   // Settings that move the rows without resizing the list (row order, alignment).
   const arrangement = useSettings((s) => `${s.align} ${s.rows.map(([id]) => id).join(' ')}`);
 
@@ -48,12 +52,12 @@ export function LineList({ lines, lang, time, onSeek, engine: givenEngine }: Lin
     focused.current = null;
     const onLineChange = (index: number) => {
       current.current = index;
-      const next = lineWindow(lines.length, Math.max(index, 0), focused.current);
+      const next = { near: split ? Math.max(index, 0) : 0, ...lineWindow(lines.length, Math.max(index, 0), focused.current) };
       setDrawnNow(next);
       tipPointer.lineChanged();
     };
-    const setDrawnNow = (next: { from: number; to: number }) =>
-      flushSync(() => setDrawn((was) => (was.lines === lines && was.from === next.from && was.to === next.to ? was : { lines, ...next })));
+    const setDrawnNow = (next: { near: number; from: number; to: number }) =>
+      flushSync(() => setDrawn((was) => (sameWindow(was, lines, next) ? was : { lines, ...next })));
     const engine = givenEngine ?? documentFillEngine();
     engine.setRate(softwareRendering ? SOFTWARE_STAGE_RATE : null);
     const started = startStageLines({
@@ -73,7 +77,7 @@ export function LineList({ lines, lang, time, onSeek, engine: givenEngine }: Lin
       started.stop();
       tipPointer.linesReplaced();
     };
-  }, [lines, time, givenEngine]);
+  }, [lines, split, time, givenEngine]);
 
   useLayoutEffect(() => stageLines.current?.relayout(), [arrangement, shown.from, shown.to]);
 
@@ -109,8 +113,8 @@ export function LineList({ lines, lang, time, onSeek, engine: givenEngine }: Lin
     const lineEl = lineAt(event.target);
     if (!lineEl) return;
     focused.current = Number(lineEl.dataset.line);
-    const next = lineWindow(lines.length, Math.max(current.current, 0), focused.current);
-    setDrawn((was) => (was.lines === lines && was.from === next.from && was.to === next.to ? was : { lines, ...next }));
+    const next = { near: split ? Math.max(current.current, 0) : 0, ...lineWindow(lines.length, Math.max(current.current, 0), focused.current) };
+    setDrawn((was) => (sameWindow(was, lines, next) ? was : { lines, ...next }));
   };
 
   // The list moves by a transform; a focused line must not scroll the stage underneath it.
@@ -136,7 +140,7 @@ export function LineList({ lines, lang, time, onSeek, engine: givenEngine }: Lin
       onMouseOver={(e) => onPointer(e, true)} onMouseOut={(e) => onPointer(e, false)}>
       <div ref={list} className="lines" lang={lang} style={{ ['--song-font' as string]: songFontFamily(lang) }} data-testid="line-list">
         {lines.slice(shown.from, shown.to).map((line, k) => (
-          <Line key={shown.from + k} line={line} index={shown.from + k} />
+          <Line key={shown.from + k} line={line} index={shown.from + k} asText={isSplitRow(line) && Math.abs(shown.from + k - shown.near) > 1} />
         ))}
         <div ref={layers} className="fill-layers" />
       </div>
@@ -144,11 +148,16 @@ export function LineList({ lines, lang, time, onSeek, engine: givenEngine }: Lin
   );
 }
 
-const Line = memo(function Line({ line, index }: { line: TimedLine; index: number }) {
+/** Whether the drawn window `was` for `lines` is the same as `next`. */
+function sameWindow(was: { lines: readonly TimedLine[]; near: number; from: number; to: number }, lines: readonly TimedLine[], next: { near: number; from: number; to: number }) {
+  return was.lines === lines && was.near === next.near && was.from === next.from && was.to === next.to;
+}
+
+const Line = memo(function Line({ line, index, asText }: { line: TimedLine; index: number; asText: boolean }) {
   return (
     <div className="line" data-line={index} role="button" tabIndex={0} data-global-keys>
       <div className="row-orig">
-        <LineSegments line={line} index={index} tips />
+        <LineSegments line={line} index={index} tips asText={asText} />
       </div>
       {line.tr ? <div className="row-tr">{line.tr}</div> : null}
       {line.ro ? <div className="row-rom">{line.ro}</div> : null}
