@@ -11,6 +11,8 @@ pkg_check_modules(KEYBINDER REQUIRED IMPORTED_TARGET keybinder-3.0)
 pkg_check_modules(LIBARCHIVE REQUIRED IMPORTED_TARGET libarchive)
 # Xlib itself (libgtk-3-dev brings it): the tray asks who owns the XEmbed system-tray selection.
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+# Lyrics files in legacy encodings: the detector desktop text tools use.
+pkg_check_modules(UCHARDET REQUIRED IMPORTED_TARGET uchardet)
 
 include(cmake/Resources.cmake)
 
@@ -19,7 +21,7 @@ cantora_embed_text(_webkit_channel webkit_channel_js "${CMAKE_CURRENT_SOURCE_DIR
 add_library(cantora_platform STATIC ${LINUX_SOURCES} ${_webkit_channel})
 target_link_libraries(cantora_platform PUBLIC cantora_core PkgConfig::GTK PkgConfig::WEBKIT PkgConfig::GIO
   PkgConfig::APPINDICATOR PkgConfig::SECRET PkgConfig::KEYBINDER PkgConfig::SODIUM PkgConfig::X11
-  PkgConfig::LIBARCHIVE CURL::libcurl)
+  PkgConfig::LIBARCHIVE PkgConfig::UCHARDET CURL::libcurl)
 
 # Backend tests: need Xvfb, a session bus, a keyring; run by scripts/test inside that environment.
 file(GLOB LINUX_TEST_SOURCES CONFIGURE_DEPENDS tests/linux/*.cpp)

@@ -1,6 +1,7 @@
 #include "lyrics/file_url.h"
 #include "lyrics/found_lyrics.h"
 #include "lyrics/lrc_text.h"
+#include "lyrics/lyrics_file_text.h"
 #include "lyrics/name_fold.h"
 #include "lyrics/synced_text.h"
 #include <gtest/gtest.h>
@@ -120,4 +121,78 @@ TEST(LocalLyrics, FolderNamesFollowTheUsualPatternsAndFoldCase)
     EXPECT_EQ(sibling_lrc_path("/m/a.song.mp3"), "/m/a.song.lrc");
     EXPECT_EQ(sibling_lrc_path("/m.d/noext"), "/m.d/noext.lrc");
     EXPECT_EQ(sibling_lrc_path("/m/.hidden"), "/m/.hidden.lrc");
+}
+
+namespace {
+
+// Stands in for the system's detector: answers one text for bytes it was told about.
+class KnownCharsets final : public cantora::platform::TextCharsets {
+public:
+    std::optional<std::string> to_utf8(std::string_view bytes) override
+    {
+        ++asked;
+        if (bytes == "\x82\xB1\x82\xF1")
+            return std::string("こん");
+        return std::nullopt;
+    }
+    int asked { 0 };
+};
+
+} // namespace
+
+TEST(LocalLyrics, LyricsFilesAreReadInTheEncodingTheyCameIn)
+{
+    struct Case {
+        char const* what;
+        std::string bytes;
+        char const* text;
+    };
+    using namespace std::string_literals;
+    Case const cases[] = {
+        { "UTF-8", "[00:01.00]Café\n", "[00:01.00]Café\n" },
+        { "UTF-8 with its mark", "\xEF\xBB\xBF[00:01.00]Café", "[00:01.00]Café" },
+        { "UTF-16, little end first", "\xFF\xFE[\0\x30\0]\0\x53\x30\x93\x30"s, "[0]こん" },
+        { "UTF-16, big end first", "\xFE\xFF\0[\0\x30\0]\x30\x53\x30\x93"s, "[0]こん" },
+        { "UTF-16 with a pair for U+1F3B5", "\xFF\xFE\x3C\xD8\xB5\xDF"s, "\U0001F3B5" },
+        { "UTF-16 cut inside a unit", "\xFF\xFE\x41\0\x42"s, "A\uFFFD" },
+        { "Latin-1", "Caf\xE9 cr\xE8me", "Café crème" },
+        { "Windows-1252 quotes and euro", "\x93quoted\x94 \x80 \x81", "“quoted” € \u0081" },
+        { "Shift_JIS, through the detector", "\x82\xB1\x82\xF1", "こん" },
+    };
+    for (auto const& c : cases) {
+        KnownCharsets charsets;
+        EXPECT_EQ(lyrics_file_text(c.bytes, &charsets), c.text) << c.what;
+    }
+    // Unicode never asks the detector; without one, what is not UTF-8 is Windows-1252.
+    KnownCharsets charsets;
+    (void)lyrics_file_text("[00:01.00]Café\n", &charsets);
+    (void)lyrics_file_text("\xFF\xFE\x41\0"s, &charsets);
+    EXPECT_EQ(charsets.asked, 0);
+    EXPECT_EQ(lyrics_file_text("\x82\xB1\x82\xF1", nullptr), "‚±‚ñ");
+}
+
+TEST(LocalLyrics, LineTimesWithoutWordsAreNoLyrics)
+{
+    struct Case {
+        char const* text;
+        bool words;
+    };
+    Case const cases[] = {
+        { "[00:01.00]One\n", true },
+        { "[999:59.99]\n[999:59.99]\n[999:59.99]\n", false },
+        { "[ti:Title]\n[ar:Band]\n[00:01.00]\n", false },
+        { "[00:01.00][00:02.00]  \t\n", false },
+        { "[00:01.00]<00:01.00> <00:01.50>\n", false },
+        { "[00:01.00]<00:01.00>Hel<00:01.50>lo\n", true },
+        { "\n\n[00:01.00]\n[00:09.00]last\n", true },
+        { "[00:01.00]a < b\n", true },
+    };
+    for (auto const& c : cases) {
+        EXPECT_EQ(has_lyric_words(c.text), c.words) << c.text;
+        auto found = lyrics_from_text(c.text);
+        EXPECT_EQ(found.has_value(), c.words) << c.text;
+        if (!c.words) {
+            EXPECT_EQ(found.error(), "the lyrics are empty") << c.text;
+        }
+    }
 }

@@ -20,6 +20,7 @@ class Monitors;
 class Opener;
 class SchemeRegistrar;
 class SongTagReader;
+class TextCharsets;
 class Tray;
 class WebEngine;
 class WebWindow;
@@ -51,6 +52,7 @@ struct PlatformServices {
     platform::Installer* installer { nullptr };     // worker threads
     platform::LocalFiles* local_files { nullptr };  // the file-reading threads
     platform::SongTagReader* song_tags { nullptr }; // any thread
+    platform::TextCharsets* charsets { nullptr };   // any thread
     platform::Autostart* autostart { nullptr };     // event-loop thread
     // Ends the event loop with this exit status (the tray's quit item). Event-loop thread.
     std::function<void(int status)> request_exit;

@@ -13,6 +13,9 @@ std::expected<FoundLyrics, std::string> lyrics_from_text(std::string_view bytes)
     if (auto refused = over_limits(text))
         return std::unexpected(*refused);
     auto kind = has_line_timestamps(text) ? LyricsKind::Synced : LyricsKind::Plain;
+    // Line times with nothing to sing (a broken tag's empty entries) are no lyrics.
+    if (kind == LyricsKind::Synced && !has_lyric_words(text))
+        return std::unexpected(std::string("the lyrics are empty"));
     return FoundLyrics { kind, std::move(text) };
 }
 

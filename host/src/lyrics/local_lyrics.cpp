@@ -1,6 +1,7 @@
 #include "lyrics/local_lyrics.h"
 #include "lyrics/file_url.h"
 #include "lyrics/lrc_text.h"
+#include "lyrics/lyrics_file_text.h"
 #include "lyrics/name_fold.h"
 
 namespace cantora::lyrics {
@@ -13,8 +14,16 @@ std::string base_name(std::string_view path)
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-void from_song_file(
-    platform::LocalFiles& files, SongTagReading* tags_reader, std::string const& url, LocalAnswer& answer)
+// A lyrics file's text, in whatever encoding it came, as lyrics.
+std::expected<FoundLyrics, std::string> lyrics_from_file(LocalReaders const& readers, std::string const& path)
+{
+    auto bytes = platform::read_small_file(readers.files, path, kMaxLyricsBytes);
+    if (!bytes)
+        return std::unexpected(bytes.error());
+    return lyrics_from_text(lyrics_file_text(*bytes, readers.charsets));
+}
+
+void from_song_file(LocalReaders const& readers, std::string const& url, LocalAnswer& answer)
 {
     auto path = path_from_file_url(url);
     if (!path) {
@@ -23,10 +32,10 @@ void from_song_file(
         return;
     }
     auto name = base_name(*path);
-    if (auto song = files.open_regular(*path); !song) {
+    if (auto song = readers.files.open_regular(*path); !song) {
         answer.problems.push_back({ "file", name + ": " + song.error(), reason_of(song.error()), name });
-    } else if (tags_reader) {
-        if (auto tags = tags_reader->read(**song, *path, name); !tags)
+    } else if (readers.tags) {
+        if (auto tags = readers.tags->read(**song, *path, name); !tags)
             answer.problems.push_back({ "file", name + ": " + tags.error(), reason_of(tags.error()), name });
         else if (*tags)
             answer.candidates.push_back({ "file", "tags", name, std::move(**tags) });
@@ -34,17 +43,13 @@ void from_song_file(
 
     auto lrc_path = sibling_lrc_path(*path);
     auto lrc_name = base_name(lrc_path);
-    auto text = platform::read_small_file(files, lrc_path, kMaxLyricsBytes);
-    if (!text) {
-        if (text.error() != "the file does not exist")
-            answer.problems.push_back({ "file", lrc_name + ": " + text.error(), reason_of(text.error()), lrc_name });
+    auto found = lyrics_from_file(readers, lrc_path);
+    if (!found) {
+        if (found.error() != "the file does not exist")
+            answer.problems.push_back({ "file", lrc_name + ": " + found.error(), reason_of(found.error()), lrc_name });
         return;
     }
-    auto found = lyrics_from_text(*text);
-    if (!found)
-        answer.problems.push_back({ "file", lrc_name + ": " + found.error(), reason_of(found.error()), lrc_name });
-    else
-        answer.candidates.push_back({ "file", "lrc", lrc_name, std::move(*found) });
+    answer.candidates.push_back({ "file", "lrc", lrc_name, std::move(*found) });
 }
 
 std::optional<std::string> folder_path(
@@ -73,8 +78,9 @@ std::optional<std::string> folder_path(
     return path;
 }
 
-void from_folder(platform::LocalFiles& files, LocalQuery const& query, LocalAnswer& answer)
+void from_folder(LocalReaders const& readers, LocalQuery const& query, LocalAnswer& answer)
 {
+    auto& files = readers.files;
     auto folder = folder_path(files, query.folder, answer);
     if (!folder)
         return;
@@ -92,8 +98,7 @@ void from_folder(platform::LocalFiles& files, LocalQuery const& query, LocalAnsw
         for (auto const& name : *names) {
             if (fold_name(name) != folded)
                 continue;
-            auto text = platform::read_small_file(files, *folder + "/" + name, kMaxLyricsBytes);
-            auto found = text ? lyrics_from_text(*text) : std::unexpected(text.error());
+            auto found = lyrics_from_file(readers, *folder + "/" + name);
             if (!found) {
                 answer.problems.push_back({ "folder", name + ": " + found.error(), reason_of(found.error()), name });
                 continue;
@@ -147,12 +152,12 @@ ProblemReason reason_of(std::string_view message)
     return ProblemReason::Unreadable;
 }
 
-LocalAnswer find_local_lyrics(platform::LocalFiles& files, SongTagReading* tags, LocalQuery const& query)
+LocalAnswer find_local_lyrics(LocalReaders const& readers, LocalQuery const& query)
 {
     LocalAnswer answer;
     if (query.url && !query.url->empty())
-        from_song_file(files, tags, *query.url, answer);
-    from_folder(files, query, answer);
+        from_song_file(readers, *query.url, answer);
+    from_folder(readers, query, answer);
     return answer;
 }
 

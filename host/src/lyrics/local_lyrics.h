@@ -5,6 +5,7 @@
 #include "lyrics/found_lyrics.h"
 #include "lyrics/song_tag_reading.h"
 #include "platform/local_files.h"
+#include "platform/text_charsets.h"
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,8 +51,15 @@ struct LocalAnswer {
     std::vector<LocalProblem> problems;
 };
 
-// `tags` null: the song file's tags are not read (no isolated reader on this system).
-LocalAnswer find_local_lyrics(platform::LocalFiles& files, SongTagReading* tags, LocalQuery const& query);
+// What reads the user's files. `tags` null: the song file's tags are not read (no isolated reader on this
+// system); `charsets` null: a lyrics file that is not Unicode is read as Windows-1252.
+struct LocalReaders {
+    platform::LocalFiles& files;
+    SongTagReading* tags { nullptr };
+    platform::TextCharsets* charsets { nullptr };
+};
+
+LocalAnswer find_local_lyrics(LocalReaders const& readers, LocalQuery const& query);
 
 // {candidates: [{source, id, name, kind: "synced"|"plain", text}], problems: [{source, reason, name, message}]}
 Json to_json(LocalAnswer const& answer);

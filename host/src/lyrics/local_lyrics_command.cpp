@@ -38,14 +38,17 @@ void register_local_lyrics(commands::CommandTable& table, HostContext& context)
         tags = std::make_shared<SongTagReading>(*context.song_tags);
     auto queue = std::make_shared<FileReadingQueue>();
     platform::LocalFiles* files = context.local_files;
-    table.add_async(kCommand, [files, tags, queue](Json const& json, commands::Answer answer) {
+    platform::TextCharsets* charsets = context.charsets;
+    table.add_async(kCommand, [files, charsets, tags, queue](Json const& json, commands::Answer answer) {
         auto query = query_of(json);
         if (!query)
             return answer(std::unexpected(query.error()));
         if (!files)
             return answer(to_json(LocalAnswer {}));
-        queue->submit([files, tags, query = std::move(*query),
-                          answer] { answer(to_json(find_local_lyrics(*files, tags.get(), query))); },
+        queue->submit(
+            [files, charsets, tags, query = std::move(*query), answer] {
+                answer(to_json(find_local_lyrics({ *files, tags.get(), charsets }, query)));
+            },
             [answer] { answer(std::unexpected(std::string(kReplaced))); });
     });
 }

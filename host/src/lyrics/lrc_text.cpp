@@ -58,6 +58,38 @@ bool has_line_timestamps(std::string_view text)
     return false;
 }
 
+bool has_lyric_words(std::string_view text)
+{
+    std::size_t start = 0;
+    while (start < text.size()) {
+        auto end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        auto line = text.substr(start, end - start);
+        start = end + 1;
+        // Leading tags, then what is left without word times.
+        for (;;) {
+            auto first = line.find_first_not_of(" \t\r\f\v");
+            if (first == std::string_view::npos || line[first] != '[')
+                break;
+            auto close = line.find(']', first);
+            if (close == std::string_view::npos)
+                break;
+            line.remove_prefix(close + 1);
+        }
+        bool in_word_time = false;
+        for (char c : line) {
+            if (c == '<')
+                in_word_time = true;
+            else if (c == '>' && in_word_time)
+                in_word_time = false;
+            else if (!in_word_time && c != ' ' && c != '\t' && c != '\r' && c != '\f' && c != '\v')
+                return true;
+        }
+    }
+    return false;
+}
+
 std::size_t count_lines(std::string_view text)
 {
     if (text.empty())

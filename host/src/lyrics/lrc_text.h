@@ -16,6 +16,9 @@ inline constexpr std::size_t kMaxLyricsLines = shared::lyrics_limits::max_lines;
 // Whether a line, after leading blanks, begins with a line time such as [01:02.50].
 bool has_line_timestamps(std::string_view text);
 
+// Whether any line has words once its tags ([01:02.50], [ar:...]) and word times (<01:02.50>) are left out.
+bool has_lyric_words(std::string_view text);
+
 // Line breaks plus one (an empty text has no lines).
 std::size_t count_lines(std::string_view text);
 

@@ -85,13 +85,21 @@ std::string utf8(TagLib::String const& text)
     return text.to8Bit(true);
 }
 
+bool has_text(TagLib::ID3v2::SynchronizedLyricsFrame::SynchedTextList const& list)
+{
+    for (auto const& entry : list)
+        if (!entry.text.stripWhiteSpace().isEmpty())
+            return true;
+    return false;
+}
+
 std::optional<std::expected<FoundLyrics, std::string>> from_sylt(TagLib::ID3v2::Tag& tag, double frames_per_ms)
 {
     auto const& sylt_frames = tag.frameListMap()["SYLT"];
     TagLib::ID3v2::SynchronizedLyricsFrame const* chosen = nullptr;
     for (auto* frame : sylt_frames) {
         auto* sylt = dynamic_cast<TagLib::ID3v2::SynchronizedLyricsFrame const*>(frame);
-        if (!sylt || sylt->synchedText().isEmpty())
+        if (!sylt || !has_text(sylt->synchedText()))
             continue;
         bool usable = sylt->timestampFormat() == TagLib::ID3v2::SynchronizedLyricsFrame::AbsoluteMilliseconds
             || frames_per_ms > 0;
@@ -118,6 +126,9 @@ std::optional<std::expected<FoundLyrics, std::string>> from_sylt(TagLib::ID3v2::
     auto lrc = lrc_from_timed_text(entries);
     if (!lrc)
         return std::unexpected(lrc.error());
+    // Times without texts (a frame whose texts run unterminated to its end) leave the other sources their turn.
+    if (!has_lyric_words(*lrc))
+        return std::nullopt;
     return FoundLyrics { LyricsKind::Synced, std::move(*lrc) };
 }
 

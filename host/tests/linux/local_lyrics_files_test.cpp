@@ -5,9 +5,11 @@
 #include "lyrics/lrc_text.h"
 #include "platform/linux/child_tag_reader.h"
 #include "platform/linux/posix_local_files.h"
+#include "platform/linux/uchardet_charsets.h"
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <sys/stat.h>
 
 using namespace cantora;
@@ -36,8 +38,9 @@ Outcome look(std::string const& url, std::optional<std::string> folder = std::st
     // Tags are read as the program reads them: by its reading mode in a child process.
     platform::linux_backend::ChildTagReader reader(CANTORA_EXECUTABLE);
     lyrics::SongTagReading tags(reader);
-    auto answer
-        = lyrics::find_local_lyrics(files, &tags, { url, std::move(artist), std::move(title), std::move(folder) });
+    platform::linux_backend::UchardetCharsets charsets;
+    auto answer = lyrics::find_local_lyrics(
+        { files, &tags, &charsets }, { url, std::move(artist), std::move(title), std::move(folder) });
     Outcome out;
     for (auto& c : answer.candidates)
         out.candidates.push_back({ c.source, c.id, c.lyrics.kind, c.lyrics.text });
@@ -377,7 +380,7 @@ TEST(LocalLyricsFiles, ASongThatBreaksItsReaderIsAnUnreadableFileReadOnceUntilIt
         CountingReader reader;
         lyrics::SongTagReading tags(reader);
         auto look_once = [&] {
-            return lyrics::find_local_lyrics(files, &tags, { file_url(song), "Band", "Song", "" });
+            return lyrics::find_local_lyrics({ files, &tags }, { file_url(song), "Band", "Song", "" });
         };
         auto started = std::chrono::steady_clock::now();
         auto answer = look_once();
@@ -402,4 +405,74 @@ TEST(LocalLyricsFiles, ASongThatBreaksItsReaderIsAnUnreadableFileReadOnceUntilIt
         look_once();
         EXPECT_EQ(reader.readings, 2) << c.what;
     }
+}
+
+namespace {
+
+std::string in_charset(std::string const& utf8, char const* charset)
+{
+    iconv_t converter = iconv_open(charset, "UTF-8");
+    std::string out(utf8.size() * 4, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    std::size_t in_left = utf8.size();
+    char* to = out.data();
+    std::size_t to_left = out.size();
+    EXPECT_NE(iconv(converter, &in, &in_left, &to, &to_left), std::size_t(-1)) << charset;
+    iconv_close(converter);
+    out.resize(out.size() - to_left);
+    return out;
+}
+
+} // namespace
+
+// Lyrics files arrive in UTF-16 (with a mark, either byte order), Latin-1 and Shift_JIS as well as UTF-8.
+TEST(LocalLyricsFiles, LyricsFilesInOtherEncodingsReadAsTheirText)
+{
+    ScratchFolder dir;
+    std::string const japanese = "[00:01.00]夢の続きを見ていた\n[00:05.00]焼きたてのパンに君の名前を書いた\n"
+                                 "[00:09.00]目覚ましが鳴ってもまだ夢の中\n[00:13.00]窓の外は雨が降っている\n";
+    struct Case {
+        char const* what;
+        std::string bytes;
+        std::string text;
+    };
+    Case const cases[] = {
+        { "UTF-16, little end first", "\xFF\xFE" + in_charset("[00:01.00]はい\n", "UTF-16LE"), "[00:01.00]はい\n" },
+        { "UTF-16, big end first", "\xFE\xFF" + in_charset("[00:01.00]はい\n", "UTF-16BE"), "[00:01.00]はい\n" },
+        { "Latin-1", "[00:01.00]Caf\xE9 cr\xE8me\n", "[00:01.00]Café crème\n" },
+        { "Shift_JIS", in_charset(japanese, "SHIFT_JIS"), japanese },
+    };
+    for (auto const& c : cases) {
+        auto song = dir / "Song.mp3";
+        write_mp3(song);
+        write_file(dir / "Song.lrc", c.bytes);
+        auto seen = look(file_url(song));
+        ASSERT_EQ(seen.candidates.size(), 1u) << c.what << "\n" << joined(seen.problems);
+        EXPECT_EQ(seen.candidates[0].text, c.text) << c.what;
+        EXPECT_EQ(seen.candidates[0].kind, LyricsKind::Synced) << c.what;
+        // The lyrics folder reads them the same way.
+        std::filesystem::create_directories(dir / "lyrics");
+        write_file(dir / "lyrics" / "Band - Song.lrc", c.bytes);
+        auto folder = look("", (dir / "lyrics").string());
+        ASSERT_EQ(folder.candidates.size(), 1u) << c.what;
+        EXPECT_EQ(folder.candidates[0].text, c.text) << c.what;
+    }
+}
+
+// A SYLT frame whose entries have no texts (their texts run unterminated to the frame's end) gives no lyrics, so
+// it no longer outranks the .lrc beside the song.
+TEST(LocalLyricsFiles, TimedEntriesWithoutTextsAreNoCandidate)
+{
+    ScratchFolder dir;
+    auto song = dir / "Empty.mp3";
+    write_mp3(song);
+    SyltEntries entries;
+    for (int i = 0; i < 1364; ++i)
+        entries.push_back({ 0xFFFFFFFFu, "" });
+    tag_mp3_sylt(song, entries);
+    write_file(dir / "Empty.lrc", "[00:01.00]The file beside it\n");
+    auto seen = look(file_url(song));
+    ASSERT_EQ(seen.candidates.size(), 1u) << joined(seen.problems);
+    EXPECT_EQ(seen.candidates[0].id, "lrc");
+    EXPECT_TRUE(seen.problems.empty()) << joined(seen.problems);
 }

@@ -1,5 +1,6 @@
 export type { LrcDocument, LrcLine, LrcWord } from './lrc';
 export { hasLineTimestamps, parseLrc } from './lrc';
+export { lyricsFileText } from './fileText';
 export type { LyricsKind, LyricsOrigin, LyricsResult } from './result';
 export { isLyricsResult } from './result';
 export { cleanTitle, normaliseTitle, primaryArtist } from './titles';

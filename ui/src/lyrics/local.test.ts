@@ -40,6 +40,9 @@ describe('parseLocalAnswer', () => {
     ['an unknown kind', { candidates: [{ source: 'file', id: 'tags', kind: 'instrumental', text: 'x' }] }],
     ['text that is not a string', { candidates: [{ source: 'file', id: 'tags', kind: 'plain', text: 5 }] }],
     ['a problem without a message', { problems: [{ source: 'file' }] }],
+    ['line times without words', { candidates: [{ source: 'file', id: 'tags', kind: 'synced', text: '[999:59.99]\n'.repeat(1364) }] }],
+    ['word times and tags without words', { candidates: [{ source: 'file', id: 'lrc', kind: 'synced', text: '[ar:Band]\n[00:01.00]<00:01.00> \n' }] }],
+    ['blank plain text', { candidates: [{ source: 'folder', id: 'a.lrc', kind: 'plain', text: ' \n\t' }] }],
   ])('leaves out %s', (_, answer) => {
     expect(parseLocalAnswer(answer, track)).toEqual({ candidates: [], problems: [] });
   });

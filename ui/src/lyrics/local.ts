@@ -33,6 +33,11 @@ export interface LocalLyrics {
 
 export const NO_LOCAL_LYRICS: LocalLyrics = { candidates: [], problems: [] };
 
+/** Whether a text has words once LRC tags and word times are left out: times alone are no lyrics. */
+function hasWords(text: string): boolean {
+  return text.replace(/\[[^\]\n]*\]/g, '').replace(/<[^>\n]*>/g, '').trim() !== '';
+}
+
 /** The host's answer to `local_lyrics`, checked field by field: anything malformed is left out. */
 export function parseLocalAnswer(answer: unknown, track: Pick<NowPlayingTrack, 'title' | 'artist' | 'album'>): LocalLyrics {
   if (typeof answer !== 'object' || answer === null) return NO_LOCAL_LYRICS;
@@ -42,7 +47,7 @@ export function parseLocalAnswer(answer: unknown, track: Pick<NowPlayingTrack, '
     if (typeof item !== 'object' || item === null) continue;
     const c = item as Record<string, unknown>;
     if ((c.source !== 'file' && c.source !== 'folder') || typeof c.id !== 'string' || c.id === '') continue;
-    if ((c.kind !== 'synced' && c.kind !== 'plain') || typeof c.text !== 'string') continue;
+    if ((c.kind !== 'synced' && c.kind !== 'plain') || typeof c.text !== 'string' || !hasWords(c.text)) continue;
     const name = typeof c.name === 'string' ? c.name : c.id;
     const origin = c.source === 'folder' ? 'folder' : c.id === 'lrc' ? 'beside' : 'file';
     const result: LyricsResult = c.kind === 'synced' ? { kind: 'synced', lrc: c.text, origin } : { kind: 'plain', text: c.text, origin };

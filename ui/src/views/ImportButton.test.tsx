@@ -6,7 +6,8 @@ import { playerStore } from '../player';
 import { testTrack } from '../player/testing';
 import { defaultSettings, settingsStore } from '../settings';
 import { ImportButton } from './ImportButton';
-import { MAX_IMPORT_BYTES, readUtf8InChunks } from './importLyrics';
+import { lyricsFileText } from '../lyrics';
+import { MAX_IMPORT_BYTES, readBytesInChunks } from './importLyrics';
 
 const SYNCED = '[00:01.00]first imported line\n[00:04.00]second imported line';
 
@@ -65,6 +66,18 @@ describe('ImportButton', () => {
     expect(lyricsStore.getState().result).toMatchObject({ origin: 'import' });
   });
 
+  it('imports a UTF-16 file as its text, and names a file that is no text', async () => {
+    render(<ImportButton primary />);
+    const utf16 = new Uint8Array([0xff, 0xfe, ...[...'[00:01.00]はい\n'].flatMap((c) => [c.charCodeAt(0) & 0xff, c.charCodeAt(0) >> 8])]);
+    choose(new File([utf16], 'utf16.lrc'));
+    await waitFor(() => expect(ToastStore.getState().msg).toBe('Imported. This song will use these lyrics from now on.'));
+    expect(lyricsStore.getState().result).toMatchObject({ origin: 'import', lrc: '[00:01.00]はい\n' });
+
+    choose(new File([new Uint8Array([0x49, 0x44, 0x33, 0x04, 0, 0, 0, 0, 0x02, 0x01])], 'song.mp3'));
+    await waitFor(() => expect(ToastStore.getState().msg).toBe('song.mp3 isn’t a text file, so it can’t be read as lyrics.'));
+    expect(ToastStore.getState().kind).toBe('error');
+  });
+
   it('imports the same file chosen twice, twice', async () => {
     const importLrc = vi.spyOn(lyricsStore.getState(), 'importLrc');
     render(<ImportButton primary />);
@@ -94,11 +107,11 @@ describe('ImportButton tooltips', () => {
   });
 });
 
-describe('readUtf8InChunks', () => {
+describe('readBytesInChunks', () => {
   it('reads a file in steps with a pause between them, keeping characters cut at a step whole', async () => {
     const text = `${'歌'.repeat(40000)}é${'a'.repeat(70000)}`;
     const pause = vi.fn(() => Promise.resolve());
-    expect(await readUtf8InChunks(new Blob([text]), pause)).toBe(text);
+    expect(lyricsFileText(await readBytesInChunks(new Blob([text]), pause))).toBe(text);
     expect(pause.mock.calls.length).toBeGreaterThanOrEqual(2);
   });
 });

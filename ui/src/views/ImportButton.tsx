@@ -24,7 +24,7 @@ export function ImportButton({ primary = false, compact = false }: { primary?: b
       () => playerStore.getState().track,
       (track, text) => lyricsStore.getState().importLrc(track, text),
     );
-    const notice = importNotice(outcome, t);
+    const notice = importNotice(outcome, t, file.name);
     if (notice) showToast(notice.msg, notice.kind);
   };
 
@@ -57,8 +57,8 @@ export function ImportButton({ primary = false, compact = false }: { primary?: b
   );
 }
 
-/** The notice an import outcome shows, if any. */
-export function importNotice(outcome: ImportOutcome, t: Translator): { msg: string; kind: ToastKind } | null {
+/** The notice an import outcome shows, if any; `name` is the chosen file's. */
+export function importNotice(outcome: ImportOutcome, t: Translator, name: string): { msg: string; kind: ToastKind } | null {
   switch (outcome) {
     case 'imported':
       return { msg: t('import.done'), kind: 'success' };
@@ -68,6 +68,8 @@ export function importNotice(outcome: ImportOutcome, t: Translator): { msg: stri
       return { msg: t('import.notLrc'), kind: 'error' };
     case 'tooBig':
       return { msg: t('import.tooBig', { limit: formatFileSize(MAX_IMPORT_BYTES, t.lang) }), kind: 'error' };
+    case 'notText':
+      return { msg: t('import.notText', { name }), kind: 'error' };
     case 'unreadable':
       return { msg: t('import.unreadable'), kind: 'error' };
     case 'noTrack':

@@ -1,4 +1,4 @@
-import { MAX_LYRICS_BYTES, hasLineTimestamps } from '../lyrics';
+import { MAX_LYRICS_BYTES, hasLineTimestamps, lyricsFileText } from '../lyrics';
 import type { NowPlayingTrack } from '../player';
 
 /** Largest file the import reads: the lyrics limit, the same as for library records. */
@@ -13,6 +13,8 @@ export type ImportOutcome =
   | 'notLrc'
   | 'noTrack'
   | 'tooBig'
+  /** Its bytes are no text in any encoding the import knows. */
+  | 'notText'
   | 'unreadable';
 
 /** Keeps an import for the track; answers whether it was stored for later runs. */
@@ -30,22 +32,22 @@ export function nextTurn(): Promise<void> {
   return new Promise((resolve) => setTimeout(resolve, 0));
 }
 
-/** Reads a file as UTF-8 a chunk at a time, so a large file never holds the window for long. */
-export async function readUtf8InChunks(file: Blob, pause: () => Promise<void> = nextTurn): Promise<string> {
-  const decoder = new TextDecoder('utf-8');
-  const parts: string[] = [];
+/** Reads a file's bytes a chunk at a time, so a large file never holds the window for long. */
+export async function readBytesInChunks(file: Blob, pause: () => Promise<void> = nextTurn): Promise<Uint8Array> {
+  const bytes = new Uint8Array(file.size);
+  let filled = 0;
   for (let at = 0; at < file.size; at += IMPORT_CHUNK_BYTES) {
-    const bytes = new Uint8Array(await file.slice(at, at + IMPORT_CHUNK_BYTES).arrayBuffer());
-    parts.push(decoder.decode(bytes, { stream: true }));
+    const chunk = new Uint8Array(await file.slice(at, at + IMPORT_CHUNK_BYTES).arrayBuffer());
+    bytes.set(chunk.subarray(0, bytes.length - filled), filled);
+    filled += chunk.length;
     if (at + IMPORT_CHUNK_BYTES < file.size) await pause();
   }
-  parts.push(decoder.decode());
-  return parts.join('');
+  return bytes.subarray(0, Math.min(filled, bytes.length));
 }
 
 /**
  * Imports a chosen file for the track playing when it has been read: refuses a file above
- * MAX_IMPORT_BYTES before reading any of it, and one without line times after.
+ * MAX_IMPORT_BYTES before reading any of it, and one that is no text or has no line times after.
  */
 export async function importLyricsFile(
   file: Blob,
@@ -56,11 +58,13 @@ export async function importLyricsFile(
   const chosenFor = track();
   if (!chosenFor) return 'noTrack';
   if (file.size > MAX_IMPORT_BYTES) return 'tooBig';
-  let text: string;
+  let bytes: Uint8Array;
   try {
-    text = await readUtf8InChunks(file, pause);
+    bytes = await readBytesInChunks(file, pause);
   } catch {
     return 'unreadable'; // the file went away or could not be read
   }
+  const text = lyricsFileText(bytes);
+  if (text === null) return 'notText';
   return importLyricsText(track() ?? chosenFor, text, importLrc);
 }

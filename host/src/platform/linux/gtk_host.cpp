@@ -12,6 +12,7 @@
 #include "platform/linux/posix_device_identity.h"
 #include "platform/linux/posix_local_files.h"
 #include "platform/linux/system_clock.h"
+#include "platform/linux/uchardet_charsets.h"
 #include "platform/linux/web_memory_policy.h"
 #include "platform/linux/web_rendering_policy.h"
 #include "platform/linux/xdg_autostart.h"
@@ -53,6 +54,7 @@ struct Shell {
     ArchiveInstaller installer;
     PosixLocalFiles local_files;
     ChildTagReader song_tags { "/proc/self/exe" };
+    UchardetCharsets charsets;
     std::string installation;
     XdgAutostart autostart;
     Application app;
@@ -88,6 +90,7 @@ struct Shell {
         out.installer = &installer;
         out.local_files = &local_files;
         out.song_tags = &song_tags;
+        out.charsets = &charsets;
         out.autostart = &autostart;
         out.request_exit = [this](int status) {
             exit_status = status;
@@ -152,8 +155,9 @@ int run_gtk_host(AppConfig const& config, std::vector<std::string> args, HostOpt
         argv.push_back(arg.data());
     argv.push_back(nullptr);
     int status = g_application_run(G_APPLICATION(shell.gtk_app.get()), int(args.size()), argv.data());
-    // Every way out saved the documents' local storage before it ended the loop. The tray's icon folder goes with it. The poller and the pools may still post into the loop, so
-    // nothing else is torn down: the process ends here, or becomes the installed program again.
+    // Every way out saved the documents' local storage before it ended the loop. The tray's icon folder goes with it.
+    // The poller and the pools may still post into the loop, so nothing else is torn down: the process ends here, or
+    // becomes the installed program again.
     shell.backends.tray.reset();
     std::fflush(nullptr);
     if (shell.restart) {

@@ -199,6 +199,7 @@ export const en = {
   'import.done': 'Imported. This song will use these lyrics from now on.',
   'import.notSaved': 'Imported for this run only: it couldn’t be saved, so it will be gone after a restart.',
   'import.tooBig': 'This file is too big to import. Lyrics files up to {limit} are supported.',
+  'import.notText': '{name} isn’t a text file, so it can’t be read as lyrics.',
   'import.unreadable': 'Couldn’t read this file.',
 
   'stage.tryDemo': 'Try the demo song',

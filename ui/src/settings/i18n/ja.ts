@@ -201,6 +201,7 @@ export const ja: Catalogue = {
   'import.done': '読み込みました。今後この曲ではこの歌詞を使います。',
   'import.notSaved': '今回だけ読み込みました。保存できなかったため、再起動すると消えます。',
   'import.tooBig': 'ファイルが大きすぎて読み込めません。読み込めるのは {limit} までの歌詞ファイルです。',
+  'import.notText': '{name} はテキストファイルではないため、歌詞として読み込めません。',
   'import.unreadable': 'このファイルを読み込めませんでした。',
 
   'stage.tryDemo': 'デモ曲を試す',

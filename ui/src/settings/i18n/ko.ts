@@ -201,6 +201,7 @@ export const ko: Catalogue = {
   'import.done': '가져왔습니다. 앞으로 이 곡에는 이 가사를 사용합니다.',
   'import.notSaved': '이번 실행에만 적용됩니다. 저장하지 못해 다시 시작하면 사라집니다.',
   'import.tooBig': '파일이 너무 커서 가져올 수 없습니다. {limit}까지의 가사 파일만 지원합니다.',
+  'import.notText': '{name}은(는) 텍스트 파일이 아니어서 가사로 읽을 수 없습니다.',
   'import.unreadable': '이 파일을 읽지 못했습니다.',
 
   'stage.tryDemo': '데모 곡 들어 보기',

@@ -201,6 +201,7 @@ export const zhCN: Catalogue = {
   'import.done': '已导入。以后播放这首歌都会使用这份歌词。',
   'import.notSaved': '仅在本次运行中生效：无法保存，重新启动后将会消失。',
   'import.tooBig': '文件太大，无法导入。最多支持 {limit} 的歌词文件。',
+  'import.notText': '{name} 不是文本文件，无法作为歌词读取。',
   'import.unreadable': '无法读取此文件。',
 
   'stage.tryDemo': '试试示例歌曲',

@@ -201,6 +201,7 @@ export const zhTW: Catalogue = {
   'import.done': '已匯入。這首歌之後都會使用這份歌詞。',
   'import.notSaved': '僅在這次執行中有效：無法儲存，重新啟動後就會消失。',
   'import.tooBig': '檔案太大，無法匯入。最多支援 {limit} 的歌詞檔。',
+  'import.notText': '{name} 不是文字檔，無法當作歌詞讀取。',
   'import.unreadable': '無法讀取這個檔案。',
 
   'stage.tryDemo': '試試示範歌曲',
