@@ -684,11 +684,13 @@ describe('where the lyrics come from', () => {
     expect(lookupsMade).toBe(1);
   });
 
-  it.each<[string, Partial<{ imported: string; pin: LyricsPick }>]>([
+  it.each<[string, Partial<{ imported: string; made: string; pin: LyricsPick }>]>([
     ['an import holds', { imported: '[00:01.00]imported line' }],
+    ['a timing the user made holds', { made: '[00:01.00]made line' }],
     ['a choice holds', { pin: { source: 'lrclib', id: '2' } }],
   ])('does not read the files again when %s', async (_, setup) => {
     if (setup.imported) new ImportsMap(() => storage).set(KEY, setup.imported);
+    if (setup.made) new ImportsMap(() => storage, MADE_KEY).set(KEY, setup.made);
     if (setup.pin) new PinsMap(() => storage).set(KEY, setup.pin);
     records.byId.set(2, CHOSEN);
     let asked = 0;

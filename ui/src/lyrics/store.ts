@@ -283,7 +283,8 @@ export function createLyricsStore(deps: LyricsDependencies = defaultLyricsDepend
       const song = songKey(track);
       const { song: current, status } = get();
       if (current !== song || status === 'error' || status === 'idle') return start(track, false);
-      if (track.source === 'demo' || deps.imports.get(song) !== null || deps.pins.get(song) !== null) return;
+      const userHolds = deps.imports.get(song) !== null || deps.made.get(song) !== null || deps.pins.get(song) !== null;
+      if (track.source === 'demo' || userHolds) return;
       const asked = request;
       const go = (found: LocalLyrics) => {
         // A newer load reads the files itself.
