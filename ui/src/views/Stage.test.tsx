@@ -21,6 +21,16 @@ describe('Stage message screens', () => {
   });
   afterEach(cleanup);
 
+  it('names another playing player and follows every player on its button', () => {
+    report({ elsewhere: 'Rhythmbox' });
+    render(<Stage />);
+    expect(screen.getByTestId('stage-elsewhere')).toBeTruthy();
+    expect(screen.getByRole('heading').textContent).toContain('Rhythmbox');
+    fireEvent.click(screen.getByTestId('follow-others'));
+    expect(settingsStore.getState().followAll).toBe(true);
+    expect(screen.queryByTestId('stage-elsewhere')).toBeNull();
+  });
+
   it('names the denied players as a list and offers the settings and the demo', () => {
     report({ denied: ['music', 'spotify'] });
     render(<Stage />);
