@@ -2,6 +2,7 @@
 #include "fakes/test_pool.h"
 #include "now_playing/reader.h"
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace cantora::now_playing;
 using namespace cantora::fakes;
@@ -111,6 +112,32 @@ TEST(Reader, OnlyThePlayingStatusCountsAsPlaying)
         auto tracks = read_candidates(sessions, pool.spawn());
         ASSERT_EQ(tracks.size(), 1u);
         EXPECT_FALSE(tracks[0].playing) << int(status);
+    }
+}
+
+TEST(Reader, OnlyAnotherPlayerThatPlaysIsNamedAsPlaying)
+{
+    using cantora::platform::PlaybackStatus;
+    struct Case {
+        std::string name;
+        std::vector<std::pair<std::string, PlaybackStatus>> players;
+        std::optional<std::string> elsewhere;
+    };
+    std::vector<Case> const cases = {
+        { "a playing other player", { { "rhythmbox", PlaybackStatus::Playing } }, "rhythmbox" },
+        { "a paused other player", { { "rhythmbox", PlaybackStatus::Paused } }, std::nullopt },
+        { "a stopped other player", { { "vlc", PlaybackStatus::Stopped } }, std::nullopt },
+        { "the paused one is passed over",
+            { { "rhythmbox", PlaybackStatus::Paused }, { "vlc", PlaybackStatus::Playing } }, "vlc" },
+        { "Spotify is not another player", { { "spotify", PlaybackStatus::Playing } }, std::nullopt },
+        { "no player", {}, std::nullopt },
+    };
+    for (auto const& c : cases) {
+        FakeMediaSessions sessions;
+        TestPool pool;
+        for (auto const& [app_id, status] : c.players)
+            sessions.add(app_id, "Song", status);
+        EXPECT_EQ(playing_elsewhere(sessions, pool.spawn()), c.elsewhere) << c.name;
     }
 }
 
