@@ -5,12 +5,14 @@ namespace cantora {
 
 platform::WebWindow& WindowSet::add(std::unique_ptr<platform::WebWindow> window)
 {
+    CANTORA_ASSERT_ON_MAIN(m_main_thread);
     m_windows.push_back(std::move(window));
     return *m_windows.back();
 }
 
 platform::WebWindow* WindowSet::find(std::string const& label)
 {
+    CANTORA_ASSERT_ON_MAIN(m_main_thread);
     for (auto const& window : m_windows)
         if (window->label() == label)
             return window.get();
@@ -19,12 +21,14 @@ platform::WebWindow* WindowSet::find(std::string const& label)
 
 void WindowSet::reload_all()
 {
+    CANTORA_ASSERT_ON_MAIN(m_main_thread);
     for (auto const& window : m_windows)
         window->reload();
 }
 
 std::vector<platform::WebWindow*> WindowSet::all() const
 {
+    CANTORA_ASSERT_ON_MAIN(m_main_thread);
     std::vector<platform::WebWindow*> out;
     for (auto const& window : m_windows)
         out.push_back(window.get());
@@ -34,6 +38,7 @@ std::vector<platform::WebWindow*> WindowSet::all() const
 void WindowSet::emit_all(std::string const& name, Json const& payload)
 {
     m_executor.post_to_main([this, name, payload] {
+        CANTORA_ASSERT_ON_MAIN(m_main_thread);
         for (auto const& window : m_windows)
             window->dispatch_event(name, payload);
     });

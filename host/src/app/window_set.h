@@ -2,6 +2,7 @@
 // The windows by label, in the window table's order, and the delivery of host events into them.
 // Registry: event-loop thread; events: any thread (they hop to the event-loop thread).
 #include "base/host_context.h"
+#include "base/thread_checker.h"
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ public:
 private:
     Executor& m_executor;
     std::vector<std::unique_ptr<platform::WebWindow>> m_windows;
+    [[no_unique_address]] ThreadChecker m_main_thread;
 };
 
 } // namespace cantora

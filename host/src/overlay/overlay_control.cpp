@@ -11,11 +11,13 @@ OverlayControl::OverlayControl(HostContext& context)
 
 platform::WebWindow* OverlayControl::window()
 {
+    CANTORA_ASSERT_ON_MAIN(m_main_thread);
     return m_context.windows ? m_context.windows->find(overlay_label) : nullptr;
 }
 
 OverlayStatus OverlayControl::status()
 {
+    CANTORA_ASSERT_ON_MAIN(m_main_thread);
     auto* overlay = window();
     bool visible = overlay && overlay->is_visible().value_or(false);
     return { visible, m_locked };
@@ -23,6 +25,7 @@ OverlayStatus OverlayControl::status()
 
 void OverlayControl::set_locked(bool locked)
 {
+    CANTORA_ASSERT_ON_MAIN(m_main_thread);
     m_locked = locked;
     if (auto* overlay = window())
         (void)overlay->set_ignore_cursor_events(locked);
@@ -31,6 +34,7 @@ void OverlayControl::set_locked(bool locked)
 
 void OverlayControl::set_visible(bool visible)
 {
+    CANTORA_ASSERT_ON_MAIN(m_main_thread);
     if (auto* overlay = window()) {
         if (visible) {
             auto position = overlay->outer_position();
@@ -57,6 +61,7 @@ void OverlayControl::set_visible(bool visible)
 
 void OverlayControl::reset_placement()
 {
+    CANTORA_ASSERT_ON_MAIN(m_main_thread);
     auto* overlay = window();
     if (!overlay || !m_context.monitors)
         return;
@@ -94,12 +99,14 @@ void OverlayControl::move_clear_of_main_window()
 
 void OverlayControl::window_changed()
 {
+    CANTORA_ASSERT_ON_MAIN(m_main_thread);
     if (status() != m_published)
         publish();
 }
 
 void OverlayControl::publish()
 {
+    CANTORA_ASSERT_ON_MAIN(m_main_thread);
     auto current = status();
     m_published = current;
     if (auto* items = tray_items()) {

@@ -2,6 +2,7 @@
 // The overlay window's visibility and lock flag, and the publication of every change to the tray check
 // marks and to the documents ("cantora:overlay"). Event-loop thread only, so the flag needs no lock.
 #include "base/host_context.h"
+#include "base/thread_checker.h"
 #include "overlay/overlay_status.h"
 #include "overlay/tray_items.h"
 #include <optional>
@@ -13,7 +14,11 @@ public:
     explicit OverlayControl(HostContext& context);
 
     OverlayStatus status();
-    bool locked() const { return m_locked; }
+    bool locked() const
+    {
+        CANTORA_ASSERT_ON_MAIN(m_main_thread);
+        return m_locked;
+    }
 
     void set_locked(bool locked);
     void set_visible(bool visible);
@@ -39,6 +44,7 @@ private:
     bool m_shown_before { false };
     OverlayStatus m_published {}; // what the tray and the documents were told last; at start-up hidden, unlocked
     std::optional<TrayItems> m_tray_items;
+    [[no_unique_address]] ThreadChecker m_main_thread;
 };
 
 } // namespace cantora::overlay

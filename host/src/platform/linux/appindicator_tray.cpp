@@ -121,6 +121,7 @@ AppIndicatorTray::~AppIndicatorTray()
 std::expected<void, std::string> AppIndicatorTray::create(std::string const& icon_id, std::string const& tooltip,
     std::vector<unsigned char> const& icon_png, std::vector<TrayMenuItem> const& items, MenuHandler on_item)
 {
+    CANTORA_ASSERT_ON_MAIN(m_main_thread);
     if (m_indicator)
         return std::unexpected("the tray icon exists already");
     if (!gdk_display_get_default())
@@ -168,6 +169,7 @@ std::expected<void, std::string> AppIndicatorTray::create(std::string const& ico
 
 std::expected<void, std::string> AppIndicatorTray::set_label(std::string const& item_id, std::string const& label)
 {
+    CANTORA_ASSERT_ON_MAIN(m_main_thread);
     auto it = m_items.find(item_id);
     if (it == m_items.end())
         return std::unexpected("no tray item " + item_id);
@@ -179,6 +181,7 @@ std::expected<void, std::string> AppIndicatorTray::set_label(std::string const& 
 
 std::expected<void, std::string> AppIndicatorTray::set_checked(std::string const& item_id, bool checked)
 {
+    CANTORA_ASSERT_ON_MAIN(m_main_thread);
     auto it = m_items.find(item_id);
     if (it == m_items.end() || !GTK_IS_CHECK_MENU_ITEM(it->second.widget))
         return std::unexpected("no tray check item " + item_id);
@@ -191,6 +194,7 @@ std::expected<void, std::string> AppIndicatorTray::set_checked(std::string const
 
 bool AppIndicatorTray::has_host()
 {
+    CANTORA_ASSERT_ON_MAIN(m_main_thread);
     return m_watcher_has_host || xembed_tray_exists();
 }
 

@@ -3,6 +3,7 @@
 // through libayatana-appindicator3; it falls back to an XEmbed icon where only such a tray exists.
 // Whether anything shows it follows the StatusNotifier watcher (its name and its host flag, watched
 // without blocking) and the screen's XEmbed system-tray selection. Event-loop thread (GTK).
+#include "base/thread_checker.h"
 #include "platform/linux/glib_handles.h"
 #include "platform/tray.h"
 #include <map>
@@ -47,6 +48,7 @@ private:
     ObjectPtr<GDBusConnection> m_bus;
     ObjectPtr<GCancellable> m_cancel;
     bool m_watcher_has_host { false };
+    [[no_unique_address]] ThreadChecker m_main_thread;
 };
 
 } // namespace cantora::platform::linux_backend

@@ -281,6 +281,7 @@ GtkWebWindow::~GtkWebWindow()
 
 void GtkWebWindow::load(std::string const& url)
 {
+    CANTORA_ASSERT_ON_MAIN(m_main_thread);
     m_url = url;
     webkit_web_view_load_uri(m_view, url.c_str());
 }
@@ -292,6 +293,7 @@ void GtkWebWindow::choose_save_file(SaveFileRequest const& request, SaveFileChos
 
 void GtkWebWindow::reload()
 {
+    CANTORA_ASSERT_ON_MAIN(m_main_thread);
     if (!m_url.empty())
         webkit_web_view_load_uri(m_view, m_url.c_str());
 }
@@ -335,6 +337,7 @@ void GtkWebWindow::notify_unmapped()
 
 std::expected<bool, std::string> GtkWebWindow::is_visible()
 {
+    CANTORA_ASSERT_ON_MAIN(m_main_thread);
     // A lock change remaps the window: it stays what it was asked to be meanwhile.
     if (auto shown = shown_after_remap(m_window.get()))
         return *shown;
@@ -349,6 +352,7 @@ std::expected<bool, std::string> GtkWebWindow::is_visible()
 
 std::expected<void, std::string> GtkWebWindow::show()
 {
+    CANTORA_ASSERT_ON_MAIN(m_main_thread);
     if (request_shown_after_remap(m_window.get(), true))
         return {};
     gtk_widget_show(m_window.get());
@@ -360,6 +364,7 @@ std::expected<void, std::string> GtkWebWindow::show()
 
 std::expected<void, std::string> GtkWebWindow::hide()
 {
+    CANTORA_ASSERT_ON_MAIN(m_main_thread);
     if (request_shown_after_remap(m_window.get(), false))
         return {};
     if (auto origin = server_origin(m_window.get()))
@@ -370,12 +375,14 @@ std::expected<void, std::string> GtkWebWindow::hide()
 
 std::expected<void, std::string> GtkWebWindow::minimize()
 {
+    CANTORA_ASSERT_ON_MAIN(m_main_thread);
     gtk_window_iconify(GTK_WINDOW(m_window.get()));
     return {};
 }
 
 std::expected<void, std::string> GtkWebWindow::show_minimized()
 {
+    CANTORA_ASSERT_ON_MAIN(m_main_thread);
     // Iconified before it is mapped: the window manager maps it as an icon (WM_HINTS' initial state). show()
     // would take that back, as it brings a minimised window up.
     gtk_window_iconify(GTK_WINDOW(m_window.get()));
@@ -385,12 +392,14 @@ std::expected<void, std::string> GtkWebWindow::show_minimized()
 
 std::expected<void, std::string> GtkWebWindow::unminimize()
 {
+    CANTORA_ASSERT_ON_MAIN(m_main_thread);
     gtk_window_deiconify(GTK_WINDOW(m_window.get()));
     return {};
 }
 
 std::expected<void, std::string> GtkWebWindow::set_focus()
 {
+    CANTORA_ASSERT_ON_MAIN(m_main_thread);
     if (!m_focusable)
         return std::unexpected(std::string("this window does not take the focus"));
     gtk_window_present_with_time(GTK_WINDOW(m_window.get()), GDK_CURRENT_TIME);
@@ -400,12 +409,14 @@ std::expected<void, std::string> GtkWebWindow::set_focus()
 
 std::expected<void, std::string> GtkWebWindow::set_title(std::string const& title)
 {
+    CANTORA_ASSERT_ON_MAIN(m_main_thread);
     gtk_window_set_title(GTK_WINDOW(m_window.get()), title.c_str());
     return {};
 }
 
 std::expected<void, std::string> GtkWebWindow::set_ignore_cursor_events(bool ignore)
 {
+    CANTORA_ASSERT_ON_MAIN(m_main_thread);
     // An empty input shape, plus no window-manager frame that would still take the clicks.
     set_click_through(m_window.get(), ignore, [this] {
         if (m_events)
@@ -416,11 +427,13 @@ std::expected<void, std::string> GtkWebWindow::set_ignore_cursor_events(bool ign
 
 std::expected<double, std::string> GtkWebWindow::scale_factor()
 {
+    CANTORA_ASSERT_ON_MAIN(m_main_thread);
     return double(gtk_widget_get_scale_factor(m_window.get()));
 }
 
 std::expected<PhysicalPoint, std::string> GtkWebWindow::outer_position()
 {
+    CANTORA_ASSERT_ON_MAIN(m_main_thread);
     int scale = gtk_widget_get_scale_factor(m_window.get());
     GdkRectangle frame = outer_frame(m_window.get());
     return PhysicalPoint { frame.x * scale, frame.y * scale };
@@ -428,6 +441,7 @@ std::expected<PhysicalPoint, std::string> GtkWebWindow::outer_position()
 
 std::expected<PhysicalSize, std::string> GtkWebWindow::outer_size()
 {
+    CANTORA_ASSERT_ON_MAIN(m_main_thread);
     int scale = gtk_widget_get_scale_factor(m_window.get());
     GdkRectangle frame = outer_frame(m_window.get());
     return PhysicalSize { frame.width * scale, frame.height * scale };
@@ -435,6 +449,7 @@ std::expected<PhysicalSize, std::string> GtkWebWindow::outer_size()
 
 std::expected<PhysicalSize, std::string> GtkWebWindow::inner_size()
 {
+    CANTORA_ASSERT_ON_MAIN(m_main_thread);
     int scale = gtk_widget_get_scale_factor(m_window.get());
     int width = gtk_widget_get_allocated_width(GTK_WIDGET(m_view));
     int height = gtk_widget_get_allocated_height(GTK_WIDGET(m_view));
@@ -445,6 +460,7 @@ std::expected<PhysicalSize, std::string> GtkWebWindow::inner_size()
 
 std::expected<void, std::string> GtkWebWindow::set_position(LogicalPoint position)
 {
+    CANTORA_ASSERT_ON_MAIN(m_main_thread);
     m_restore_position.reset();
     if (request_place_after_remap(m_window.get(), int(position.x), int(position.y)))
         return {};
@@ -454,6 +470,7 @@ std::expected<void, std::string> GtkWebWindow::set_position(LogicalPoint positio
 
 std::expected<void, std::string> GtkWebWindow::set_size(LogicalSize size)
 {
+    CANTORA_ASSERT_ON_MAIN(m_main_thread);
     int width = std::max(1, int(size.width + 0.5));
     int height = std::max(1, int(size.height + 0.5));
     if (!m_resizable)
@@ -465,6 +482,7 @@ std::expected<void, std::string> GtkWebWindow::set_size(LogicalSize size)
 
 std::expected<void, std::string> GtkWebWindow::start_dragging()
 {
+    CANTORA_ASSERT_ON_MAIN(m_main_thread);
     auto* display = gtk_widget_get_display(m_window.get());
     auto* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
     if (!pointer)
@@ -483,6 +501,7 @@ std::expected<void, std::string> GtkWebWindow::start_dragging()
 
 void GtkWebWindow::dispatch_event(std::string const& name, Json const& payload)
 {
+    CANTORA_ASSERT_ON_MAIN(m_main_thread);
     GVariantBuilder args;
     g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
     g_variant_builder_add(&args, "{sv}", "name", g_variant_new_string(name.c_str()));

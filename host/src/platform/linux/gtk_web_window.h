@@ -1,6 +1,7 @@
 #pragma once
 // A GtkWindow holding one WebKitWebView, configured from a window entry of the manifest. Event-loop thread.
 #include "base/config.h"
+#include "base/thread_checker.h"
 #include "platform/linux/glib_handles.h"
 #include "platform/web_engine.h"
 #include "platform/web_window.h"
@@ -73,6 +74,7 @@ private:
     std::optional<PhysicalPoint> m_last_position;
     std::string m_url;
     FileChooserTexts m_chooser_texts;
+    [[no_unique_address]] ThreadChecker m_main_thread;
 };
 
 } // namespace cantora::platform::linux_backend
