@@ -1,4 +1,4 @@
-// The lock shortcut through the desktop portal's GlobalShortcuts (a stub portal on the test session bus): the
+// The lock shortcut through the desktop portal's GlobalShortcuts (a stub portal on a private session bus): the
 // binding the desktop sees, presses and releases, a refusal, and which way DesktopGlobalShortcut takes on each
 // kind of session.
 #include "linux/overlay_gtk_env.h"
@@ -11,19 +11,24 @@ using namespace cantora;
 using namespace cantora::platform;
 using namespace cantora::platform::linux_backend;
 using cantora::portal_tests::PortalStub;
+using cantora::portal_tests::PrivateSessionBus;
 using testing_env::spin_until;
 
 namespace {
 
 Shortcut const kLock { Modifier::Control | Modifier::Alt, "L" };
 
+// On a bus of its own, so whether the machine has a real desktop portal changes nothing.
 class PortalShortcut : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!std::getenv("DBUS_SESSION_BUS_ADDRESS") || !testing_env::gtk_ready())
-            GTEST_SKIP() << "needs a session bus and a display (scripts/headless)";
+        m_bus = PrivateSessionBus::start();
+        ASSERT_TRUE(m_bus) << "dbus-daemon did not start";
+        if (!testing_env::gtk_ready())
+            GTEST_SKIP() << "needs a display (scripts/headless)";
     }
+    std::unique_ptr<PrivateSessionBus> m_bus;
 };
 
 TEST(PortalTrigger, NamesModifiersTheWayTheShortcutsSpecificationDoes)
@@ -41,8 +46,8 @@ TEST_F(PortalShortcut, BindsTheLockInAPortalSessionAndReportsItsPresses)
 
     std::vector<std::string> failures;
     std::vector<ShortcutState> seen;
-    PortalGlobalShortcut shortcut({ "lock-overlay", "Lock or unlock the lyrics" },
-        [&](std::string const& why) { failures.push_back(why); });
+    PortalGlobalShortcut shortcut(
+        { "lock-overlay", "Lock or unlock the lyrics" }, [&](std::string const& why) { failures.push_back(why); });
     ASSERT_TRUE(shortcut.register_shortcut(kLock, [&](Shortcut const& s, ShortcutState state) {
         EXPECT_EQ(s, kLock);
         seen.push_back(state);
@@ -62,6 +67,14 @@ TEST_F(PortalShortcut, BindsTheLockInAPortalSessionAndReportsItsPresses)
     testing_env::spin_for(std::chrono::milliseconds(200));
     EXPECT_EQ(seen.size(), 2u);
     EXPECT_TRUE(failures.empty()) << failures.front();
+}
+
+TEST_F(PortalShortcut, AStubThatFindsAPortalOnTheBusFailsAndLeavesNothingRunning)
+{
+    auto first = PortalStub::start();
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(PortalStub::start()) << "the name is taken";
+    ASSERT_TRUE(PortalGlobalShortcut::available()) << "the first still answers";
 }
 
 TEST_F(PortalShortcut, ARefusedBindingSaysSoOnce)

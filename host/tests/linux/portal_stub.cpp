@@ -1,8 +1,16 @@
 #include "linux/portal_stub.h"
+#include "linux/driven_app.h"
 #include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gio/gio.h>
 #include <mutex>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace cantora::portal_tests {
 
@@ -58,7 +66,8 @@ struct PortalStub::Impl {
     GDBusConnection* bus { nullptr };
     guint owner { 0 };
     guint object { 0 };
-    std::atomic<bool> owned { false };
+    enum class Name { Asked, Owned, Lost };
+    std::atomic<Name> name { Name::Asked };
     std::thread thread;
     mutable std::mutex mutex;
     std::vector<BoundShortcut> bound;
@@ -114,8 +123,8 @@ struct PortalStub::Impl {
 
 namespace {
 
-void on_method(GDBusConnection*, char const* sender, char const*, char const*, char const* method,
-    GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data)
+void on_method(GDBusConnection*, char const* sender, char const*, char const*, char const* method, GVariant* parameters,
+    GDBusMethodInvocation* invocation, gpointer data)
 {
     static_cast<PortalStub::Impl*>(data)->call(sender, method, parameters, invocation);
 }
@@ -142,15 +151,19 @@ std::unique_ptr<PortalStub> PortalStub::start(bool refuse)
         raw->bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
         if (raw->bus) {
             GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
-            raw->object = g_dbus_connection_register_object(raw->bus, "/org/freedesktop/portal/desktop",
-                node->interfaces[0], &kVtable, raw, nullptr, nullptr);
+            raw->object = g_dbus_connection_register_object(
+                raw->bus, "/org/freedesktop/portal/desktop", node->interfaces[0], &kVtable, raw, nullptr, nullptr);
             g_dbus_node_info_unref(node);
-            raw->owner = g_bus_own_name_on_connection(raw->bus, "org.freedesktop.portal.Desktop",
-                G_BUS_NAME_OWNER_FLAGS_NONE,
+            // Never queued behind another portal: a name already taken fails the start at once.
+            raw->owner = g_bus_own_name_on_connection(
+                raw->bus, "org.freedesktop.portal.Desktop", G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
                 [](GDBusConnection*, char const*, gpointer data) {
-                    static_cast<Impl*>(data)->owned = true;
+                    static_cast<Impl*>(data)->name = Impl::Name::Owned;
                 },
-                nullptr, raw, nullptr);
+                [](GDBusConnection*, char const*, gpointer data) { static_cast<Impl*>(data)->name = Impl::Name::Lost; },
+                raw, nullptr);
+        } else {
+            raw->name = Impl::Name::Lost;
         }
         ready = true;
         g_main_loop_run(raw->loop);
@@ -164,11 +177,15 @@ std::unique_ptr<PortalStub> PortalStub::start(bool refuse)
     });
     while (!ready)
         std::this_thread::yield();
-    for (int i = 0; i < 500 && !impl->owned; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (!impl->owned)
+    // The bus answers the name request within its own limits; the deadline only keeps a dead bus from hanging.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (impl->name == Impl::Name::Asked && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // From here on the stub owns its thread: a failed start ends it as the destructor does.
+    auto stub = std::unique_ptr<PortalStub>(new PortalStub(std::move(impl)));
+    if (stub->m_impl->name != Impl::Name::Owned)
         return nullptr;
-    return std::unique_ptr<PortalStub>(new PortalStub(std::move(impl)));
+    return stub;
 }
 
 PortalStub::PortalStub(std::unique_ptr<Impl> impl)
@@ -178,7 +195,13 @@ PortalStub::PortalStub(std::unique_ptr<Impl> impl)
 
 PortalStub::~PortalStub()
 {
-    g_main_loop_quit(m_impl->loop);
+    g_main_context_invoke(
+        m_impl->context,
+        +[](gpointer loop) -> gboolean {
+            g_main_loop_quit(static_cast<GMainLoop*>(loop));
+            return G_SOURCE_REMOVE;
+        },
+        m_impl->loop);
     m_impl->thread.join();
     g_main_loop_unref(m_impl->loop);
     g_main_context_unref(m_impl->context);
@@ -203,6 +226,81 @@ void PortalStub::press(std::string const& id)
             g_variant_new("(ost@a{sv})", session.c_str(), id.c_str(), guint64(0), g_variant_new("a{sv}", nullptr)),
             nullptr);
     g_dbus_connection_flush_sync(m_impl->bus, nullptr, nullptr);
+}
+
+std::unique_ptr<PrivateSessionBus> PrivateSessionBus::start()
+{
+    auto folder = app_tests::make_temp_dir("cantora-bus-");
+    if (!folder)
+        return nullptr;
+    // No <servicedir>: nothing on the machine can be started through this bus.
+    std::ofstream(*folder + "/bus.conf")
+        << R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=)"
+        << *folder << R"(</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)";
+    int out[2];
+    if (pipe(out) != 0)
+        return nullptr;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::string config = "--config-file=" + *folder + "/bus.conf";
+    char const* argv[] = { "dbus-daemon", config.c_str(), "--nofork", "--print-address=1", nullptr };
+    pid_t daemon = 0;
+    int spawned = posix_spawnp(&daemon, "dbus-daemon", &actions, nullptr, const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string address;
+    char c;
+    while (spawned == 0 && read(out[0], &c, 1) == 1 && c != '\n')
+        address += c;
+    close(out[0]);
+    if (spawned != 0 || address.empty()) {
+        if (spawned == 0) {
+            kill(daemon, SIGTERM);
+            waitpid(daemon, nullptr, 0);
+        }
+        std::filesystem::remove_all(*folder);
+        return nullptr;
+    }
+    char const* previous = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    std::unique_ptr<PrivateSessionBus> bus(new PrivateSessionBus(daemon, *folder, previous ? previous : ""));
+    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    return bus;
+}
+
+PrivateSessionBus::PrivateSessionBus(pid_t daemon, std::string folder, std::string previous_address)
+    : m_daemon(daemon)
+    , m_folder(std::move(folder))
+    , m_previous_address(std::move(previous_address))
+{
+}
+
+PrivateSessionBus::~PrivateSessionBus()
+{
+    // The process's connection to this bus ends first: a session bus that vanishes under it would end the
+    // process (exit-on-close).
+    if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+        g_dbus_connection_set_exit_on_close(bus, FALSE);
+        g_dbus_connection_close_sync(bus, nullptr, nullptr);
+        g_object_unref(bus);
+    }
+    kill(m_daemon, SIGTERM);
+    waitpid(m_daemon, nullptr, 0);
+    std::filesystem::remove_all(m_folder);
+    setenv("DBUS_SESSION_BUS_ADDRESS", m_previous_address.c_str(), 1);
 }
 
 } // namespace cantora::portal_tests

@@ -5,6 +5,7 @@
 // sends Activated/Deactivated on request. Test thread for the public calls; its own thread inside.
 #include <memory>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace cantora::portal_tests {
@@ -31,6 +32,23 @@ public:
 private:
     explicit PortalStub(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_impl;
+};
+
+// A session bus of the test's own that starts nothing on demand, so a portal installed on the machine never
+// answers in the stub's place or holds its name. It becomes this process's session bus
+// (DBUS_SESSION_BUS_ADDRESS, before anything connects: each backend test runs in a process of its own); the
+// daemon ends with the object. Test thread.
+class PrivateSessionBus {
+public:
+    // Null when dbus-daemon cannot start.
+    static std::unique_ptr<PrivateSessionBus> start();
+    ~PrivateSessionBus();
+
+private:
+    PrivateSessionBus(pid_t daemon, std::string folder, std::string previous_address);
+    pid_t m_daemon;
+    std::string m_folder;
+    std::string m_previous_address;
 };
 
 } // namespace cantora::portal_tests
