@@ -1,11 +1,9 @@
 #include "release_server.h"
 
-#include <chrono>
 #include <fstream>
-#include <sstream>
-#include <thread>
 
 #include "http_helpers.h"
+#include "release_manifest.h"
 
 namespace devservice {
 
@@ -26,13 +24,6 @@ bool plain_name(const std::string& name)
     return true;
 }
 
-std::string replaced(std::string text, const std::string& from, const std::string& to)
-{
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 } // namespace
 
 std::expected<std::unique_ptr<ReleaseServer>, std::string> ReleaseServer::create(
@@ -49,6 +40,7 @@ std::expected<std::unique_ptr<ReleaseServer>, std::string> ReleaseServer::create
 ReleaseServer::ReleaseServer(std::unique_ptr<httplib::SSLServer> server, std::filesystem::path release_dir)
     : m_server(std::move(server))
     , m_release_dir(std::move(release_dir))
+    , m_listener(*m_server, " for releases")
 {
 }
 
@@ -56,31 +48,22 @@ ReleaseServer::~ReleaseServer() = default;
 
 std::expected<int, std::string> ReleaseServer::bind(int port)
 {
-    const int bound
-        = port == 0 ? m_server->bind_to_any_port("127.0.0.1") : (m_server->bind_to_port("127.0.0.1", port) ? port : -1);
-    if (bound <= 0)
-        return std::unexpected("cannot listen on 127.0.0.1:" + std::to_string(port) + " for releases");
-    m_port = bound;
-    return bound;
+    return m_listener.bind(port);
 }
 
 void ReleaseServer::run()
 {
-    m_server->listen_after_bind();
-    m_finished = true;
+    m_listener.run();
 }
 
 void ReleaseServer::stop()
 {
-    // httplib drops a stop that comes before listening has begun; run() is always called right after bind().
-    while (!m_server->is_running() && !m_finished)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    m_server->stop();
+    m_listener.stop();
 }
 
 std::string ReleaseServer::base_url() const
 {
-    return "https://127.0.0.1:" + std::to_string(m_port.load());
+    return "https://127.0.0.1:" + std::to_string(m_listener.port());
 }
 
 void ReleaseServer::add_routes()
@@ -92,15 +75,7 @@ void ReleaseServer::add_routes()
     server.set_default_headers({ { "Cache-Control", "no-store" } });
 
     server.Get("/api/v1/cantora/latest.json", [this](const httplib::Request&, httplib::Response& res) {
-        std::ifstream file(m_release_dir / "latest.json", std::ios::binary);
-        if (!file) {
-            res.status = 204;
-            return;
-        }
-        std::ostringstream text;
-        text << file.rdbuf();
-        res.status = 200;
-        res.set_content(replaced(text.str(), "{{base_url}}", base_url()), "application/json");
+        reply_release_manifest(res, m_release_dir / "latest.json", base_url());
     });
 
     server.Get(R"(/releases/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {

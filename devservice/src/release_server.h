@@ -2,13 +2,13 @@
 // HTTPS on a second port for the updater's end-to-end tests: the release manifest and the archives of a folder,
 // on 127.0.0.1 with the certificate this service made. Built on the main thread; its handlers run on httplib's
 // workers and only read files.
-#include <atomic>
 #include <expected>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "certificate.h"
+#include "local_listener.h"
 
 namespace httplib {
 class SSLServer;
@@ -38,8 +38,7 @@ private:
 
     std::unique_ptr<httplib::SSLServer> m_server;
     std::filesystem::path m_release_dir;
-    std::atomic<int> m_port { 0 };
-    std::atomic<bool> m_finished { false };
+    LocalListener m_listener;
 };
 
 } // namespace devservice

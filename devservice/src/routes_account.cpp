@@ -1,8 +1,7 @@
 // /users/me, /users/me/tokens, /config and the update manifest.
-#include <fstream>
-#include <sstream>
 
 #include "http_helpers.h"
+#include "release_manifest.h"
 #include "service.h"
 #include "time_text.h"
 
@@ -38,15 +37,7 @@ void add_account_routes(httplib::Server& server, Service& service)
 
     // A release manifest dropped into the data folder is offered as an update; without one there is none.
     server.Get("/api/v1/cantora/latest.json", [&service](const httplib::Request&, httplib::Response& res) {
-        std::ifstream file(service.options().data_dir / "latest.json", std::ios::binary);
-        if (!file) {
-            res.status = 204;
-            return;
-        }
-        std::ostringstream text;
-        text << file.rdbuf();
-        res.status = 200;
-        res.set_content(text.str(), "application/json");
+        reply_release_manifest(res, service.options().data_dir / "latest.json");
     });
 }
 

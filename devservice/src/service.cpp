@@ -1,7 +1,5 @@
 #include "service.h"
 
-#include <chrono>
-#include <thread>
 
 #include "encoding.h"
 #include "guarded_server.h"
@@ -46,6 +44,7 @@ Service::Service(Options options, std::unique_ptr<Store> store, SigningKey key, 
     , m_challenges(parse_pow_target(m_options.lrclib_pow_target).value_or(PowTarget {}), clock)
     , m_clock(std::move(clock))
     , m_server(std::make_unique<GuardedServer>(kLimits))
+    , m_listener(*m_server, "")
 {
     if (auto tagger = MecabTagger::open())
         m_japanese = std::move(*tagger);
@@ -58,32 +57,22 @@ Service::~Service() = default;
 
 std::expected<int, std::string> Service::bind()
 {
-    const int port = m_options.port == 0 ? m_server->bind_to_any_port("127.0.0.1")
-                                         : (m_server->bind_to_port("127.0.0.1", m_options.port) ? m_options.port : -1);
-    if (port <= 0)
-        return std::unexpected("cannot listen on 127.0.0.1:" + std::to_string(m_options.port));
-    m_port = port;
-    return port;
+    return m_listener.bind(m_options.port);
 }
 
 void Service::run()
 {
-    m_server->listen_after_bind();
-    m_finished = true;
+    m_listener.run();
 }
 
 void Service::stop()
 {
-    // httplib drops a stop that comes before listening has begun; run() is always
-    // called right after bind().
-    while (!m_server->is_running() && !m_finished)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    m_server->stop();
+    m_listener.stop();
 }
 
 std::string Service::base_url() const
 {
-    return "http://127.0.0.1:" + std::to_string(m_port.load());
+    return "http://127.0.0.1:" + std::to_string(m_listener.port());
 }
 
 nlohmann::json Service::sign_in_result(const Account& account, const std::optional<std::string>& family)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "jwt.h"
+#include "local_listener.h"
 #include "lrclib_library.h"
 #include "mecab_tagger.h"
 #include "options.h"
@@ -92,8 +93,7 @@ private:
     std::mutex m_analysis_mutex;
     Clock m_clock;
     std::unique_ptr<httplib::Server> m_server;
-    std::atomic<int> m_port { 0 };
-    std::atomic<bool> m_finished { false };
+    LocalListener m_listener;
 };
 
 void add_auth_routes(httplib::Server& server, Service& service);
