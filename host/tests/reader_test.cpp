@@ -101,6 +101,26 @@ TEST(Reader, BuildsTracksWithTrimmedTextsAndTrackIds)
     EXPECT_DOUBLE_EQ(track.position, 12.0);
 }
 
+TEST(Reader, ControlCharactersFromAPlayerNeverReachTheTrack)
+{
+    FakeMediaSessions sessions;
+    TestPool pool;
+    auto session = sessions.add("spotify", "\x1b[2JTitle\x07", cantora::platform::PlaybackStatus::Playing);
+    session->properties->artist = "Art\nist";
+    session->properties->album = "Al\u009bbum\t";
+    session->name = "Play\x1b[0mer";
+    auto tracks = read_candidates(sessions, pool.spawn());
+    ASSERT_EQ(tracks.size(), 1u);
+    EXPECT_EQ(tracks[0].title, "[2JTitle");
+    EXPECT_EQ(tracks[0].artist, "Art ist");
+    EXPECT_EQ(tracks[0].album, "Album");
+    EXPECT_EQ(tracks[0].player, "Play[0mer");
+    EXPECT_EQ(tracks[0].track_id,
+        "[2JTitle\x1f"
+        "Art ist\x1f"
+        "Album");
+}
+
 TEST(Reader, OnlyThePlayingStatusCountsAsPlaying)
 {
     using cantora::platform::PlaybackStatus;

@@ -19,6 +19,28 @@ TEST(ReaderText, TrimsUnicodeWhiteSpaceButKeepsInnerSpaces)
         EXPECT_EQ(trim_white_space(c.input), c.expected) << c.input;
 }
 
+TEST(ReaderText, ShownTextDropsControlsAndTurnsLineBreaksIntoSpaces)
+{
+    struct Case {
+        std::string input;
+        std::string expected;
+    };
+    Case const cases[] = {
+        { "Song\x1b[31m red\x07", "Song[31m red" },                    // ESC and BEL
+        { "Line one\nLine two\r\nthree", "Line one Line two  three" }, // line breaks keep the words apart
+        { "Tab\there", "Tab here" },
+        { "C1\u009b2J\u0085next", "C12J next" }, // CSI (U+009B) goes, NEL is a line break
+        { "Para\u2028graph\u2029s", "Para graph s" },
+        { "DEL\x7f gone", "DEL gone" },
+        { std::string("NUL\0inside", 11), "NULinside" },
+        { "\x1b\x07 Title \n", "Title" },       // controls go before the trim
+        { "\u202eevil.mp3", "\u202eevil.mp3" }, // direction controls stay for the document to isolate
+        { "焼きたての朝", "焼きたての朝" },
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(shown_text(c.input), c.expected) << c.input;
+}
+
 TEST(ReaderText, InvalidUtf8BecomesReplacementCharacters)
 {
     EXPECT_EQ(trim_white_space("a\xff"

@@ -47,7 +47,7 @@ std::optional<PlayerSource> source_of(platform::MediaSession& session, Followed 
 std::string name_of(platform::MediaSession& session)
 {
     auto name = session.player_name();
-    return name ? trim_white_space(platform::cut_text(*name)) : std::string {};
+    return name ? shown_text(platform::cut_text(*name)) : std::string {};
 }
 
 // What one session answered; the moment of the report is taken later, once for the whole reading.
@@ -64,7 +64,7 @@ Answer ask(platform::MediaSession& session)
     auto properties = session.media_properties();
     if (!properties)
         return ReadFailure { properties.error() };
-    if (trim_white_space(platform::cut_text(properties->title)).empty())
+    if (shown_text(platform::cut_text(properties->title)).empty())
         return NoTitle {};
     auto status = session.playback_status();
     if (!status)
@@ -87,9 +87,9 @@ Candidate candidate_from(Answer answer, PlayerSource source, platform::Ticks now
 
     NowPlayingTrack track;
     track.source = source;
-    track.title = trim_white_space(platform::cut_text(read.properties.title));
-    track.artist = trim_white_space(platform::cut_text(read.properties.artist));
-    track.album = trim_white_space(platform::cut_text(read.properties.album));
+    track.title = shown_text(platform::cut_text(read.properties.title));
+    track.artist = shown_text(platform::cut_text(read.properties.artist));
+    track.album = shown_text(platform::cut_text(read.properties.album));
     track.track_id = track_id_of(track.title, track.artist, track.album);
     track.duration = timing.duration;
     track.position = timing.position;
@@ -234,7 +234,7 @@ std::optional<std::string> playing_elsewhere(
             if (!status || *status != platform::PlaybackStatus::Playing)
                 return std::nullopt;
             auto name = name_of(*session);
-            return name.empty() ? app_id : name;
+            return name.empty() ? shown_text(app_id) : name;
         });
     }
     for (auto& answer : run_until_deadline(std::move(jobs), deadline_from_now(deadline), spawn)) {

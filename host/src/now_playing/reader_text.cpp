@@ -26,6 +26,18 @@ std::string trim_white_space(std::string_view utf8)
     return u32_to_utf8(std::u32string_view(points).substr(first, last - first));
 }
 
+std::string shown_text(std::string_view utf8)
+{
+    std::u32string kept;
+    for (char32_t cp : utf8_to_u32(utf8)) {
+        if ((cp >= 0x09 && cp <= 0x0D) || cp == 0x85 || cp == 0x2028 || cp == 0x2029)
+            kept += U' ';
+        else if (cp >= 0x20 && (cp < 0x7F || cp > 0x9F))
+            kept += cp;
+    }
+    return trim_white_space(u32_to_utf8(kept));
+}
+
 std::string ascii_lower(std::string_view text)
 {
     std::string out(text);

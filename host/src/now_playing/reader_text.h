@@ -10,6 +10,11 @@ namespace cantora::now_playing {
 // Bytes that are not valid UTF-8 are replaced by U+FFFD first.
 std::string trim_white_space(std::string_view utf8);
 
+// Text a person is shown (a title, an artist, an album, a player's name): C0 and C1 controls and DEL are
+// dropped, tab and line breaks (LF, VT, FF, CR, NEL, U+2028, U+2029) become spaces, then White_Space is
+// trimmed. Direction controls stay: the document isolates each such text.
+std::string shown_text(std::string_view utf8);
+
 // Lower-cases A..Z only; every other byte stays as it is.
 std::string ascii_lower(std::string_view text);
 

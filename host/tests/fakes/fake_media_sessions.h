@@ -26,8 +26,10 @@ public:
     std::function<void()> on_read;      // runs inside media_properties(), before it answers
     std::vector<std::string> calls;
     std::optional<Ticks> requested_position;
+    std::string name; // the player's name for people
 
     std::expected<std::string, std::string> source_app_user_model_id() override { return app_id; }
+    std::expected<std::string, std::string> player_name() override { return name; }
     std::expected<MediaProperties, std::string> media_properties() override
     {
         if (on_read)
