@@ -1,3 +1,4 @@
+import { shownText } from '../player';
 import { candidatePreview } from './candidateText';
 import { toLyricsResult, type LrclibRecord } from './pick';
 import type { LyricsResult } from './result';
@@ -55,8 +56,11 @@ export function candidateFromRecord(record: LrclibRecord): LyricsCandidate | nul
   if (!pick || result.kind === 'none') return null;
   return {
     ...pick,
-    title: record.trackName ?? '',
-    details: [record.artistName, record.albumName].filter((part): part is string => typeof part === 'string' && part !== ''),
+    title: shownText(typeof record.trackName === 'string' ? record.trackName : ''),
+    details: [record.artistName, record.albumName]
+      .filter((part): part is string => typeof part === 'string')
+      .map(shownText)
+      .filter((part) => part !== ''),
     duration: typeof record.duration === 'number' && Number.isFinite(record.duration) ? record.duration : null,
     kind: result.kind,
     preview: candidatePreview(record),

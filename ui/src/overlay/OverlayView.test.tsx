@@ -27,7 +27,7 @@ describe('the overlay view', () => {
     render(<OverlayView />);
     expect(screen.getByTestId('overlay-idle').textContent).toBe('Play a song in Music or Spotify');
     play(track);
-    expect(screen.getByTestId('overlay-track').innerHTML).toBe('<b>Morning Light</b> Test Artist');
+    expect(screen.getByTestId('overlay-track').innerHTML).toBe('<b dir="auto">Morning Light</b> <span dir="auto">Test Artist</span>');
   });
 
   it('before the first line shows it unfilled with the next line; two-line mode shows two lyric rows', () => {

@@ -128,7 +128,7 @@ export function OverlayView() {
   } else if (!lines || lines.length === 0) {
     content = (
       <div className="ov-note" data-testid="overlay-track">
-        <b>{title}</b> {artist}
+        <b dir="auto">{title}</b> <span dir="auto">{artist}</span>
       </div>
     );
   } else {

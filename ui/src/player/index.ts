@@ -12,3 +12,4 @@ export { demoPlayer } from './demoPlayer';
 export { arrowSeekTarget, progressSeekTarget } from './seekTargets';
 export { UNSEEN_CORRECTION, clockMoved, clockRunning, watchClock } from './clockWatch';
 export { followPlayersSetting } from './followPlayers';
+export { isolated, shownText } from './outsideText';

@@ -86,6 +86,22 @@ describe('MainView', () => {
     expect(settingsStore.getState().offsets[songKey(testTrack())]).toBe(0.5);
   });
 
+  it('shows the track and the player of a report each in an element of its own direction', () => {
+    render(<MainView />);
+    const track = { ...testTrack(), source: 'other' as const, title: '\u202eEvil title', artist: 'فنان', player: '\u202ePlayer' };
+    act(() => playerStore.getState().applyReport({ track, denied: [], supported: true }, performance.now()));
+    const bar = screen.getByTestId('now-playing');
+    for (const [selector, text] of [
+      ['.track-title', '\u202eEvil title'],
+      ['.track-artist', 'فنان'],
+      ['.source-name', '\u202ePlayer'],
+    ]) {
+      const element = bar.querySelector(selector);
+      expect(element?.textContent).toBe(text);
+      expect(element?.getAttribute('dir')).toBe('auto');
+    }
+  });
+
   it('shows the offline chip only while the session is offline', () => {
     render(<MainView />);
     expect(screen.queryByText('Offline')).toBeNull();

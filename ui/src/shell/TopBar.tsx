@@ -39,12 +39,20 @@ export function TopBar({ panel, onToggle }: { panel: PanelName | null; onToggle:
       <div className="now-playing" data-drag-region data-testid="now-playing">
         <span className={source === 'demo' ? 'source-chip demo' : 'source-chip'} data-testid="source-chip">
           {source === null ? <IconDisc size={13} /> : <IconMusic size={13} />}
-          <span className="source-name">{sourceLabel(source, player, t)}</span>
+          <span className="source-name" dir="auto">
+            {sourceLabel(source, player, t)}
+          </span>
         </span>
         {source !== null && (
           <span className="track-meta" data-drag-region>
-            <span className="track-title">{title}</span>
-            {artist && <span className="track-artist">{artist}</span>}
+            <span className="track-title" dir="auto">
+              {title}
+            </span>
+            {artist && (
+              <span className="track-artist" dir="auto">
+                {artist}
+              </span>
+            )}
           </span>
         )}
       </div>

@@ -66,13 +66,22 @@ export function LyricsPanel() {
           data-source={candidate.source}
         >
           <span className="candidate-top">
-            <span className="candidate-title">{candidate.title}</span>
+            <span className="candidate-title" dir="auto">
+              {candidate.title}
+            </span>
             <span className={`candidate-badge badge-${candidate.kind}`} data-testid="candidate-badge">
               {t(`wrong.${candidate.kind}`)}
             </span>
           </span>
           {candidate.source !== 'lrclib' && <span className="candidate-meta candidate-origin">{t(`origin.${origin}`)}</span>}
-          <span className="candidate-meta">{candidate.details.join(' · ')}</span>
+          <span className="candidate-meta">
+            {candidate.details.map((part, i) => (
+              <span key={i} dir="auto">
+                {i > 0 && ' · '}
+                {part}
+              </span>
+            ))}
+          </span>
           <span className="candidate-meta candidate-time">
             {candidate.duration !== null && formatTime(candidate.duration)}
             {diff !== null && <span className="candidate-diff">{diff === 0 ? t('wrong.same') : t('wrong.diff', { diff: signed(diff) })}</span>}

@@ -50,6 +50,12 @@ describe('Stage message screens', () => {
     expect(screen.getAllByRole('button').map((b) => b.textContent)).toEqual(['Try the demo song']);
   });
 
+  it('sets the name of a player that plays elsewhere into its sentence as an isolate', () => {
+    report({ elsewhere: '\u202eRhythmbox' });
+    render(<Stage />);
+    expect(screen.getByRole('heading').textContent).toBe('\u2068\u202eRhythmbox\u2069 is playing');
+  });
+
   it('"Try the demo song" switches to the demo and shows its lines', () => {
     report({ supported: false });
     const { container } = render(<Stage />);

@@ -3,7 +3,7 @@ import { useCallback, type ReactNode } from 'react';
 import { AUTOMATION_SETTINGS_URL, inHost, openExternal } from '../bridge';
 import { displayTime, lyricsStore, seekTarget, syncStore, useLyricsStore, useSync } from '../lyrics';
 import { IconMusic, IconRefresh, IconShield, IconWaves } from '../icons';
-import { currentPosition, playerStore, usePlayerStore, useSongKey } from '../player';
+import { currentPosition, isolated, playerStore, usePlayerStore, useSongKey } from '../player';
 import { formatList, settingsStore, useSettings, useT } from '../settings';
 import { useShownLyrics } from '../study';
 import { ImportButton } from './ImportButton';
@@ -106,8 +106,8 @@ export function Stage({ onWrongLyrics }: { onWrongLyrics?: () => void } = {}) {
         <MessageScreen
           testId="stage-elsewhere"
           icon={<IconMusic size={22} />}
-          title={t('stage.elsewhereTitle', { player: state.player })}
-          body={t('stage.elsewhereBody', { player: state.player })}
+          title={t('stage.elsewhereTitle', { player: isolated(state.player) })}
+          body={t('stage.elsewhereBody', { player: isolated(state.player) })}
         >
           <button type="button" className="btn btn-primary" onClick={followOtherPlayers} data-testid="follow-others">
             {t('display.followAll')}
