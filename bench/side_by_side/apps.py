@@ -56,8 +56,9 @@ class Cantora:
     def _start_app(self):
         port = free_port()
         # The app the driver starts inherits this: paint as a user's run on this machine would, not as a
-        # screenshot-taking test run (which keeps GL compositing).
-        env = dict(os.environ, CANTORA_COMPOSITING="detect")
+        # screenshot-taking test run (which keeps GL compositing). BENCH_COMPOSITING=on: the GL-composited
+        # renderer instead, to see its frames.
+        env = dict(os.environ, CANTORA_COMPOSITING=os.environ.get("BENCH_COMPOSITING", "detect"))
         self.driver_process = spawn(["WebKitWebDriver", f"--port={port}"], os.path.join(self.work, "webdriver.log"), env)
         self.driver = WebDriver(port)
         if not wait_until(self.driver.ready, 20):

@@ -88,7 +88,7 @@ def figures(results):
     reports = pooled(results, "wake_pause_s") + pooled(results, "wake_play_s")
     v = median(reports)
     put("wake", None if v is None else v * 1000, f"{v * 1000:.0f} ms (n={len(reports)})" if v is not None else None)
-    for kind in ("seek", "pause", "play"):
+    for kind in ("seek", "seek_report", "seek_document", "pause", "play"):
         values = pooled(results, f"wake_{kind}_s")
         v = median(values)
         put(f"wake_{kind}", None if v is None else v * 1000, f"{v * 1000:.0f} ms (n={len(values)})" if v is not None else None)
@@ -147,6 +147,8 @@ ROWS = [
     ("sync_p99", "line change on screen vs intended, p99 of the absolute error", "≤ 60 ms", lambda c, o: c <= 60, False),
     ("sync_document", "  the document marks the line current (before paint), median", "", None, False),
     ("wake_seek", "outside seek → the line on screen changes, median", "≤ 30 ms", lambda c, o: c <= 30, False),
+    ("wake_seek_report", "  seek → the app's report of it reaches the document, median", "", None, False),
+    ("wake_seek_document", "  seek → the document marks the new line (before paint), median", "", None, False),
     ("wake", "outside pause/play → the app's report of it, median", "≤ 60 ms", lambda c, o: c <= 60, False),
     ("wake_pause", "  pause → app's report, median", "", None, False),
     ("wake_play", "  play → app's report, median", "", None, False),
@@ -166,7 +168,8 @@ PEER_FIGURE = {"cpu_overlay_word": "cpu_overlay", "fps_overlay_word": "fps_overl
                "ms_per_frame_overlay_word": "ms_per_frame_overlay"}
 
 # Figures a black box cannot give.
-PEER_CANNOT = {"sync_document": "no document to observe"}
+PEER_CANNOT = {"sync_document": "no document to observe", "wake_seek_report": "no document to observe",
+               "wake_seek_document": "no document to observe"}
 
 
 def table(cantora, osd):

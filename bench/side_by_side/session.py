@@ -176,6 +176,7 @@ def run(which, out_path):
         app.listen_reports()
         watcher = measure.InkWatcher(region, app.current_line_brighter_than).start()
         seek_latencies, pause_latencies, play_latencies = [], [], []
+        seeks = []  # (commanded, its wall-clock time, the target position)
         for k in range(WAKE_REPEATS):
             # Into the middle of a line far from the current one, so the line shown must change.
             current = player.position()
@@ -183,6 +184,7 @@ def run(which, out_path):
             # Near the song's end the seek goes back instead, as far from the current line.
             target_line = ahead[0] if ahead else next(i for i, s in enumerate(starts) if s > 20 and abs(s - current) > 20 + 7 * k)
             commanded = player.seek(starts[target_line] + 0.3)
+            seeks.append((commanded, time.time() - (time.monotonic() - commanded), starts[target_line] + 0.3))
             time.sleep(1.5)
             seen = [t for t in watcher.changes if commanded < t < commanded + 1.5]
             if seen:
@@ -199,6 +201,16 @@ def run(which, out_path):
                 time.sleep(0.3)
         watcher.stop()
         result["wake_seek_s"] = seek_latencies
+        # Where a seek's time goes, where the app lets it be seen: its report reaching the document, then the
+        # document marking the new line (before paint).
+        reports = [r for r in app.reports() if r.get("position") is not None]
+        result["wake_seek_report_s"] = [found[0]["at"] - wall for _, wall, target in seeks
+                                        if (found := [r for r in reports if r["at"] > wall and abs(r["position"] - target) < 1.0])]
+        if logged:
+            wall_to_monotonic = time.monotonic() - time.time()
+            marks = [t + wall_to_monotonic for t in app.line_log()]
+            result["wake_seek_document_s"] = [found[0] - commanded for commanded, _, _ in seeks
+                                              if (found := [t for t in marks if commanded < t < commanded + 1.5])]
         result["wake_pause_s"] = pause_latencies
         result["wake_play_s"] = play_latencies
 
