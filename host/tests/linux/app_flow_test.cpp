@@ -874,6 +874,108 @@ TEST_F(OfflineAppFlow, WrongLyricsListsTheLibraryRecordsKeepsThePickAcrossAResta
     screenshot("flow-account-update-failed.png");
 }
 
+constexpr char const* kStageScreen = "//*[@data-testid='stage']";
+constexpr char const* kSyncPlain = "//button[@data-testid='sync-plain']";
+constexpr char const* kSyncContinue = "//button[@data-testid='sync-continue']";
+constexpr char const* kSyncLines = "//*[@data-testid='sync-lines']";
+constexpr char const* kSyncDone = "//button[@data-testid='sync-done']";
+constexpr char const* kMadeShare = "//button[@data-testid='made-share']";
+constexpr char const* kShareSend = "//button[@data-testid='share-send']";
+constexpr char const* kShareDone = "//*[@data-testid='share-done']";
+// The times the timing view shows for its lines ("–:–" for a line not yet stamped).
+constexpr char const* kSyncTimes
+    = "return [...document.querySelectorAll('[data-testid=\"sync-line\"] .sync-time')].map((t) => t.textContent);";
+
+// "Paper Lanterns" has plain lyrics only in the stand-in: the user times it by keyboard at known positions of the
+// paused test player, keeps the draft across a restart, finishes it, sees it sung, and shares it; the stand-in's
+// /get then answers synced lyrics whose stamps are the tap positions less the reaction allowance.
+TEST_F(OfflineAppFlow, APlainSongIsTimedByKeyboardSungAtOnceAndSharedWithTheLibrary)
+{
+    sign_in();
+    linux_tests::TestPlayer player(environment_with({}),
+        { "--name", "spotify", "--track", "Paper Lanterns|Cantora Test Player|Scripted Album|150", "--status", "Paused",
+            "--position", "1" });
+    in_window("main");
+    EXPECT_TRUE(wait_until([&] { return attribute_of(kStageScreen, "data-state") == "plain"; }))
+        << attribute_of(kStageScreen, "data-state");
+    click(kSyncPlain);
+    element(kSyncLines);
+
+    // The player sits at each position while the key is pressed; the clock of a paused player reads it exactly.
+    auto tap_at = [&](double seconds, std::string const& elapsed) {
+        EXPECT_EQ(player.send("position " + std::to_string(seconds)).rfind("ok", 0), 0u);
+        EXPECT_TRUE(wait_until([&] { return text_of("//*[@data-testid='elapsed']") == elapsed; }))
+            << text_of("//*[@data-testid='elapsed']");
+        type(kSyncLines, " ");
+    };
+    tap_at(4.5, "0:04");
+    tap_at(9.5, "0:09");
+    EXPECT_TRUE(wait_until([&] {
+        return m_app->script(kSyncTimes) == Json({ "00:04.35", "00:09.35", "–:–" });
+    })) << m_app->script(kSyncTimes).dump();
+    screenshot("flow-sync-dark.png");
+
+    // An unfinished timing is kept for the song and offered again after a restart.
+    EXPECT_TRUE(wait_until([&] {
+        auto drafts = m_app->script("return localStorage.getItem('cantora.syncDrafts.v1') || '';");
+        return drafts.is_string() && drafts.get<std::string>().contains("9.35");
+    }));
+    auto restarted = m_app->restart();
+    ASSERT_TRUE(restarted) << restarted.error();
+    in_window("main");
+    ASSERT_TRUE(m_app->wait_for(kMainView));
+    click(kSyncContinue);
+    element(kSyncLines);
+    EXPECT_TRUE(wait_until([&] {
+        return m_app->script(kSyncTimes) == Json({ "00:04.35", "00:09.35", "–:–" });
+    })) << m_app->script(kSyncTimes).dump();
+
+    // The light theme, chosen in the display panel over the timing view.
+    click("//button[contains(@class, 'display-button')]");
+    click("//*[@role='dialog']//button[@aria-label='Milk']");
+    EXPECT_TRUE(wait_until([&] { return text_of("//*[@data-testid='theme-caption']").starts_with("Milk"); }));
+    click("//*[@data-testid='backdrop']");
+    tap_at(14.5, "0:14");
+    EXPECT_TRUE(wait_until([&] { return attribute_of(kSyncDone, "disabled").empty(); }));
+    screenshot("flow-sync-light.png");
+    click(kSyncDone);
+
+    // Sung at once, under its own origin.
+    EXPECT_TRUE(wait_until([&] { return attribute_of(kStageScreen, "data-state") == "lines"; }))
+        << attribute_of(kStageScreen, "data-state");
+    EXPECT_EQ(text_of(kOrigin), "Timed by you");
+    EXPECT_EQ(player.send("position 10").rfind("ok", 0), 0u);
+    EXPECT_TRUE(wait_until([&] {
+        auto lines = m_app->script(kStageState);
+        return lines["index"] == 1 && lines["lines"][1] == "Every wish a little light";
+    })) << m_app->script(kStageState).dump();
+
+    click(kMadeShare);
+    EXPECT_TRUE(wait_until([&] {
+        return text_of("//*[@data-testid='share-synced']").contains("[00:14.35]Carry me home");
+    })) << text_of("//*[@data-testid='share-synced']");
+    screenshot("flow-share-consent.png");
+    click(kShareSend);
+    EXPECT_TRUE(wait_until([&] {
+        return text_of(kShareDone) == "Shared with LRCLIB. Other people can now sing along to this song.";
+    })) << text_of("//*[@data-testid='share-dialog']");
+
+    auto record = m_app->driver().execute_async(R"(
+const done = arguments[arguments.length - 1];
+fetch(arguments[0]).then((r) => r.json()).then(done, (e) => done(String(e)));
+)",
+        Json::array({ "http://127.0.0.1:" + std::to_string(kServicePort)
+            + "/lrclib/api/get?track_name=Paper+Lanterns&artist_name=Cantora+Test+Player&album_name=Scripted+Album"
+              "&duration=150" }));
+    ASSERT_TRUE(record) << record.error();
+    ASSERT_TRUE(record->is_object()) << record->dump();
+    EXPECT_EQ((*record)["syncedLyrics"],
+        "[00:04.35]Paper lanterns on the water\n[00:09.35]Every wish a little light\n"
+        "[00:14.35]Carry me home");
+    EXPECT_EQ((*record)["plainLyrics"], "Paper lanterns on the water\nEvery wish a little light\nCarry me home");
+    EXPECT_EQ((*record)["duration"], 150);
+}
+
 } // namespace
 
 constexpr char const* kStage = "//*[@data-testid='stage']";

@@ -50,7 +50,16 @@ export function MainView() {
     [songKey, closePanel],
   );
 
-  useEffect(() => installSyncKeys(document, { phase: () => (syncStore.getState().song === null ? null : syncStore.getState().phase), run: runSyncKey }), []);
+  // An open panel keeps the keys (Escape closes it); the timing takes them back when it closes.
+  const panelOpen = panel !== null;
+  useEffect(
+    () =>
+      installSyncKeys(document, {
+        phase: () => (syncStore.getState().song === null || panelOpen ? null : syncStore.getState().phase),
+        run: runSyncKey,
+      }),
+    [panelOpen],
+  );
   const timing = useSync((s) => s.song !== null && s.song === songKey);
   // A timing takes the whole window: the panel it may have started from closes.
   useEffect(
