@@ -1,6 +1,5 @@
 #include "service.h"
 
-
 #include "encoding.h"
 #include "guarded_server.h"
 #include "http_helpers.h"

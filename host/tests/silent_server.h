@@ -18,13 +18,19 @@ namespace cantora::testing {
 #ifdef _WIN32
 using Socket = SOCKET;
 inline constexpr Socket kNoSocket = INVALID_SOCKET;
-inline void close_socket(Socket socket) { closesocket(socket); }
+inline void close_socket(Socket socket)
+{
+    closesocket(socket);
+}
 inline constexpr int kShutBoth = SD_BOTH;
 using AddressLength = int;
 #else
 using Socket = int;
 inline constexpr Socket kNoSocket = -1;
-inline void close_socket(Socket socket) { close(socket); }
+inline void close_socket(Socket socket)
+{
+    close(socket);
+}
 inline constexpr int kShutBoth = SHUT_RDWR;
 using AddressLength = socklen_t;
 #endif

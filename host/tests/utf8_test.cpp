@@ -58,7 +58,7 @@ TEST(Utf8, MalformedInputIsReplacedOneByteAtATime)
         std::string name;
         std::string bytes;
         std::string valid; // make_valid_utf8
-        bool first_valid; // the first decoded character
+        bool first_valid;  // the first decoded character
         std::size_t first_length;
     };
     Case const cases[] = {
@@ -73,8 +73,8 @@ TEST(Utf8, MalformedInputIsReplacedOneByteAtATime)
         { "low surrogate U+DFFF", "\xed\xbf\xbf", "\uFFFD\uFFFD\uFFFD", false, 1 },
         { "U+110000, above the last", "\xf4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD", false, 1 },
         { "lead byte F5", "\xf5\x80\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD", false, 1 },
-        { "lead byte FF", "\xff" "a", "\uFFFD" "a", false, 1 },
-        { "lone continuation", "\x80" "a", "\uFFFD" "a", false, 1 },
+        { "lead byte FF", "\xff!", "\uFFFD!", false, 1 },
+        { "lone continuation", "\x80!", "\uFFFD!", false, 1 },
         { "two-byte cut short at the end", "\xc3", "\uFFFD", false, 1 },
         { "three-byte cut short at the end", "\xe2\x82", "\uFFFD\uFFFD", false, 1 },
         { "four-byte cut short at the end", "\xf0\x9f\x98", "\uFFFD\uFFFD\uFFFD", false, 1 },

@@ -4,8 +4,8 @@
 #include "commands/args.h"
 #include "net/minisign.h"
 #include "net/semver.h"
-#include "net/update_owner.h"
 #include "net/update_manifest.h"
+#include "net/update_owner.h"
 #include "net/url_scope.h"
 #include "shared_facts.h"
 #include <map>

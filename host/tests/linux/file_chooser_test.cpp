@@ -74,7 +74,8 @@ protected:
 
     bool chooser_shown()
     {
-        return run_program({ "xdotool", "search", "--onlyvisible", "--name", std::string("^") + kJapanese.title + "$" }) == 0;
+        return run_program({ "xdotool", "search", "--onlyvisible", "--name", std::string("^") + kJapanese.title + "$" })
+            == 0;
     }
 
     // Keeps this process's main loop turning while xdotool works, since the chooser lives in it.

@@ -13,9 +13,9 @@ DesktopGlobalShortcut::DesktopGlobalShortcut(SessionKind session, Notice notice)
 std::expected<void, std::string> DesktopGlobalShortcut::register_shortcut(Shortcut const& shortcut, Handler handler)
 {
     if (m_session == SessionKind::Wayland && PortalGlobalShortcut::available()) {
-        auto portal = std::make_unique<PortalGlobalShortcut>(
-            PortalShortcutText { "lock-overlay", kLockShortcutDescription },
-            [notice = m_notice](std::string const& why) { notice("lock shortcut unavailable: " + why); });
+        auto portal
+            = std::make_unique<PortalGlobalShortcut>(PortalShortcutText { "lock-overlay", kLockShortcutDescription },
+                [notice = m_notice](std::string const& why) { notice("lock shortcut unavailable: " + why); });
         if (auto bound = portal->register_shortcut(shortcut, handler); bound) {
             m_backend = std::move(portal);
             return {};

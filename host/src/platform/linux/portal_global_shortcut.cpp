@@ -79,7 +79,8 @@ struct PendingResponse {
     std::string what;
 };
 
-void on_response(GDBusConnection*, char const*, char const*, char const*, char const*, GVariant* parameters, gpointer data)
+void on_response(
+    GDBusConnection*, char const*, char const*, char const*, char const*, GVariant* parameters, gpointer data)
 {
     auto* pending = static_cast<PendingResponse*>(data);
     auto state = pending->state.lock();
@@ -114,7 +115,8 @@ void on_call_answered(GObject* source, GAsyncResult* result, gpointer data)
 {
     std::unique_ptr<CallInFlight> call(static_cast<CallInFlight*>(data));
     ErrorPtr error;
-    VariantPtr answer = VariantPtr::adopt(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, error.out()));
+    VariantPtr answer
+        = VariantPtr::adopt(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, error.out()));
     if (auto state = call->state.lock(); state && !answer) {
         state->unsubscribe_response();
         state->fail(call->what + " failed: " + error.message());
@@ -149,8 +151,8 @@ GVariant* shortcut_list(State const& state)
     return g_variant_builder_end(&list);
 }
 
-void on_activation(GDBusConnection*, char const*, char const*, char const*, char const* signal, GVariant* parameters,
-    gpointer data)
+void on_activation(
+    GDBusConnection*, char const*, char const*, char const*, char const* signal, GVariant* parameters, gpointer data)
 {
     auto state = static_cast<std::weak_ptr<State>*>(data)->lock();
     if (!state || !state->handler)
@@ -160,8 +162,8 @@ void on_activation(GDBusConnection*, char const*, char const*, char const*, char
     g_variant_get(parameters, "(&o&sta{sv})", &session, &id, nullptr, nullptr);
     if (!session || !id || state->session != session || state->text.id != id)
         return;
-    state->handler(state->shortcut,
-        std::string_view(signal) == "Activated" ? ShortcutState::Pressed : ShortcutState::Released);
+    state->handler(
+        state->shortcut, std::string_view(signal) == "Activated" ? ShortcutState::Pressed : ShortcutState::Released);
 }
 
 void free_weak_state(gpointer data)
@@ -172,19 +174,19 @@ void free_weak_state(gpointer data)
 void bind_shortcuts(State& state, std::shared_ptr<State> const& owner)
 {
     for (char const* signal : { "Activated", "Deactivated" }) {
-        guint id = g_dbus_connection_signal_subscribe(state.bus.get(), kPortalName, kShortcutsInterface, signal,
-            kPortalPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_activation, new std::weak_ptr<State>(owner),
-            free_weak_state);
+        guint id
+            = g_dbus_connection_signal_subscribe(state.bus.get(), kPortalName, kShortcutsInterface, signal, kPortalPath,
+                nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_activation, new std::weak_ptr<State>(owner), free_weak_state);
         (std::string_view(signal) == "Activated" ? state.activated_subscription : state.deactivated_subscription) = id;
     }
     auto token = next_token();
     GVariantBuilder options;
     g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
     g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
-    GVariant* parameters = g_variant_new("(o@a(sa{sv})s@a{sv})", state.session.c_str(), shortcut_list(state), "",
-        g_variant_builder_end(&options));
-    call_with_response(state, owner, "BindShortcuts", parameters, token, "binding " + state.shortcut.text(),
-        [](State&, GVariant*) {});
+    GVariant* parameters = g_variant_new(
+        "(o@a(sa{sv})s@a{sv})", state.session.c_str(), shortcut_list(state), "", g_variant_builder_end(&options));
+    call_with_response(
+        state, owner, "BindShortcuts", parameters, token, "binding " + state.shortcut.text(), [](State&, GVariant*) {});
 }
 
 } // namespace
@@ -241,7 +243,8 @@ std::expected<void, std::string> PortalGlobalShortcut::register_shortcut(Shortcu
     g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
     g_variant_builder_add(&options, "{sv}", "session_handle_token", g_variant_new_string(session_token.c_str()));
     call_with_response(*m_state, m_state, "CreateSession", g_variant_new("(@a{sv})", g_variant_builder_end(&options)),
-        token, "the desktop portal's shortcut session", [owner = std::weak_ptr<State>(m_state)](State& state, GVariant* results) {
+        token, "the desktop portal's shortcut session",
+        [owner = std::weak_ptr<State>(m_state)](State& state, GVariant* results) {
             char const* session = nullptr;
             if (!g_variant_lookup(results, "session_handle", "&s", &session)
                 && !g_variant_lookup(results, "session_handle", "&o", &session)) {

@@ -178,7 +178,7 @@ GlProbe probe_gl()
 namespace {
 
 bool g_gl_threads_limited = false; // LP_NUM_THREADS is ours, not the user's
-std::optional<bool> g_software;     // what the decision's probe found, set once
+std::optional<bool> g_software;    // what the decision's probe found, set once
 
 } // namespace
 
