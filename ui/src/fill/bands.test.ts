@@ -40,19 +40,12 @@ function rowOfParts(widths: number[]) {
 
 const translateX = (el: HTMLElement) => parseFloat(/-?[\d.]+/.exec(el.style.transform)?.[0] ?? '0');
 
-/**
- * Where the sung copies show over the row's bands (`from`…`to`, layer pixels; beyond them there is no text): each
- * sung band after its move, cut by the cell that clips it.
- */
+/** Where the sung copies show over the row's bands (`from`…`to`, layer pixels; beyond them there is no text). */
 function sungSpans(layers: HTMLElement, [rowFrom, rowTo]: [number, number]): [number, number][] {
   return [...layers.querySelectorAll<HTMLElement>('.fill-sung')]
     .map((band): [number, number] => {
       const from = parseFloat(band.style.left) + translateX(band);
-      const span: [number, number] = [from, from + parseFloat(band.style.width)];
-      const cell = band.parentElement?.classList.contains('fill-cell') ? band.parentElement : null;
-      if (!cell) return [Math.max(rowFrom, span[0]), Math.min(rowTo, span[1])];
-      const left = parseFloat(cell.style.left);
-      return [Math.max(left, left + span[0]), Math.min(left + parseFloat(cell.style.width), left + span[1])];
+      return [Math.max(rowFrom, from), Math.min(rowTo, from + parseFloat(band.style.width))];
     })
     .filter(([from, to]) => to > from)
     .sort((a, b) => a[0] - b[0]);
@@ -64,30 +57,26 @@ const sungWidths = (layers: HTMLElement) =>
   );
 
 describe('fill bands', () => {
-  it.each([
-    { split: 'row' as const, widths: [70] },
-    { split: 'part' as const, widths: [70, 0] },
-  ])('take a ruby as one piece, its reading inside it ($split)', ({ split, widths }) => {
+  it('take a ruby as one piece, its reading inside it', () => {
     const { source, layers } = rowWithReading();
-    const bands = layBands(source, layers, 1, split);
+    const bands = layBands(source, layers, 1);
     expect(bands.parts.map((p) => p.box)).toEqual([{ x: 0, w: 60 }, { x: 60, w: 40 }]);
     bands.draw([1, 0]);
     // bands start 0.6 em (10 px) left of the row: the sung copy ends at the ruby's right edge
-    expect(sungWidths(layers)).toEqual(widths);
+    expect(sungWidths(layers)).toEqual([70]);
     bands.remove();
     expect(layers.children).toHaveLength(0);
   });
 
   // Bands start 0.6 em (10 px) left of the row and end 10 px right of it; the parts are 40, 60 and 50 px wide.
   it.each([
-    { split: 'row' as const, fills: [0, 0, 0], sung: [] },
-    { split: 'part' as const, fills: [0, 0, 0], sung: [] },
-    { split: 'row' as const, fills: [1, 0.5, 0], sung: [[-10, 70]] },
-    { split: 'part' as const, fills: [1, 0.5, 0], sung: [[-10, 40], [40, 70]] },
-    { split: 'part' as const, fills: [1, 1, 1], sung: [[-10, 40], [40, 100], [100, 160]] },
-  ])('show the sung copy only from the left of the row up to the edge ($split, $fills)', ({ split, fills, sung }) => {
+    { fills: [0, 0, 0], sung: [] },
+    { fills: [1, 0.5, 0], sung: [[-10, 70]] },
+    { fills: [1, 1, 0], sung: [[-10, 100]] },
+    { fills: [1, 1, 1], sung: [[-10, 160]] },
+  ])('show the sung copy only from the left of the row up to the edge ($fills)', ({ fills, sung }) => {
     const { source, layers } = rowOfParts([40, 60, 50]);
-    const bands = layBands(source, layers, 1, split);
+    const bands = layBands(source, layers, 1);
     bands.draw(fills);
     expect(sungSpans(layers, [-10, 160])).toEqual(sung);
     bands.remove();

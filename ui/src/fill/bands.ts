@@ -21,12 +21,6 @@ export interface FillBands {
   remove(): void;
 }
 
-/**
- * How the bands are cut: one pair per visual row (fewest layers: a composited view moves them for free), or one
- * pair per part on a row (a view that paints without compositing repaints only the part whose edge moves).
- */
-export type BandSplit = 'row' | 'part';
-
 /** A band's span, in whole device pixels, and its two layers. */
 interface BandRow {
   left: number;
@@ -50,7 +44,7 @@ const BAND_PAD_EM = 0.6;
  * transparent while the layers lie over it (its marks and hover still draw). Bands and moves are whole device
  * pixels, so the two copies never drift apart from the text under them.
  */
-export function layBands(source: HTMLElement, layers: HTMLElement, ratio: number, split: BandSplit = 'row'): FillBands {
+export function layBands(source: HTMLElement, layers: HTMLElement, ratio: number): FillBands {
   const partEls = Array.from(source.querySelectorAll<HTMLElement>('[data-seg]'));
   const fragments: Fragment[] = [];
   // Row extents in CSS pixels (text and readings), in reading order.
@@ -101,42 +95,17 @@ export function layBands(source: HTMLElement, layers: HTMLElement, ratio: number
     top: Math.floor((i === 0 ? Math.min(at.top, row.top) - pad : (rows[i - 1].bottom + row.top) / 2) * ratio),
     bottom: Math.ceil((i === rows.length - 1 ? Math.max(at.bottom, row.bottom) + pad : (row.bottom + rows[i + 1].top) / 2) * ratio),
   }));
-  // The cells the bands cover: whole rows, or each part's piece up to the next piece on its row.
-  const cells =
-    split === 'row'
-      ? rows.map((_, row) => ({ row, from: left, to: right }))
-      : fragments.map((f, i) => ({
-          row: f.row,
-          from: fragments[i - 1]?.row === f.row ? Math.max(left, Math.floor(f.x)) : left,
-          to: fragments[i + 1]?.row === f.row ? Math.max(Math.floor(f.x), Math.floor(fragments[i + 1].x)) : right,
-        }));
-  const cellFragments = split === 'row' ? fragments : fragments.map((f, i) => ({ ...f, row: i }));
-
-  const place = (el: HTMLElement, left: number, top: number, width: number, height: number) =>
-    Object.assign(el.style, { left: `${left}px`, top: `${top}px`, width: px(width), height: px(height) });
-  // A part's band slides out of its cell as it moves (left when unstarted, right when full), over the cell of
-  // its neighbour: a still clip per cell keeps each part's copies to its own cell. A row's band slides off the
-  // row's ends, where no text is, and needs none.
-  const clips: HTMLElement[] = [];
-
-  const bandRows: BandRow[] = cells.map(({ row, from: left, to: right }) => {
-    const { top, bottom } = rowBands[row];
-    let host = layers;
-    let spot = { left: left / ratio - origin.left, top: top / ratio - origin.top };
-    if (split === 'part') {
-      host = document.createElement('div');
-      host.className = 'fill-cell';
-      host.setAttribute('aria-hidden', 'true');
-      place(host, spot.left, spot.top, right - left, bottom - top);
-      layers.append(host);
-      clips.push(host);
-      spot = { left: 0, top: 0 };
-    }
+  const bandRows: BandRow[] = rowBands.map(({ top, bottom }) => {
     const band = (kind: 'sung' | 'unsung') => {
       const outer = document.createElement('div');
       outer.className = `fill-band fill-${kind}`;
       outer.setAttribute('aria-hidden', 'true');
-      place(outer, spot.left, spot.top, right - left, bottom - top);
+      Object.assign(outer.style, {
+        left: `${left / ratio - origin.left}px`,
+        top: `${top / ratio - origin.top}px`,
+        width: px(right - left),
+        height: px(bottom - top),
+      });
       const inner = document.createElement('div');
       inner.className = 'fill-band-inner';
       const own = copy.cloneNode(true) as HTMLElement;
@@ -148,7 +117,7 @@ export function layBands(source: HTMLElement, layers: HTMLElement, ratio: number
     };
     const sung = band('sung');
     const unsung = band('unsung');
-    host.append(unsung.outer, sung.outer);
+    layers.append(unsung.outer, sung.outer);
     return { left, width: right - left, sung: sung.outer, sungInner: sung.inner, unsung: unsung.outer, unsungInner: unsung.inner, drawn: -1 };
   });
   source.classList.add('fill-source');
@@ -169,7 +138,7 @@ export function layBands(source: HTMLElement, layers: HTMLElement, ratio: number
   return {
     parts,
     draw(fills) {
-      const edges = rowEdges(cellFragments, fills, bandRows.length);
+      const edges = rowEdges(fragments, fills, bandRows.length);
       bandRows.forEach((row, i) => drawRow(row, edges[i]));
     },
     shown() {
@@ -182,7 +151,6 @@ export function layBands(source: HTMLElement, layers: HTMLElement, ratio: number
         row.sung.remove();
         row.unsung.remove();
       }
-      for (const clip of clips) clip.remove();
     },
   };
 }

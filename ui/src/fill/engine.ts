@@ -3,7 +3,7 @@ import { documentFrameHost, FRAME_MS, scheduleFrames, type FrameHost, type Frame
 /**
  * When a drawer next changes what it shows, in milliseconds from now (Infinity: not until it is woken).
  * `move`: a fill edge that moves one device pixel; many of these in a row make a motion, which a frame-rate cap
- * may thin out. `due`: a discrete change (a new line, a word's step, the clock's next second) drawn on time.
+ * may thin out (the clock's next second goes with them). `due`: a discrete change (a new line, a word's step) drawn on time.
  */
 export interface FillWait {
   move: number;

@@ -6,7 +6,7 @@ export { documentFillEngine } from './documentEngine';
 export { startLineFill, LINE_CHANGE_LEAD } from './lineFill';
 export type { FillStyle, LineFill, LineFillOptions, LineTarget } from './lineFill';
 export { layBands } from './bands';
-export type { BandPart, BandSplit, FillBands } from './bands';
+export type { BandPart, FillBands } from './bands';
 export { rowEdges } from './rowEdges';
 export type { Fragment, RowEdge } from './rowEdges';
 export { LineSegments } from './LineSegments';

@@ -1,7 +1,7 @@
 import { FRAME_MS } from '../bridge';
 import { CURRENT_LINE_LEAD, findCurrentLine, nextFillChange, partFill, type TimedLine, type TimedSegment } from '../lyrics';
 import type { FillDrawer, FillEngine, FillWait } from './engine';
-import { layBands, type BandPart, type BandSplit, type FillBands } from './bands';
+import { layBands, type BandPart, type FillBands } from './bands';
 
 /**
  * A line (or a word step) is drawn this long before its moment: what a frame draws reaches the screen about a
@@ -28,8 +28,6 @@ export interface LineFillOptions {
   /** The current line's text and layer host as drawn now, or null when it is not drawn. */
   target: (index: number) => LineTarget | null;
   fillStyle?: () => FillStyle;
-  /** How the fill bands are cut (see bands.ts): per visual row unless told. */
-  bandSplit?: BandSplit;
   /** Device pixels per CSS pixel. */
   pixelRatio?: () => number;
 }
@@ -72,7 +70,7 @@ export function startLineFill(engine: FillEngine, options: LineFillOptions): Lin
     bands = null;
     stale = false;
     const target = current >= 0 ? options.target(current) : null;
-    if (target) bands = layBands(target.source, target.layers, pixelRatio(), options.bandSplit);
+    if (target) bands = layBands(target.source, target.layers, pixelRatio());
   };
 
   const draw = (): FillWait => {

@@ -262,23 +262,6 @@ describe('the line change drawn in script (software rendering)', () => {
   });
 });
 
-describe('the fill bands cut per part (software rendering)', () => {
-  it('give each part its own pair, and a moving edge moves only the bands of the part that fills', () => {
-    const { clock, layers, sung } = setUp({ partWidth: 100, scriptedMotion: true });
-    clock(3.2);
-    const bands = () => [...layers.querySelectorAll<HTMLElement>('.fill-sung')];
-    // Part "a" (x 0–100) is full, part "b" (100–200) a fifth filled.
-    expect(bands().map((b) => [b.style.left, b.style.width])).toEqual([['-10px', '110px'], ['100px', '110px']]);
-    const first = bands()[0].style.transform;
-    const second = bands()[1].style.transform;
-    const before = sung();
-    clock(3.5);
-    expect(bands()[0].style.transform).toBe(first);
-    expect(bands()[1].style.transform).not.toBe(second);
-    expect(sung()).toBeGreaterThan(before);
-  });
-});
-
 describe('the fill layers of the current line', () => {
   it('lie over the current row only, hidden from assistive technology, and hand the row its text back after', () => {
     const { clock, layers, lineEls } = setUp({ partWidth: 100 });

@@ -117,8 +117,6 @@ export function startStageLines(options: StageLinesOptions): StageLines {
     time: options.time,
     fillStyle: options.fillStyle,
     pixelRatio: options.pixelRatio,
-    // Painting without compositing repaints what moves: bands per part keep that to the part that fills.
-    bandSplit: scripted ? 'part' : 'row',
     onIndex(index) {
       const was = lineEls.get(current);
       current = index;
