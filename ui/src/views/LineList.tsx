@@ -10,10 +10,10 @@ import { lineWindow } from './lineWindow';
 import { startStageLines, type StageLines } from './stageLines';
 
 /**
- * The stage's fill at most this many frames a second on software rendering, where every frame repaints: the
- * motion stays smooth to the eye at half the frames.
+ * The stage's moving fill and line change at most this many frames a second: on software rendering every frame
+ * repaints and costs about the same whatever moves, so there it gets half of what a GPU gets.
  */
-export const SOFTWARE_STAGE_RATE = 30;
+export const STAGE_RATE = { software: 15, gpu: 30 } as const;
 
 export interface LineListProps {
   lines: readonly TimedLine[];
@@ -59,7 +59,7 @@ export function LineList({ lines: given, lang, time, onSeek, engine: givenEngine
     const setDrawnNow = (next: { near: number; from: number; to: number }) =>
       flushSync(() => setDrawn((was) => (sameWindow(was, lines, next) ? was : { lines, ...next })));
     const engine = givenEngine ?? documentFillEngine();
-    engine.setRate(softwareRendering ? SOFTWARE_STAGE_RATE : null);
+    engine.setRate(softwareRendering ? STAGE_RATE.software : STAGE_RATE.gpu);
     const started = startStageLines({
       engine,
       scriptedMotion: softwareRendering,

@@ -19,6 +19,11 @@ function progressBox(track: HTMLElement | null): PartBox | null {
   return { x: rect.left * ratio, w: rect.width * ratio };
 }
 
+/** The elapsed clock's width in characters: as wide as the longest time it shows (the song's length). */
+function clockWidth(duration: number): number {
+  return Math.max(4, formatTime(duration).length);
+}
+
 /** The footer: player buttons, times, progress, the song's offset and where the lyrics came from. */
 export function TransportBar({ onWrongLyrics }: { onWrongLyrics?: () => void } = {}) {
   const t = useT();
@@ -47,6 +52,7 @@ export function TransportBar({ onWrongLyrics }: { onWrongLyrics?: () => void } =
     let shownSecond = -1;
     let shownFill = '';
     let box: PartBox | null = null;
+    let clockTimer: number | undefined;
     // Drawn at the rate it visibly moves: the clock text once a second, the bar once per device pixel; both in
     // the frames of the document's one fill engine.
     const draw = (): FillWait => {
@@ -58,9 +64,15 @@ export function TransportBar({ onWrongLyrics }: { onWrongLyrics?: () => void } =
         shownSecond = second;
         // The bar's box is read once a second, not in every frame.
         box = progressBox(fill.current?.parentElement ?? null);
-        if (elapsed.current) elapsed.current.textContent = formatTime(position);
+        // The new text goes in right after this frame, in a frame of its own: painting without compositing, a
+        // text that lays out in the same frame as a moving fill band repaints the whole stage.
+        const text = formatTime(position);
+        window.clearTimeout(clockTimer);
+        clockTimer = window.setTimeout(() => {
+          if (elapsed.current) elapsed.current.textContent = text;
+        });
         bar.current?.setAttribute('aria-valuenow', String(Math.min(second, Math.max(0, Math.floor(length)))));
-        bar.current?.setAttribute('aria-valuetext', formatTime(position));
+        bar.current?.setAttribute('aria-valuetext', text);
       }
       const ratio = state.track && length > 0 ? Math.min(1, Math.max(0, position / length)) : 0;
       const scale = `scaleX(${Math.round(wholePixelFill(ratio, box) * 1e6) / 1e6})`;
@@ -70,9 +82,15 @@ export function TransportBar({ onWrongLyrics }: { onWrongLyrics?: () => void } =
       }
       if (!state.track) return NOTHING_DUE;
       const nextPixel = length > 0 ? nextFillChange({ text: '', a: 0, b: length }, 0, 1, box, position) - position : Infinity;
-      return { move: nextPixel * 1000, due: (second + 1 - position) * 1000 };
+      // The next second is a move too: drawn in the fill's next frame (at most one capped frame late), not in a
+      // frame of its own.
+      return { move: Math.min(nextPixel, second + 1 - position) * 1000, due: Infinity };
     };
-    return documentFillEngine().add({ draw });
+    const remove = documentFillEngine().add({ draw });
+    return () => {
+      remove();
+      window.clearTimeout(clockTimer);
+    };
   }, []);
 
   const seekFromBar = (event: MouseEvent<HTMLDivElement>) => {
@@ -109,7 +127,7 @@ export function TransportBar({ onWrongLyrics }: { onWrongLyrics?: () => void } =
           </button>
         )}
       </div>
-      <span ref={elapsed} className="time" data-testid="elapsed">
+      <span ref={elapsed} className="time elapsed" style={{ width: `${clockWidth(hasTrack ? duration : 0)}ch` }} data-testid="elapsed">
         0:00
       </span>
       <div

@@ -112,6 +112,8 @@ export function startStageLines(options: StageLinesOptions): StageLines {
     return { move: Infinity, due: Infinity, motion: scroll || fading ? 0 : Infinity };
   };
 
+  // The bands are cut per visual row here too: painted without compositing, a cut per part repaints fewer
+  // pixels but its frames cost the same, and its parts' layers slid over each other.
   const fill = startLineFill(engine, {
     lines: options.lines,
     time: options.time,
