@@ -135,7 +135,7 @@ TEST_F(RealWindows, HttpAndPermissionsRefuseWhatIsOutsideTheirScope)
 {
     auto outside = invoke("main", "http.fetch",
         Json { { "rid", 1 }, { "method", "GET" }, { "url", "https://example.com/" }, { "headers", Json::array() } });
-    EXPECT_EQ(outside, Json({ { "err", "url not allowed on the configured scope: https://example.com/" } }));
+    EXPECT_EQ(outside, Json({ { "err", "url not allowed on the configured scope: GET https://example.com/" } }));
 
     auto overlay_fetch = invoke(
         "overlay", "http.fetch", Json { { "rid", 1 }, { "method", "GET" }, { "url", "http://127.0.0.1:8787/" } });
