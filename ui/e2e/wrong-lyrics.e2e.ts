@@ -1,4 +1,5 @@
 import { expect, test, type Page } from '@playwright/test';
+import { hostWithLibrary as withTrack } from './hostStandIn';
 import { SERVICE_URL } from './mainWindowSession';
 
 // Three records of one song in e2e/fixtures/lrclib/wrong-lyrics.json: 9201 the automatic match, 9202 a
@@ -14,39 +15,7 @@ const TRACK = {
   trackId: 'spotify:track:paper-boats',
 };
 
-/**
- * The desktop host's IPC object with one playing track, whose HTTP requests really go to the development
- * service's LRCLIB stand-in (the host would make them natively).
- */
-async function hostWithLibrary(page: Page): Promise<void> {
-  await page.addInitScript((track) => {
-    localStorage.setItem('cantora.user', JSON.stringify({ id: 'e2e-user', email: 'singer@cantora.test', displayName: 'Mika Singer' }));
-    const answers: Record<string, unknown> = {
-      now_playing: { track, denied: [], supported: true },
-      session_load: 'e2e-host-token',
-      overlay_status: { visible: false, locked: false },
-    };
-    const toBase64 = (bytes: Uint8Array) => btoa(String.fromCharCode(...bytes));
-    let nextId = 1;
-    (window as unknown as { __CANTORA_IPC__: unknown }).__CANTORA_IPC__ = {
-      label: 'main',
-      async invoke(name: string, args: { url: string; method: string; headers: [string, string][] }) {
-        if (name === 'http.fetch') {
-          if (!args.url.includes('/lrclib/')) throw 'network down';
-          const response = await fetch(args.url, { method: args.method, headers: args.headers });
-          const headers: [string, string][] = [];
-          response.headers.forEach((value, key) => headers.push([key, value]));
-          const body = toBase64(new Uint8Array(await response.arrayBuffer()));
-          return { status: response.status, statusText: response.statusText, url: response.url, headers, body };
-        }
-        return name in answers ? answers[name] : null;
-      },
-      listen: () => nextId++,
-      unlisten: () => undefined,
-      emit: () => undefined,
-    };
-  }, TRACK);
-}
+const hostWithLibrary = (page: Page) => withTrack(page, TRACK);
 
 const firstLine = (page: Page) => page.locator('.line[data-line="0"] .row-orig');
 

@@ -51,7 +51,7 @@ export interface SyncState {
   playFrom(): void;
   addPause(): void;
   removePause(index: number): void;
-  /** Times the words of the selected line (or the first line). */
+  /** Times the words, from the first line on. */
   timeWords(): void;
   /** Ends this line's words and goes on with the next line's; ends word timing after the last. */
   nextWordLine(): void;
@@ -111,7 +111,9 @@ export function createSyncStore(deps: SyncDependencies = defaultSyncDependencies
         const song = songKey(track);
         const kept = deps.drafts.get(song);
         if (!kept) return false;
-        const draft: TapDraft = { lines: kept.lines, next: kept.next, selected: null, wordLine: null, nextWord: 0, stamps: [] };
+        // The taps before the restart can be taken back too, one line after another.
+        const stamps = kept.lines.slice(0, kept.next).flatMap((line, i) => (line.t === null ? [] : [{ line: i, word: null, was: null }]));
+        const draft: TapDraft = { lines: kept.lines, next: kept.next, selected: null, wordLine: null, nextWord: 0, stamps };
         set({ ...IDLE, song, from: kept.from, phase: 'lines', draft });
         return true;
       },
@@ -143,7 +145,7 @@ export function createSyncStore(deps: SyncDependencies = defaultSyncDependencies
       timeWords() {
         const draft = get().draft;
         if (!draft || !allStamped(draft)) return;
-        const first = draft.selected !== null && draft.lines[draft.selected].text !== '' ? draft.selected : nextWordLine(draft, -1);
+        const first = nextWordLine(draft, -1);
         if (first === null) return;
         change((d) => startWords(d, first));
         set({ phase: 'words' });

@@ -189,7 +189,7 @@ export function SyncView() {
         {draft.lines.map((line, i) => {
           const classes = ['sync-line'];
           if (i === draft.next && phase === 'lines') classes.push('next');
-          if (i === draft.selected) classes.push('selected');
+          if (i === (phase === 'words' ? draft.wordLine : draft.selected)) classes.push('selected');
           if (line.t !== null) classes.push('stamped');
           if (line.text === '') classes.push('pause');
           return (
