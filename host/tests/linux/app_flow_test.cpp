@@ -1178,3 +1178,53 @@ return true;
         << m_app->script(kStageState).dump();
     screenshot("flow-word-line.png");
 }
+
+// A song's own files are read again when it starts again: a .lrc dropped into the lyrics folder while "No synced
+// lyrics" shows is used once the player has quit and come back with the song, and the song file's tags once the
+// player names the file behind the same song.
+TEST_F(OfflineAppFlow, ASongThatStartsAgainReadsItsOwnFilesAgain)
+{
+    linux_tests::ScratchFolder music;
+    std::filesystem::create_directory(music / "lyrics");
+    linux_tests::write_mp3(music / "Later Song.mp3");
+    linux_tests::tag_mp3_sylt(music / "Later Song.mp3", { { 1000, "From the tags at last" } });
+    std::vector<std::string> const player_args { "--name", "rhythmbox", "--identity", "Rhythmbox", "--track",
+        "Warm Up|Band|Album|100", "--status", "Playing" };
+
+    sign_in();
+    auto player = std::make_unique<linux_tests::TestPlayer>(environment_with({}), player_args);
+    in_window("main");
+    EXPECT_TRUE(wait_until([&] { return attribute_of(kStage, "data-state") == "elsewhere"; }))
+        << attribute_of(kStage, "data-state");
+    click(kFollowOthers);
+    click(kDisplay);
+    type(kLyricsFolder, (music / "lyrics").string() + "\xEE\x80\x87"); // then Enter
+    click(kBackdrop);
+    EXPECT_TRUE(player->send("track Later Song|Band|Album|200").starts_with("ok"));
+    EXPECT_TRUE(wait_until([&] { return text_of(kNowPlaying).contains("Later Song"); })) << text_of(kNowPlaying);
+    ASSERT_TRUE(m_app->wait_for("//*[@data-testid='stage-notFound']"));
+
+    // The user puts a file in the lyrics folder; the player quits and comes back with the same song.
+    linux_tests::write_file(music / "lyrics" / "Band - Later Song.lrc", "[00:01.00]Dropped in meanwhile\n");
+    player->quit();
+    player.reset();
+    EXPECT_TRUE(wait_until([&] { return !text_of(kNowPlaying).contains("Later Song"); })) << text_of(kNowPlaying);
+    auto again = player_args;
+    again[5] = "Later Song|Band|Album|200";
+    player = std::make_unique<linux_tests::TestPlayer>(environment_with({}), again);
+    EXPECT_TRUE(wait_until([&] {
+        auto lines = m_app->script(kStageState)["lines"];
+        return lines.is_array() && !lines.empty() && lines[0] == "Dropped in meanwhile";
+    })) << m_app->script(kStageState).dump();
+    EXPECT_EQ(text_of(kOrigin), "From your lyrics folder");
+    screenshot("flow-song-again-folder.png");
+
+    // The same song, now with its file: the tags come first.
+    EXPECT_TRUE(player->send("track Later Song|Band|Album|200|" + linux_tests::file_url(music / "Later Song.mp3"))
+                    .starts_with("ok"));
+    EXPECT_TRUE(wait_until([&] {
+        auto lines = m_app->script(kStageState)["lines"];
+        return lines.is_array() && !lines.empty() && lines[0] == "From the tags at last";
+    })) << m_app->script(kStageState).dump();
+    EXPECT_EQ(text_of(kOrigin), "From the song file");
+}

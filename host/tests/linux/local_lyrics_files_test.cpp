@@ -6,11 +6,17 @@
 #include "platform/linux/child_tag_reader.h"
 #include "platform/linux/posix_local_files.h"
 #include "platform/linux/uchardet_charsets.h"
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <iterator>
+#include <regex>
+#include <sstream>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace cantora;
 using namespace cantora::linux_tests;
@@ -475,4 +481,101 @@ TEST(LocalLyricsFiles, TimedEntriesWithoutTextsAreNoCandidate)
     ASSERT_EQ(seen.candidates.size(), 1u) << joined(seen.problems);
     EXPECT_EQ(seen.candidates[0].id, "lrc");
     EXPECT_TRUE(seen.problems.empty()) << joined(seen.problems);
+}
+
+namespace {
+
+// The reading-mode child of this process, once it runs; 0 when none came within a while.
+pid_t reader_child()
+{
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        for (auto const& entry : std::filesystem::directory_iterator("/proc")) {
+            auto name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            std::ifstream stat(entry.path() / "stat");
+            std::string line;
+            std::getline(stat, line);
+            auto close = line.rfind(')');
+            if (close == std::string::npos)
+                continue;
+            std::istringstream rest(line.substr(close + 2));
+            char state;
+            pid_t parent = 0;
+            rest >> state >> parent;
+            std::ifstream cmdline(entry.path() / "cmdline");
+            std::string args((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+            if (parent == ::getpid() && args.contains("--read-song-tags"))
+                return pid_t(std::stoi(name));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return 0;
+}
+
+std::string status_field(pid_t pid, std::string const& field)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with(field + ":"))
+            return line.substr(line.find_first_not_of(" \t", field.size() + 1));
+    return "";
+}
+
+} // namespace
+
+// The reader holds only its song (as descriptor 3, with /dev/null and its answer pipe), cannot open sockets, runs
+// in a network namespace of its own and under its limits, and its environment is the test hook alone.
+TEST(LocalLyricsFiles, TheReaderRunsWithOnlyItsFileNoNetworkAndItsLimits)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the reader is not dumpable, so only root may look into its /proc entries";
+    ScratchFolder dir;
+    auto song = dir / "Watched.mp3";
+    write_mp3(song);
+    DelayedReader delayed("60000");
+    platform::linux_backend::PosixLocalFiles files;
+    platform::linux_backend::ChildTagReader reader(CANTORA_EXECUTABLE);
+    auto opened = files.open_regular(song.string());
+    ASSERT_TRUE(opened);
+    std::thread reading([&] { (void)reader.read(**opened, "Watched.mp3"); });
+    pid_t child = reader_child();
+    if (child == 0) {
+        reading.join();
+        FAIL() << "no reader process";
+    }
+    auto proc = std::filesystem::path("/proc") / std::to_string(child);
+
+    // The reading mode gives up sockets as it starts, before it reads (or sleeps).
+    bool filtered = false;
+    for (int attempt = 0; attempt < 500 && !filtered; ++attempt) {
+        filtered = status_field(child, "Seccomp") == "2";
+        if (!filtered)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(filtered) << "no seccomp filter";
+    std::vector<std::string> open_files;
+    for (auto const& fd : std::filesystem::directory_iterator(proc / "fd"))
+        open_files.push_back(fd.path().filename().string() + " " + std::filesystem::read_symlink(fd.path()).string());
+    std::sort(open_files.begin(), open_files.end());
+    EXPECT_EQ(open_files.size(), 4u);
+    if (open_files.size() == 4) {
+        EXPECT_EQ(open_files[0], "0 /dev/null");
+        EXPECT_TRUE(open_files[1].starts_with("1 pipe:")) << open_files[1];
+        EXPECT_EQ(open_files[2], "2 /dev/null");
+        EXPECT_EQ(open_files[3], "3 " + song.string());
+    }
+
+    EXPECT_EQ(status_field(child, "NoNewPrivs"), "1");
+    EXPECT_NE(std::filesystem::read_symlink(proc / "ns" / "net"), std::filesystem::read_symlink("/proc/self/ns/net"));
+    std::ifstream limits_file(proc / "limits");
+    std::string limits((std::istreambuf_iterator<char>(limits_file)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(std::regex_search(limits, std::regex(R"(Max cpu time\s+2\s+3\s+seconds)"))) << limits;
+    EXPECT_TRUE(std::regex_search(limits, std::regex(R"(Max address space\s+1073741824\s+1073741824)"))) << limits;
+    EXPECT_TRUE(std::regex_search(limits, std::regex(R"(Max file size\s+0\s+0)"))) << limits;
+    EXPECT_TRUE(std::regex_search(limits, std::regex(R"(Max core file size\s+0\s+0)"))) << limits;
+    std::ifstream environ_file(proc / "environ");
+    std::string environment((std::istreambuf_iterator<char>(environ_file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(environment, std::string(platform::linux_backend::kReaderDelayVariable) + "=60000" + '\0');
+    reading.join(); // the time limit ends it
 }

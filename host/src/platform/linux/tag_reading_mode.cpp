@@ -42,7 +42,7 @@ void refuse_sockets()
     };
     sock_fprog program { static_cast<unsigned short>(sizeof filter / sizeof filter[0]),
         const_cast<sock_filter*>(filter) };
-    ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program);
+    ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0);
 #endif
 }
 
@@ -67,8 +67,9 @@ std::optional<int> run_helper_mode(std::vector<std::string> const& args)
         return std::nullopt;
     if (args.size() != 3)
         return kMisused;
-    ::prctl(PR_SET_DUMPABLE, 0); // a crash leaves no core file behind
-    ::prctl(PR_SET_NO_NEW_PRIVS, 1);
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0); // a crash leaves no core file behind
+    // Required before a filter by anyone but root, and nothing run from here gains privileges.
+    ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
     refuse_sockets();
     if (char const* delay = std::getenv(linux_backend::kReaderDelayVariable))
         std::this_thread::sleep_for(std::chrono::milliseconds(std::strtol(delay, nullptr, 10)));
