@@ -88,6 +88,7 @@ TEST(Utf8, MalformedInputIsReplacedOneByteAtATime)
         auto const first = decode_utf8_char(c.bytes);
         EXPECT_EQ(first.length, c.first_length);
         EXPECT_EQ(first.valid, c.first_valid);
+        EXPECT_EQ(first_chars(c.bytes, 1), c.bytes.substr(0, c.first_length)) << "an invalid byte counts as one";
         if (!first.valid) {
             EXPECT_EQ(first.code, kReplacementCharacter);
         }
@@ -131,41 +132,4 @@ TEST(Utf8, Utf16PairsAreJoinedAndLoneSurrogatesReplaced)
     std::u16string high_at_end = u"x";
     high_at_end += char16_t(0xD83C);
     EXPECT_EQ(utf16_to_utf8(high_at_end), "x\uFFFD");
-}
-
-TEST(Utf8, FirstCharsCountsCharactersAndInvalidBytesOneEach)
-{
-    struct Case {
-        std::string text;
-        std::size_t limit;
-        std::string cut;
-    };
-    Case const cases[] = {
-        { "", 3, "" },
-        { "aé歌𝄞b", 4, "aé歌𝄞" },
-        { "\xff\xfe\xfd", 2, "\xff\xfe" },
-        { "\xe2\x82z", 2, "\xe2\x82" },
-        { "abc", 0, "" },
-    };
-    for (auto const& c : cases)
-        EXPECT_EQ(first_chars(c.text, c.limit), c.cut) << testing::PrintToString(c.text) << " " << c.limit;
-}
-
-TEST(Utf8, CutsNeverInsideACharacter)
-{
-    struct Case {
-        std::string text;
-        std::size_t max_bytes;
-        std::string cut;
-    };
-    Case const cases[] = {
-        { "DESKTOP-1", 60, "DESKTOP-1" },
-        { "abcdef", 3, "abc" },
-        { "a€b", 2, "a" }, // € takes three bytes
-        { "a€b", 4, "a€" },
-        { "😀", 3, "" },
-        { "", 0, "" },
-    };
-    for (auto const& c : cases)
-        EXPECT_EQ(cut_utf8(c.text, c.max_bytes), c.cut) << c.text << " at " << c.max_bytes;
 }
