@@ -1012,7 +1012,8 @@ TEST_F(AppFlow, AnotherPlayersOwnFilesSingAlongFromTheirTagsAndTheLyricsFolder)
     in_window("main");
     EXPECT_TRUE(wait_until([&] { return attribute_of(kStage, "data-state") == "elsewhere"; }))
         << attribute_of(kStage, "data-state");
-    EXPECT_TRUE(text_of(kStage).contains("Rhythmbox is playing")) << text_of(kStage);
+    // The player's name is set into the sentence as an isolate (FSI ... PDI).
+    EXPECT_TRUE(text_of(kStage).contains("\u2068Rhythmbox\u2069 is playing")) << text_of(kStage);
     EXPECT_TRUE(text_of(kNowPlaying).contains("Nothing playing")) << text_of(kNowPlaying);
     screenshot("flow-own-music-elsewhere.png");
 
