@@ -26,6 +26,7 @@ Application::Application(AppConfig const& config, PlatformServices services, Pol
     , m_router(config, m_commands, m_facilities, *services.executor)
     , m_end(services.web_engine, m_windows, std::move(services.request_exit), std::move(services.request_restart))
     , m_main_close(std::cerr, [this] { m_end.exit(0); })
+    , m_storage_space(services.disk_space, std::cerr)
 {
     static_cast<PlatformServices&>(m_context) = std::move(services);
     // Every exit request saves the documents' local storage before the loop ends.
@@ -41,6 +42,7 @@ Application::Application(AppConfig const& config, PlatformServices services, Pol
     m_context.windows = &m_windows;
     register_facilities(m_facilities, m_context);
     commands::register_commands(m_commands, m_context, m_demo, m_overlay);
+    register_storage_check(m_commands, m_storage_space);
 }
 
 std::expected<void, std::string> Application::on_start(std::vector<std::string> const& args)
@@ -199,6 +201,8 @@ std::expected<void, std::string> Application::run_setup_step()
         return std::unexpected(tray.error());
 
     m_overlay.reset_placement();
+    // A disk already full at start is told on standard error; the document asks for itself.
+    m_storage_space.check();
 
     if (m_poller_start == PollerStart::Thread) {
         // Players' own signals cut the wait short; the timed readings stay the fallback.

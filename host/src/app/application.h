@@ -6,6 +6,7 @@
 #include "app/ipc_router.h"
 #include "app/main_close.h"
 #include "app/program_end.h"
+#include "app/storage_space.h"
 #include "app/web_process_policy.h"
 #include "app/window_set.h"
 #include "base/config.h"
@@ -88,6 +89,7 @@ private:
     // Built from the platform's exit and restart, which the context's then go through.
     ProgramEnd m_end;
     MainWindowClose m_main_close;
+    StorageSpace m_storage_space;
 };
 
 } // namespace cantora

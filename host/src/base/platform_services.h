@@ -12,6 +12,7 @@ class Autostart;
 class Clock;
 class CredentialStore;
 class DeviceIdentity;
+class DiskSpace;
 class GlobalShortcut;
 class Installer;
 class LocalFiles;
@@ -54,6 +55,7 @@ struct PlatformServices {
     platform::SongTagReader* song_tags { nullptr }; // any thread
     platform::TextCharsets* charsets { nullptr };   // any thread
     platform::Autostart* autostart { nullptr };     // event-loop thread
+    platform::DiskSpace* disk_space { nullptr };    // any thread: the data folder's file system
     // Ends the event loop with this exit status (the tray's quit item). Event-loop thread.
     std::function<void(int status)> request_exit;
     // Ends the event loop and starts the installed program again. Event-loop thread.

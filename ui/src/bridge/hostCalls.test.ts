@@ -4,7 +4,7 @@ import type { HostCallName } from './hostCalls';
 
 // Every name of the call table once: a name missing here, or one the table lacks, fails the type check.
 const TABLE_NAMES: { readonly [Name in HostCallName]-?: true } = {
-  device_info: true, main_show: true, app_quit: true, now_playing: true, player_command: true, demo_set: true, players_follow: true,
+  device_info: true, main_show: true, app_quit: true, storage_check: true, now_playing: true, player_command: true, demo_set: true, players_follow: true,
   overlay_status: true, overlay_set_visible: true, overlay_set_locked: true, tray_set_labels: true,
   session_load: true, session_save: true, session_clear: true, autostart_status: true, autostart_set: true,
   local_lyrics: true,

@@ -60,6 +60,8 @@ export interface HostCalls {
   main_show: Call<NoArgs, null>;
   /** Ends the program as the tray's quit item does (local storage saved first). */
   app_quit: Call<NoArgs, null>;
+  /** Whether the data folder's disk is too full for a write of local storage, read now. */
+  storage_check: Call<NoArgs, { full: boolean }>;
   /** The report; the player store checks its shape before it trusts it. */
   now_playing: Call<NoArgs, unknown>;
   player_command: Call<{ source: string; action: string; position?: number }, null>;

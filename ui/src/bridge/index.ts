@@ -28,4 +28,6 @@ export { initErrorReporting, setReportedUser, reportError } from './errorReporti
 export { createSlot, createViewSlot } from './slot';
 export type { Slot, ViewSlot } from './slot';
 export { FRAME_MS, documentFrameHost, scheduleFrames } from './frameScheduler';
+export { createStorageSpace, followStorageSpace, storageSpace, WRITE_CHECK_DELAY_MS, FULL_RECHECK_MS } from './storageSpace';
+export type { StorageSpace, StorageSpaceDeps, StorageSpaceState } from './storageSpace';
 export type { FrameHost, FrameSchedule } from './frameScheduler';

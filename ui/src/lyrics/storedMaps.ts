@@ -1,3 +1,4 @@
+import { storageSpace } from '../bridge';
 import { isLyricsResult, type LyricsResult } from './result';
 import { isLyricsPick, libraryPick, type LyricsPick } from './source';
 
@@ -39,13 +40,17 @@ function readObject(storage: () => KeyValueStorage | null, key: string): Record<
   }
 }
 
-/** Writes a record; answers false when the write failed (full, blocked or missing storage). */
+/**
+ * Writes a record; answers false when the write failed (full, blocked or missing storage) or cannot reach the
+ * disk (the host found it full: the web view takes such writes without a word).
+ */
 function writeObject(storage: () => KeyValueStorage | null, key: string, value: Record<string, unknown>): boolean {
   try {
     const target = storage();
     if (!target) return false;
     target.setItem(key, JSON.stringify(value));
-    return true;
+    storageSpace.noteWrite();
+    return !storageSpace.writesLost();
   } catch {
     return false; // the store goes on with what it holds in memory
   }

@@ -1,4 +1,5 @@
 import type { PersistStorage, StorageValue } from 'zustand/middleware';
+import { storageSpace } from '../bridge';
 
 /** The few members of Web Storage the settings record needs. */
 export interface StringStorage {
@@ -32,6 +33,7 @@ export function safeJsonStorage<S>(getStorage: () => StringStorage | null | unde
     setItem(name, value) {
       try {
         storage()?.setItem(name, JSON.stringify(value));
+        storageSpace.noteWrite();
       } catch {
         // Storage full or unavailable: this run keeps the change in memory only.
       }

@@ -1,18 +1,32 @@
 import { useEffect } from 'react';
 import { SessionStore, SignInView, useSession } from '../account';
 import '../assets/fonts.css';
-import { startWindowDrag } from '../bridge';
+import { followStorageSpace, startWindowDrag } from '../bridge';
+import { DiskFullBar } from '../views';
 import './RootGate.css';
 import { MainView } from './MainView';
 import { syncTrayLabels } from './trayLabels';
 
 let booted = false;
 
-/** The top view of the main window: splash while the session boots, then sign-in or the main view. */
+/**
+ * The top view of the main window: splash while the session boots, then sign-in or the main view, under the
+ * disk-full notice whenever the host finds no room for the window's changes.
+ */
 export function RootGate() {
+  return (
+    <>
+      <GatedView />
+      <DiskFullBar />
+    </>
+  );
+}
+
+function GatedView() {
   const status = useSession((s) => s.status);
 
   useEffect(() => syncTrayLabels(), []);
+  useEffect(() => followStorageSpace(), []);
   useEffect(() => {
     // Once per document, even when a development re-mount runs effects twice.
     if (booted) return;

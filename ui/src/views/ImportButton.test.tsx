@@ -6,8 +6,9 @@ import { playerStore } from '../player';
 import { testTrack } from '../player/testing';
 import { defaultSettings, settingsStore } from '../settings';
 import { ImportButton } from './ImportButton';
+import { storageSpace } from '../bridge';
 import { lyricsFileText } from '../lyrics';
-import { MAX_IMPORT_BYTES, readBytesInChunks } from './importLyrics';
+import { importLyricsFile, MAX_IMPORT_BYTES, readBytesInChunks } from './importLyrics';
 
 const SYNCED = '[00:01.00]first imported line\n[00:04.00]second imported line';
 
@@ -76,6 +77,30 @@ describe('ImportButton', () => {
     choose(new File([new Uint8Array([0x49, 0x44, 0x33, 0x04, 0, 0, 0, 0, 0x02, 0x01])], 'song.mp3'));
     await waitFor(() => expect(ToastStore.getState().msg).toBe('song.mp3 isn’t a text file, so it can’t be read as lyrics.'));
     expect(ToastStore.getState().kind).toBe('error');
+  });
+
+  it('says the import applies for this run only when the host finds the disk full, though storage took it', async () => {
+    // The web view takes the write without a word; only the host's reading of the disk tells.
+    storageSpace.store.setState({ full: true });
+    onTestFinished(() => storageSpace.store.setState({ full: false }));
+    render(<ImportButton primary />);
+    choose(new File([SYNCED], 'song.lrc'));
+    await waitFor(() =>
+      expect(ToastStore.getState().msg).toBe(
+        'Imported for this run only: it couldn’t be saved, so it will be gone after a restart.',
+      ),
+    );
+    expect(lyricsStore.getState().result).toMatchObject({ origin: 'import' });
+  });
+
+  it('counts an import as saved only when a fresh look at the disk finds room for it', async () => {
+    const track = () => testTrack();
+    const stored = () => true;
+    const noPause = async () => undefined;
+    const file = () => new File([SYNCED], 'song.lrc');
+    expect(await importLyricsFile(file(), track, stored, noPause, async () => true)).toBe('imported');
+    expect(await importLyricsFile(file(), track, stored, noPause, async () => false)).toBe('importedUnsaved');
+    expect(await importLyricsFile(file(), track, () => false, noPause, async () => true)).toBe('importedUnsaved');
   });
 
   it('imports the same file chosen twice, twice', async () => {

@@ -1,3 +1,4 @@
+import { storageSpace } from '../bridge';
 import { MAX_LYRICS_BYTES, hasLineTimestamps, lyricsFileText } from '../lyrics';
 import type { NowPlayingTrack } from '../player';
 
@@ -47,13 +48,15 @@ export async function readBytesInChunks(file: Blob, pause: () => Promise<void> =
 
 /**
  * Imports a chosen file for the track playing when it has been read: refuses a file above
- * MAX_IMPORT_BYTES before reading any of it, and one that is no text or has no line times after.
+ * MAX_IMPORT_BYTES before reading any of it, and one that is no text or has no line times after. A stored import
+ * counts as saved only when `onDisk` (the host's fresh look at the disk) says the write could reach it.
  */
 export async function importLyricsFile(
   file: Blob,
   track: () => NowPlayingTrack | null,
   importLrc: ImportLrc,
   pause: () => Promise<void> = nextTurn,
+  onDisk: () => Promise<boolean> = () => storageSpace.check(),
 ): Promise<ImportOutcome> {
   const chosenFor = track();
   if (!chosenFor) return 'noTrack';
@@ -66,5 +69,6 @@ export async function importLyricsFile(
   }
   const text = lyricsFileText(bytes);
   if (text === null) return 'notText';
-  return importLyricsText(track() ?? chosenFor, text, importLrc);
+  const outcome = importLyricsText(track() ?? chosenFor, text, importLrc);
+  return outcome === 'imported' && !(await onDisk()) ? 'importedUnsaved' : outcome;
 }

@@ -15,6 +15,7 @@ export { TransportBar } from './TransportBar';
 export { DisplayPanel } from './DisplayPanel';
 export { LanguageSection } from './LanguageSection';
 export { UpdateBar } from './UpdateBar';
+export { DiskFullBar } from './DiskFullBar';
 export { VersionRow } from './VersionRow';
 export { selectStageState, playerName } from './stageState';
 export type { StageInputs, StageState } from './stageState';

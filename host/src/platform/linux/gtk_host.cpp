@@ -11,6 +11,7 @@
 #include "platform/linux/installation_kind.h"
 #include "platform/linux/posix_device_identity.h"
 #include "platform/linux/posix_local_files.h"
+#include "platform/linux/statvfs_disk_space.h"
 #include "platform/linux/system_clock.h"
 #include "platform/linux/uchardet_charsets.h"
 #include "platform/linux/web_memory_policy.h"
@@ -53,6 +54,7 @@ struct Shell {
     PosixDeviceIdentity device;
     ArchiveInstaller installer;
     PosixLocalFiles local_files;
+    StatvfsDiskSpace disk_space;
     ChildTagReader song_tags { "/proc/self/exe" };
     UchardetCharsets charsets;
     std::string installation;
@@ -66,6 +68,7 @@ struct Shell {
         , engine(c, gtk_app.get(), options.automation)
         , schemes(c.identifier, c.product_name, options.executable, installation_kind(options.executable))
         , installer(options.executable)
+        , disk_space(web_data_folder(c))
         , installation(installation_kind(options.executable))
         , autostart(c.identifier, c.product_name, options.executable)
         , app(c, services())
@@ -89,6 +92,7 @@ struct Shell {
         out.device = &device;
         out.installer = &installer;
         out.local_files = &local_files;
+        out.disk_space = &disk_space;
         out.song_tags = &song_tags;
         out.charsets = &charsets;
         out.autostart = &autostart;

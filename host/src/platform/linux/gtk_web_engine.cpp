@@ -34,12 +34,17 @@ void GtkWebEngine::allow_automation(WebKitWebContext* context)
         });
 }
 
+std::string web_data_folder(AppConfig const& config)
+{
+    return std::string(g_get_user_data_dir()) + "/" + config.identifier + "/webview";
+}
+
 // Made with the first window, once the application has started.
 WebKitWebContext* GtkWebEngine::context()
 {
     if (m_context)
         return m_context.get();
-    m_data_dir = std::string(g_get_user_data_dir()) + "/" + m_config.identifier + "/webview";
+    m_data_dir = web_data_folder(m_config);
     std::string const& data = m_data_dir;
     std::string cache = std::string(g_get_user_cache_dir()) + "/" + m_config.identifier + "/webview";
     ObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(

@@ -15,6 +15,9 @@ namespace cantora::platform::linux_backend {
 
 class GtkWebWindow;
 
+// Where the documents' local storage and the rest of the engine's data live.
+std::string web_data_folder(AppConfig const& config);
+
 class GtkWebEngine final : public WebEngine {
 public:
     // `app` holds the windows so its loop runs while one exists; `automation` lets WebKitWebDriver drive them.

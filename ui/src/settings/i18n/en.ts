@@ -198,6 +198,7 @@ export const en = {
   'import.notLrc': 'This file has no timestamps. Only synced .lrc lyrics are supported for now.',
   'import.done': 'Imported. This song will use these lyrics from now on.',
   'import.notSaved': 'Imported for this run only: it couldn’t be saved, so it will be gone after a restart.',
+  'storage.full': 'Your disk is full, so Cantora can’t save your changes.',
   'import.tooBig': 'This file is too big to import. Lyrics files up to {limit} are supported.',
   'import.notText': '{name} isn’t a text file, so it can’t be read as lyrics.',
   'import.unreadable': 'Couldn’t read this file.',

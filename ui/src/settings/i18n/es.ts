@@ -200,6 +200,7 @@ export const es: Catalogue = {
   'import.notLrc': 'Este archivo no tiene marcas de tiempo. Por ahora solo se admiten letras .lrc sincronizadas.',
   'import.done': 'Importado. A partir de ahora, esta canción usará esta letra.',
   'import.notSaved': 'Importado solo para esta sesión: no se pudo guardar, así que desaparecerá al reiniciar.',
+  'storage.full': 'Tu disco está lleno, así que Cantora no puede guardar tus cambios.',
   'import.tooBig': 'Este archivo es demasiado grande para importarlo. Se admiten archivos de letra de hasta {limit}.',
   'import.notText': '{name} no es un archivo de texto, así que no se puede leer como letra.',
   'import.unreadable': 'No se pudo leer este archivo.',

@@ -200,6 +200,7 @@ export const ja: Catalogue = {
   'import.notLrc': 'このファイルにはタイムスタンプがありません。現在は同期した .lrc 歌詞にのみ対応しています。',
   'import.done': '読み込みました。今後この曲ではこの歌詞を使います。',
   'import.notSaved': '今回だけ読み込みました。保存できなかったため、再起動すると消えます。',
+  'storage.full': 'ディスクがいっぱいのため、Cantora は変更を保存できません。',
   'import.tooBig': 'ファイルが大きすぎて読み込めません。読み込めるのは {limit} までの歌詞ファイルです。',
   'import.notText': '{name} はテキストファイルではないため、歌詞として読み込めません。',
   'import.unreadable': 'このファイルを読み込めませんでした。',

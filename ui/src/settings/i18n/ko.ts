@@ -200,6 +200,7 @@ export const ko: Catalogue = {
   'import.notLrc': '이 파일에는 타임스탬프가 없습니다. 지금은 싱크된 .lrc 가사만 지원합니다.',
   'import.done': '가져왔습니다. 앞으로 이 곡에는 이 가사를 사용합니다.',
   'import.notSaved': '이번 실행에만 적용됩니다. 저장하지 못해 다시 시작하면 사라집니다.',
+  'storage.full': '디스크가 가득 차서 Cantora가 변경 사항을 저장할 수 없습니다.',
   'import.tooBig': '파일이 너무 커서 가져올 수 없습니다. {limit}까지의 가사 파일만 지원합니다.',
   'import.notText': '{name}은(는) 텍스트 파일이 아니어서 가사로 읽을 수 없습니다.',
   'import.unreadable': '이 파일을 읽지 못했습니다.',

@@ -200,6 +200,7 @@ export const vi: Catalogue = {
   'import.notLrc': 'Tệp này không có mốc thời gian. Hiện chỉ hỗ trợ lời .lrc có đồng bộ.',
   'import.done': 'Đã nhập. Từ giờ bài này sẽ dùng lời này.',
   'import.notSaved': 'Chỉ áp dụng cho lần chạy này: không lưu được nên sẽ mất sau khi khởi động lại.',
+  'storage.full': 'Ổ đĩa của bạn đã đầy nên Cantora không thể lưu các thay đổi.',
   'import.tooBig': 'Tệp này quá lớn để nhập. Chỉ hỗ trợ tệp lời bài hát tối đa {limit}.',
   'import.notText': '{name} không phải tệp văn bản nên không thể đọc làm lời bài hát.',
   'import.unreadable': 'Không đọc được tệp này.',

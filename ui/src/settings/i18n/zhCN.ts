@@ -200,6 +200,7 @@ export const zhCN: Catalogue = {
   'import.notLrc': '此文件没有时间标签。目前仅支持同步的 .lrc 歌词。',
   'import.done': '已导入。以后播放这首歌都会使用这份歌词。',
   'import.notSaved': '仅在本次运行中生效：无法保存，重新启动后将会消失。',
+  'storage.full': '磁盘已满，Cantora 无法保存你的更改。',
   'import.tooBig': '文件太大，无法导入。最多支持 {limit} 的歌词文件。',
   'import.notText': '{name} 不是文本文件，无法作为歌词读取。',
   'import.unreadable': '无法读取此文件。',

@@ -200,6 +200,7 @@ export const zhTW: Catalogue = {
   'import.notLrc': '這個檔案沒有時間標記。目前只支援同步的 .lrc 歌詞。',
   'import.done': '已匯入。這首歌之後都會使用這份歌詞。',
   'import.notSaved': '僅在這次執行中有效：無法儲存，重新啟動後就會消失。',
+  'storage.full': '磁碟已滿，Cantora 無法儲存你的變更。',
   'import.tooBig': '檔案太大，無法匯入。最多支援 {limit} 的歌詞檔。',
   'import.notText': '{name} 不是文字檔，無法當作歌詞讀取。',
   'import.unreadable': '無法讀取這個檔案。',
