@@ -123,6 +123,41 @@ TEST_F(NativeFileChooser, ACancelledChooserGivesThePageNoFile)
     EXPECT_TRUE(wait_for([&] { return title() == "cancelled"; })) << title();
 }
 
+// The save mode the document asks for through dialog.save_text: the offered name in the offered folder, taken
+// with Return, reaches the caller and its folder is remembered; without a folder the remembered one comes first.
+TEST_F(NativeFileChooser, SaveModeOffersTheNameInTheFolderAndAnswersTheChosenPath)
+{
+    std::optional<std::expected<std::optional<std::string>, std::string>> chosen;
+    auto save = [&](std::string const& folder) {
+        chosen.reset();
+        m_window->choose_save_file({ "Save lyrics", "Band - Song.lrc", folder }, [&](auto answer) { chosen = answer; });
+        auto shown = [] {
+            return run_program({ "xdotool", "search", "--onlyvisible", "--name", "^Save lyrics$" }) == 0;
+        };
+        EXPECT_TRUE(wait_for(shown)) << "no save chooser titled with the document's text";
+        EXPECT_EQ(run_program({ "xdotool", "search", "--onlyvisible", "--name", "^Save lyrics$", "windowfocus" }), 0);
+        testing_env::spin_for(std::chrono::milliseconds(300));
+    };
+
+    save(m_folder);
+    (void)std::system(("import -window root '" + app_tests::artifacts_dir() + "/chooser-save.png'").c_str());
+    ASSERT_EQ(run_program({ "xdotool", "key", "Return" }), 0);
+    ASSERT_TRUE(wait_for([&] { return chosen.has_value(); }));
+    ASSERT_TRUE(*chosen) << chosen->error();
+    EXPECT_EQ(**chosen, m_folder + "/Band - Song.lrc");
+    std::ifstream remembered(last_folder_file());
+    std::string folder;
+    std::getline(remembered, folder);
+    EXPECT_EQ(folder, m_folder);
+
+    // A folder that is not there gives way to the remembered one; Escape answers nothing.
+    save("/nowhere/at/all");
+    ASSERT_EQ(run_program({ "xdotool", "key", "Escape" }), 0);
+    ASSERT_TRUE(wait_for([&] { return chosen.has_value(); }));
+    ASSERT_TRUE(*chosen) << chosen->error();
+    EXPECT_FALSE(chosen->value().has_value());
+}
+
 TEST(FileChooserFilters, LyricsFilesComeFirstInBothSpellingsThenAllFiles)
 {
     auto filters = chooser_filters(kJapanese);
