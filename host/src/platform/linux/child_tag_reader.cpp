@@ -59,25 +59,23 @@ void end_child(pid_t pid)
     while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) { }
 }
 
-struct Pipe {
-    int read { -1 };
-    int write { -1 };
-    ~Pipe()
+// Owns one descriptor.
+class Descriptor {
+public:
+    explicit Descriptor(int fd)
+        : fd(fd)
     {
-        if (read >= 0)
-            ::close(read);
-        if (write >= 0)
-            ::close(write);
     }
-};
-
-struct Descriptor {
-    int fd { -1 };
-    ~Descriptor()
+    ~Descriptor() { close(); }
+    Descriptor(Descriptor const&) = delete;
+    Descriptor& operator=(Descriptor const&) = delete;
+    void close()
     {
         if (fd >= 0)
             ::close(fd);
+        fd = -1;
     }
+    int fd;
 };
 
 std::expected<std::string, ReaderFailure> outcome_of(int status, std::string answer)
@@ -107,12 +105,12 @@ std::expected<std::string, ReaderFailure> ChildTagReader::read(ReadOnlyFile& fil
     int song = descriptor_of(file);
     if (song < 0 || name.find('\0') != std::string::npos)
         return std::unexpected(ReaderFailure::NotStarted);
-    Pipe answer;
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)
         return std::unexpected(ReaderFailure::NotStarted);
-    answer = { ends[0], ends[1] };
-    Descriptor null_device { ::open("/dev/null", O_RDWR | O_CLOEXEC) };
+    Descriptor answer(ends[0]);
+    Descriptor answer_end(ends[1]); // the child's
+    Descriptor null_device(::open("/dev/null", O_RDWR | O_CLOEXEC));
     if (null_device.fd < 0)
         return std::unexpected(ReaderFailure::NotStarted);
 
@@ -133,10 +131,9 @@ std::expected<std::string, ReaderFailure> ChildTagReader::read(ReadOnlyFile& fil
     if (pid < 0)
         return std::unexpected(ReaderFailure::NotStarted);
     if (pid == 0)
-        run_child(song, answer.write, null_device.fd, m_program.c_str(), argv.data(), envp.data(), cpu_seconds);
-    ::close(answer.write);
-    answer.write = -1;
-    Descriptor exited { int(::syscall(SYS_pidfd_open, pid, 0)) };
+        run_child(song, answer_end.fd, null_device.fd, m_program.c_str(), argv.data(), envp.data(), cpu_seconds);
+    answer_end.close(); // so the end of the child's answer reads as the end of the pipe
+    Descriptor exited(int(::syscall(SYS_pidfd_open, pid, 0)));
 
     std::string out;
     bool ended = false;
@@ -162,7 +159,7 @@ std::expected<std::string, ReaderFailure> ChildTagReader::read(ReadOnlyFile& fil
             ::poll(exited.fd >= 0 ? &wait_exit : nullptr, exited.fd >= 0 ? 1 : 0, exited.fd >= 0 ? int(left) : 5);
             continue;
         }
-        pollfd readable { answer.read, POLLIN, 0 };
+        pollfd readable { answer.fd, POLLIN, 0 };
         int ready = ::poll(&readable, 1, int(left));
         if (ready < 0 && errno != EINTR) {
             end_child(pid);
@@ -170,7 +167,7 @@ std::expected<std::string, ReaderFailure> ChildTagReader::read(ReadOnlyFile& fil
         }
         if (ready <= 0)
             continue;
-        auto got = ::read(answer.read, buffer, sizeof buffer);
+        auto got = ::read(answer.fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0) {
