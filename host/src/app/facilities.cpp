@@ -10,6 +10,7 @@ void register_facilities(FacilityTable& table, HostContext& context)
     register_event_facility(table, context);
     register_app_facility(table, context);
     register_window_facility(table, context);
+    register_fill_facility(table, context);
     register_deep_link_facility(table, context);
     register_opener_facility(table, context);
     register_save_facility(table, context);

@@ -13,6 +13,7 @@ void register_facilities(FacilityTable& table, HostContext& context);
 void register_event_facility(FacilityTable& table, HostContext& context);
 void register_app_facility(FacilityTable& table, HostContext& context);
 void register_window_facility(FacilityTable& table, HostContext& context);
+void register_fill_facility(FacilityTable& table, HostContext& context);
 void register_opener_facility(FacilityTable& table, HostContext& context);
 void register_deep_link_facility(FacilityTable& table, HostContext& context);
 void register_save_facility(FacilityTable& table, HostContext& context);

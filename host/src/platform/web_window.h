@@ -3,6 +3,7 @@
 // usually ignore the failure.
 #include "base/json.h"
 #include "platform/geometry.h"
+#include "platform/overlay_fill.h"
 #include <expected>
 #include <functional>
 #include <optional>
@@ -69,6 +70,9 @@ public:
 
     // Runs __CANTORA_IPC__.dispatch(name, payload) in the document.
     virtual void dispatch_event(std::string const& name, Json const& payload) = 0;
+
+    // Draws a moving fill over the page with the window's own frame clock; null where the window cannot.
+    virtual OverlayFillPainter* fill_painter() { return nullptr; }
 };
 
 // All monitors of the desktop. Event-loop thread.

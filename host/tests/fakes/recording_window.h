@@ -17,6 +17,7 @@ public:
     std::vector<std::string> calls;
     std::vector<std::pair<std::string, Json>> dispatched;
     bool visible { false };
+    platform::OverlayFillPainter* painter { nullptr }; // none unless the test gives one
 
     std::string const& label() const override { return m_label; }
     std::expected<bool, std::string> is_visible() override { return visible; }
@@ -98,6 +99,7 @@ public:
         return {};
     }
     void reload() override { calls.push_back("reload"); }
+    platform::OverlayFillPainter* fill_painter() override { return painter; }
     void dispatch_event(std::string const& name, Json const& payload) override
     {
         dispatched.emplace_back(name, payload);

@@ -13,6 +13,7 @@ const TABLE_NAMES: { readonly [Name in HostCallName]-?: true } = {
   'window.outer_position': true, 'window.outer_size': true, 'window.inner_size': true, 'window.scale_factor': true,
   'window.is_visible': true, 'window.monitors': true, 'window.set_position': true, 'window.set_size': true,
   'window.start_dragging': true,
+  'window.play_fill': true,
   'deep_link.get_current': true, 'opener.open_url': true, 'opener.reveal_item': true, 'dialog.save_text': true,
   'http.fetch': true, 'http.cancel': true,
   'updater.check': true, 'updater.download_and_install': true, 'process.restart': true,

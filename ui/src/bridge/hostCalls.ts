@@ -50,6 +50,33 @@ export interface WireFetchAnswer {
   body: string;
 }
 
+/** A fill edge's keyframe: display time in seconds, the edge's x in device pixels of the view. Two keyframes at one
+ * time are a step. */
+export type WireEdgeKey = [time: number, x: number];
+
+/** One visual row the host fills: its band in device pixels of the view and its edge over display time. */
+export interface WireFillRow {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+  edge: WireEdgeKey[];
+}
+
+/**
+ * The current line's fill, for the host to draw over the view. `layout` names the page's copies of the row (the
+ * sung copy `shift.sung` and the unsung one `shift.unsung` device pixels below the row): a new number is a new
+ * picture. `clock`: the display time `time` at the document's monotonic `now` (ms since `origin`, the document's
+ * time origin), moving when `running`. `rate`: frames a second at most while an edge moves.
+ */
+export interface WireFillSchedule {
+  layout: number;
+  clock: { origin: number; now: number; time: number; running: boolean };
+  shift: { sung: number; unsung: number };
+  rate: number;
+  rows: WireFillRow[];
+}
+
 /** Tray and file-chooser texts in the interface language. */
 export type WireTrayLabels = Readonly<Record<string, string | Readonly<Record<string, string>>>>;
 
@@ -98,6 +125,8 @@ export interface HostCalls {
   'window.set_position': Call<{ x: number; y: number; unit?: 'physical' | 'logical' }, null>;
   'window.set_size': Call<{ width: number; height: number }, null>;
   'window.start_dragging': Call<NoArgs, null>;
+  /** Hands the current line's fill to the host (null: the host draws none); fails where the host cannot draw it. */
+  'window.play_fill': Call<{ schedule: WireFillSchedule | null }, null>;
   'deep_link.get_current': Call<NoArgs, string[] | null>;
   'opener.open_url': Call<{ url: string }, null>;
   'opener.reveal_item': Call<{ path: string }, null>;

@@ -16,8 +16,8 @@ export {
 } from './host';
 export type { HostFetchInit, Unlisten } from './host';
 export type {
-  HostCall, HostCallAnswer, HostCallArgList, HostCallArgs, HostCallName, HostCalls, NoArgs, WireMonitor, WirePoint,
-  WireSize, WireTrayLabels, WireUpdateOffer,
+  HostCall, HostCallAnswer, HostCallArgList, HostCallArgs, HostCallName, HostCalls, NoArgs, WireEdgeKey, WireFillRow,
+  WireFillSchedule, WireMonitor, WirePoint, WireSize, WireTrayLabels, WireUpdateOffer,
 } from './hostCalls';
 export { ipc } from './ipc';
 export type { HostEvent, CantoraIpc } from './ipc';

@@ -1,5 +1,6 @@
 import type { PartBox } from '../lyrics';
-import { rowEdges, type Fragment, type RowEdge } from './rowEdges';
+import { rowEdges, type RowEdge } from './rowEdges';
+import { lineCopy, measureRows } from './rowLayout';
 
 /** A drawn part of the filling line, found by `data-seg` and filled by its share (`data-ps`, `data-pl`). */
 export interface BandPart {
@@ -33,9 +34,6 @@ interface BandRow {
   drawn: number;
 }
 
-/** Room around the text (shadows, readings, overhangs) inside a row's band, in em of the source. */
-const BAND_PAD_EM = 0.6;
-
 /**
  * Lays the fill layers of a line: for each visual row of `source`, a sung and an unsung copy of the source in
  * their own `overflow: hidden` band; moving a band by a transform while its inner copy moves back by the same
@@ -45,56 +43,11 @@ const BAND_PAD_EM = 0.6;
  * pixels, so the two copies never drift apart from the text under them.
  */
 export function layBands(source: HTMLElement, layers: HTMLElement, ratio: number): FillBands {
-  const partEls = Array.from(source.querySelectorAll<HTMLElement>('[data-seg]'));
-  const fragments: Fragment[] = [];
-  // Row extents in CSS pixels (text and readings), in reading order.
-  const rows: { top: number; bottom: number; mid: number }[] = [];
-  const parts: BandPart[] = partEls.map((el, index) => {
-    // A reading's ruby never wraps: its box is its one piece (its own rects may list base and reading apart).
-    const rects = (el.tagName === 'RUBY' ? [el.getBoundingClientRect()] : Array.from(el.getClientRects())).filter((r) => r.width > 0);
-    const readings = Array.from(el.querySelectorAll('rt')).flatMap((rt) => Array.from(rt.getClientRects()));
-    const total = rects.reduce((sum, r) => sum + r.width, 0);
-    let before = 0;
-    for (const rect of rects) {
-      let row = rows.length - 1;
-      if (row < 0 || rect.top > rows[row].mid) {
-        rows.push({ top: rect.top, bottom: rect.bottom, mid: (rect.top + rect.bottom) / 2 });
-        row += 1;
-      }
-      const extent = rows[row];
-      for (const r of [rect, ...readings]) {
-        extent.top = Math.min(extent.top, r.top);
-        extent.bottom = Math.max(extent.bottom, r.bottom);
-      }
-      fragments.push({ part: index, row, x: rect.left * ratio, w: rect.width * ratio, from: before / total, share: rect.width / total });
-      before += rect.width;
-    }
-    return {
-      el,
-      seg: Number(el.dataset.seg),
-      ps: Number(el.dataset.ps ?? 0),
-      pl: Number(el.dataset.pl ?? 1),
-      box: rects.length > 0 ? { x: rects[0].left * ratio, w: total * ratio } : null,
-    };
-  });
-
-  const at = source.getBoundingClientRect();
-  const origin = layers.getBoundingClientRect();
-  const pad = BAND_PAD_EM * (parseFloat(getComputedStyle(source).fontSize) || 16);
-  const left = Math.floor((Math.min(at.left, ...fragments.map((f) => f.x / ratio)) - pad) * ratio);
-  const right = Math.ceil((Math.max(at.right, ...fragments.map((f) => (f.x + f.w) / ratio)) + pad) * ratio);
+  const { parts, fragments, rows: rowBands, left, right, at, origin } = measureRows(source, layers, ratio);
   const px = (device: number) => `${device / ratio}px`;
 
-  const copy = source.cloneNode(true) as HTMLElement;
-  copy.classList.add('fill-copy');
-  copy.removeAttribute('data-testid');
-  Object.assign(copy.style, { position: 'absolute', margin: '0', boxSizing: 'border-box', width: `${at.width}px`, height: `${at.height}px` });
+  const copy = lineCopy(source, at);
 
-  // Vertical bands per visual row, meeting half way between rows.
-  const rowBands = rows.map((row, i) => ({
-    top: Math.floor((i === 0 ? Math.min(at.top, row.top) - pad : (rows[i - 1].bottom + row.top) / 2) * ratio),
-    bottom: Math.ceil((i === rows.length - 1 ? Math.max(at.bottom, row.bottom) + pad : (row.bottom + rows[i + 1].top) / 2) * ratio),
-  }));
   const bandRows: BandRow[] = rowBands.map(({ top, bottom }) => {
     const band = (kind: 'sung' | 'unsung') => {
       const outer = document.createElement('div');

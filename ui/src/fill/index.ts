@@ -8,6 +8,8 @@ export type { FillStyle, LineFill, LineFillOptions, LineTarget } from './lineFil
 export { layBands } from './bands';
 export type { BandPart, FillBands } from './bands';
 export { rowEdges } from './rowEdges';
+export { measureRows, lineCopy } from './rowLayout';
+export type { RowBand, RowLayout } from './rowLayout';
 export type { Fragment, RowEdge } from './rowEdges';
 export { LineSegments } from './LineSegments';
 export { isSplitRow, splitLongLines, MAX_LINE_PARTS } from './splitLongLines';

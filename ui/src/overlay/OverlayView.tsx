@@ -5,7 +5,7 @@ import { useStore } from 'zustand';
 import { inHost, isMac, startWindowDrag } from '../bridge';
 import { IconBacking, IconClose, IconLock, IconTranslate, IconTwoLines, IconWindow, IconWordSteps } from '../icons';
 import { displayTime, songFontFamily, type ShownLyrics, type TimedLine } from '../lyrics';
-import { currentPosition, usePlayerStore } from '../player';
+import { clockRunning, currentPosition, monotonicNow, usePlayerStore } from '../player';
 import { useSettings, useT } from '../settings';
 import { documentFillEngine, LineSegments, splitLongLines, startLineFill, type LineFill } from '../fill';
 import { useShownLyrics } from '../study';
@@ -14,6 +14,7 @@ import { overlayColours, overlayRows } from './overlayLayout';
 import { OverlayPrefs, useOverlayPrefs, type PrefStep } from './prefs';
 import { createToolbarReveal, type ToolbarReveal } from './reveal';
 import { OverlayStatusStore, overlayControl } from './status';
+import { hostDrawsFill, playOnHost, startHostLineFill } from './hostFill';
 import { createHeightFollower, hostOverlayWindow, restorePosition, savePositionOnMove } from './windowSync';
 
 /** The lines the overlay shows: sent by the main window inside the host, its own in browser preview. */
@@ -50,6 +51,8 @@ export function OverlayView() {
   const rowsRef = useRef<HTMLDivElement>(null);
   const fillRef = useRef<LineFill | null>(null);
   const revealRef = useRef<ToolbarReveal | null>(null);
+  // Inside the host the host draws the moving fill where it can; unknown until it has said so.
+  const [hostFill, setHostFill] = useState<boolean | null>(inHost ? null : false);
 
   // Position and size handling (host only).
   useEffect(() => {
@@ -80,25 +83,39 @@ export function OverlayView() {
   }, []);
   useEffect(() => revealRef.current?.setLocked(locked), [locked]);
 
+  useEffect(() => {
+    if (!inHost) return;
+    let live = true;
+    void hostDrawsFill().then((draws) => live && setHostFill(draws));
+    return () => {
+      live = false;
+    };
+  }, []);
+
   const time = useCallback(() => displayTime(currentPosition(), offset), [offset]);
+  const clock = useCallback(() => {
+    const now = monotonicNow();
+    return { now, time: displayTime(currentPosition(now), offset), running: clockRunning() };
+  }, [offset]);
   useEffect(() => {
     const root = rowsRef.current;
-    if (!root || !lines || lines.length === 0) return;
+    if (!root || !lines || lines.length === 0 || hostFill === null) return;
     const engine = documentFillEngine();
     engine.setRate(OVERLAY_FILL_RATE);
-    const fill = startLineFill(engine, {
-      lines,
-      time,
+    const row = {
       fillStyle: () => OverlayPrefs.getState().fill,
       // The new line's rows are drawn before the fill lays its layers, in the same frame.
-      onIndex: (next) => flushSync(() => setIndex(next)),
+      onIndex: (next: number) => flushSync(() => setIndex(next)),
       target() {
-        const row = root.querySelector<HTMLElement>('[data-current]');
-        const source = row?.querySelector<HTMLElement>('.ov-base');
-        const layers = row?.querySelector<HTMLElement>('.fill-layers');
+        const current = root.querySelector<HTMLElement>('[data-current]');
+        const source = current?.querySelector<HTMLElement>('.ov-base');
+        const layers = current?.querySelector<HTMLElement>('.fill-layers');
         return source && layers ? { source, layers } : null;
       },
-    });
+    };
+    const fill = hostFill
+      ? startHostLineFill(engine, { ...row, lines, clock, play: playOnHost, rate: OVERLAY_FILL_RATE })
+      : startLineFill(engine, { ...row, lines, time });
     fillRef.current = fill;
     const observer = typeof ResizeObserver !== 'undefined' ? new ResizeObserver(() => fill.relayout()) : null;
     observer?.observe(root);
@@ -108,11 +125,15 @@ export function OverlayView() {
       fill.stop();
       fillRef.current = null;
     };
-  }, [lines, time]);
-  // Text size, rows and readings move the current row's text: its layers are laid anew.
-  useLayoutEffect(() => fillRef.current?.relayout(), [prefs.fontSize, prefs.twoLine, prefs.showTr, prefs.showNext, prefs.fill, ruby]);
-
+  }, [lines, time, clock, hostFill]);
   const colours = useMemo(() => overlayColours(prefs.base, prefs.alpha, theme, custom), [prefs.base, prefs.alpha, theme, custom]);
+  // Text size, rows and readings move the current row's text, colours and outline change its look (the host's
+  // pictures of it): its layers are laid anew.
+  useLayoutEffect(
+    () => fillRef.current?.relayout(),
+    [prefs.fontSize, prefs.twoLine, prefs.showTr, prefs.showNext, prefs.fill, prefs.outline, ruby, colours, lang],
+  );
+
   const style = {
     ...colours,
     '--ov-fs': `${prefs.fontSize}px`,

@@ -171,20 +171,22 @@ template <typename R, typename... Args> struct SignalThunk<R(Args...)> {
     template <typename F> static R call(Args... args, gpointer data) { return (*static_cast<F*>(data))(args...); }
 };
 
-template <typename Signature, typename F> gulong connect_owned(gpointer instance, char const* signal, F&& fn)
+template <typename Signature, typename F>
+gulong connect_owned(gpointer instance, char const* signal, F&& fn, GConnectFlags flags = GConnectFlags(0))
 {
     using Fn = std::decay_t<F>;
     auto* owned = new Fn(std::forward<F>(fn));
     return g_signal_connect_data(
         instance, signal, G_CALLBACK((&SignalThunk<Signature>::template call<Fn>)), owned,
-        [](gpointer data, GClosure*) { delete static_cast<Fn*>(data); }, GConnectFlags(0));
+        [](gpointer data, GClosure*) { delete static_cast<Fn*>(data); }, flags);
 }
 
 // `connect_owned` that also disconnects when the returned guard goes away first.
 template <typename Signature, typename F>
-[[nodiscard]] SignalGuard connect_guarded(gpointer instance, char const* signal, F&& fn)
+[[nodiscard]] SignalGuard connect_guarded(
+    gpointer instance, char const* signal, F&& fn, GConnectFlags flags = GConnectFlags(0))
 {
-    return SignalGuard(instance, connect_owned<Signature>(instance, signal, std::forward<F>(fn)));
+    return SignalGuard(instance, connect_owned<Signature>(instance, signal, std::forward<F>(fn), flags));
 }
 
 } // namespace cantora::platform::linux_backend

@@ -242,6 +242,8 @@ GtkWebWindow::GtkWebWindow(WindowConfig const& config, WebKitWebContext* context
         webkit_web_view_set_background_color(m_view, &clear);
     }
     gtk_container_add(GTK_CONTAINER(m_window.get()), GTK_WIDGET(m_view));
+    if (config.transparent)
+        m_fill = std::make_unique<GtkFillPainter>(m_view);
     if (!config.resizable)
         pin_size(m_window.get(), GTK_WIDGET(m_view), config.width, config.height);
     gtk_widget_show(GTK_WIDGET(m_view));
@@ -275,6 +277,7 @@ GtkWebWindow::GtkWebWindow(WindowConfig const& config, WebKitWebContext* context
 
 GtkWebWindow::~GtkWebWindow()
 {
+    m_fill.reset();
     m_signals.clear();
     gtk_widget_destroy(m_window.get());
 }

@@ -3,9 +3,11 @@
 #include "base/config.h"
 #include "base/thread_checker.h"
 #include "platform/linux/glib_handles.h"
+#include "platform/linux/gtk_fill_painter.h"
 #include "platform/web_engine.h"
 #include "platform/web_window.h"
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +49,7 @@ public:
     void set_file_chooser_texts(FileChooserTexts const& texts) override { m_chooser_texts = texts; }
     void choose_save_file(SaveFileRequest const& request, SaveFileChosen chosen) override;
     void dispatch_event(std::string const& name, Json const& payload) override;
+    OverlayFillPainter* fill_painter() override { return m_fill.get(); }
     FileChooserTexts const& file_chooser_texts() const { return m_chooser_texts; }
 
     void load(std::string const& url);
@@ -71,6 +74,7 @@ private:
     WebKitWebView* m_view { nullptr }; // the window's child
     ObjectPtr<WebKitUserContentManager> m_content;
     std::vector<SignalGuard> m_signals;
+    std::unique_ptr<GtkFillPainter> m_fill; // transparent windows only: it draws over the page
     std::optional<PhysicalPoint> m_last_position;
     std::string m_url;
     FileChooserTexts m_chooser_texts;
