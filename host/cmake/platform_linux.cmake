@@ -28,7 +28,9 @@ file(GLOB LINUX_TEST_SOURCES CONFIGURE_DEPENDS tests/linux/*.cpp)
 if(LINUX_TEST_SOURCES)
   add_executable(cantora_linux_tests ${LINUX_TEST_SOURCES})
   target_include_directories(cantora_linux_tests PRIVATE tests)
-  target_link_libraries(cantora_linux_tests PRIVATE cantora_platform cantora_ui cantora_test_deps)
+  # X DAMAGE: the tests count what a window draws (libgtk-3-dev brings the library).
+  pkg_check_modules(XDAMAGE REQUIRED IMPORTED_TARGET xdamage)
+  target_link_libraries(cantora_linux_tests PRIVATE cantora_platform cantora_ui cantora_test_deps PkgConfig::XDAMAGE)
   # The real-window tests start the real executable through WebKitWebDriver.
   target_compile_definitions(cantora_linux_tests PRIVATE CANTORA_EXECUTABLE="$<TARGET_FILE:cantora>")
   add_dependencies(cantora_linux_tests cantora)

@@ -2,6 +2,8 @@
 #include "base/host_context.h"
 #include "overlay/fill_clock.h"
 #include "overlay/fill_schedule.h"
+#include "platform/clock.h"
+#include "platform/web_window.h"
 #include <map>
 #include <memory>
 

@@ -4,7 +4,9 @@
 // (scripts/headless or host/tests/run-linux-tests.sh), and port 8787 free: the document talks to the service there.
 #include "linux/app_flow_support.h"
 #include "linux/mpris_test_support.h"
+#include "linux/screen_fill.h"
 #include "linux/song_files.h"
+#include "linux/x11_probe.h"
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -30,17 +32,26 @@ constexpr char const* kNowPlaying = "//*[@data-testid='now-playing']";
 constexpr char const* kOrigin = "//*[@data-testid='origin']";
 constexpr char const* kDisplay = "//button[normalize-space()='Display']";
 
-// The overlay as a user sees it: the current row's text and fill (the share its sung layers uncover), the box's
-// colours, size and toolbar.
+// The overlay as a user sees it: the current row's text and where it lies (its fill is read off the screen), the
+// box's colours, size and toolbar.
 constexpr char const* kOverlayState = R"(
 const wrap = document.querySelector('.ov-wrap');
 const row = document.querySelector('[data-testid="overlay-current"]');
-const sungShare = (bands) => { const w = bands.reduce((s, b) => s + b.offsetWidth, 0); return w > 0 ? bands.reduce((s, b) => s + Math.max(0, b.offsetWidth + new DOMMatrix(getComputedStyle(b).transform).m41), 0) / w : 0; };
-const fill = row ? sungShare([...row.querySelectorAll('.fill-sung')]) : 0;
+const box = row ? row.getBoundingClientRect() : null;
 const style = wrap ? getComputedStyle(wrap) : null;
+const colour = (name) => {
+  if (!row) return null;
+  const probe = document.createElement('span');
+  probe.style.cssText = `position:absolute;width:0;height:0;color:var(${name})`;
+  row.append(probe);
+  const value = getComputedStyle(probe).color;
+  probe.remove();
+  return value;
+};
 return {
   text: row ? row.querySelector('.ov-base').textContent : null,
-  fill,
+  row: box ? { x: box.left * devicePixelRatio, y: box.top * devicePixelRatio, width: box.width * devicePixelRatio, height: box.height * devicePixelRatio,
+    sung: colour('--ov-sung'), unsung: colour('--ov-unsung') } : null,
   note: document.querySelector('.ov-note')?.textContent ?? null,
   sung: style ? style.getPropertyValue('--ov-sung').trim() : null,
   bg: style ? style.getPropertyValue('--ov-bg').trim() : null,
@@ -185,6 +196,23 @@ window.__CANTORA_IPC__.invoke(arguments[0], arguments[1]).then(
     }
 
     Json seen(std::string const& label, std::string const& event) { return flow_tests::seen(*m_app, label, event); }
+
+    // The share of the overlay's current row (`state` of kOverlayState) that the screen shows sung.
+    double overlay_fill_on_screen(Json const& state)
+    {
+        auto window = find_window_by_role("overlay");
+        auto const& row = state["row"];
+        if (!window || !row.is_object())
+            return 0;
+        auto image = read_screen(window->x + int(row["x"].get<double>()), window->y + int(row["y"].get<double>()),
+            int(row["width"].get<double>()), int(row["height"].get<double>()));
+        auto sung = parse_css_colour(row["sung"].get<std::string>());
+        auto unsung = parse_css_colour(row["unsung"].get<std::string>());
+        if (!image || !sung || !unsung)
+            return 0;
+        Rgb background = dominant_colour(*image);
+        return read_fill(*image, over(*sung, background), over(*unsung, background), background).sung_share();
+    }
 
     // Shows the overlay from the main window's top bar and waits for the host's answer.
     void show_overlay()
@@ -673,16 +701,20 @@ TEST_F(AppFlow, TheOverlayFillsTheDemoLineAndTheLockLetsClicksThrough)
     show_overlay();
     in_window("overlay");
     Json state;
+    double fill = 0;
     EXPECT_TRUE(wait_until([&] {
         state = m_app->script(kOverlayState);
-        return state["text"].is_string() && state["fill"].get<double>() > 0 && state["fill"].get<double>() < 1;
+        fill = overlay_fill_on_screen(state);
+        return state["text"].is_string() && fill > 0 && fill < 1;
     })) << state.dump();
     Json later;
+    double later_fill = 0;
     EXPECT_TRUE(wait_until([&] {
         later = m_app->script(kOverlayState);
-        return later["text"] != state["text"] || later["fill"].get<double>() > state["fill"].get<double>() + 0.05;
+        later_fill = overlay_fill_on_screen(later);
+        return later["text"] != state["text"] || later_fill > fill + 0.05;
     })) << state.dump()
-        << " then " << later.dump();
+        << " " << fill << " then " << later.dump() << " " << later_fill;
     desktop_screenshot("flow-overlay-demo-filling.png");
 
     // The overlay over the main window: unlocked it takes the click, locked the click reaches the window below.
