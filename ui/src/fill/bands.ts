@@ -1,16 +1,7 @@
-import type { PartBox } from '../lyrics';
 import { rowEdges, type RowEdge } from './rowEdges';
-import { lineCopy, measureRows } from './rowLayout';
+import { lineCopy, measureRows, type BandPart } from './rowLayout';
 
-/** A drawn part of the filling line, found by `data-seg` and filled by its share (`data-ps`, `data-pl`). */
-export interface BandPart {
-  el: HTMLElement;
-  seg: number;
-  ps: number;
-  pl: number;
-  /** Its laid-out width as one run in device pixels (all its pieces), or null when it is not laid out. */
-  box: PartBox | null;
-}
+export type { BandPart } from './rowLayout';
 
 /** The fill layers laid over one line. */
 export interface FillBands {

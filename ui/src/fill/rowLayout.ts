@@ -1,5 +1,15 @@
-import type { BandPart } from './bands';
+import type { PartBox } from '../lyrics';
 import type { Fragment } from './rowEdges';
+
+/** A drawn part of the filling line, found by `data-seg` and filled by its share (`data-ps`, `data-pl`). */
+export interface BandPart {
+  el: HTMLElement;
+  seg: number;
+  ps: number;
+  pl: number;
+  /** Its laid-out width as one run in device pixels (all its pieces), or null when it is not laid out. */
+  box: PartBox | null;
+}
 
 /** A visual row's band: where its layers clip, in whole device pixels of the viewport. */
 export interface RowBand {
