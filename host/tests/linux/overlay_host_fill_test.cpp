@@ -7,6 +7,7 @@
 #include "linux/x11_probe.h"
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -47,6 +48,9 @@ protected:
             return line.is_number() && line.get<int>() >= 1;
         })) << "the host never filled the overlay's current row";
         ASSERT_TRUE(wait_until([&] { return (m_window = find_window_by_role("overlay")) && m_window->viewable; }));
+        // The pointer away from the overlay (an earlier test may have left it there): over it, it brings the
+        // toolbar, which the web view draws.
+        ASSERT_EQ(std::system("xdotool mousemove 1 1"), 0);
     }
 
     void TearDown() override
