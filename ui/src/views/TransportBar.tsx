@@ -69,7 +69,10 @@ export function TransportBar({ onWrongLyrics }: { onWrongLyrics?: () => void } =
         const text = formatTime(position);
         window.clearTimeout(clockTimer);
         clockTimer = window.setTimeout(() => {
-          if (elapsed.current) elapsed.current.textContent = text;
+          // Its text node changes in place: replacing the node repaints the buttons beside it too.
+          const node = elapsed.current?.firstChild;
+          if (node instanceof Text) node.data = text;
+          else if (elapsed.current) elapsed.current.textContent = text;
         });
         bar.current?.setAttribute('aria-valuenow', String(Math.min(second, Math.max(0, Math.floor(length)))));
         bar.current?.setAttribute('aria-valuetext', text);
