@@ -71,6 +71,10 @@ test.describe('timing lyrics by tapping along (host stand-in and the LRCLIB stan
 
     await page.getByRole('button', { name: 'Share with LRCLIB' }).click();
     const dialog = page.getByRole('dialog', { name: 'Share with LRCLIB' });
+    // Escape closes the consent without sending anything.
+    await page.keyboard.press('Escape');
+    await expect(dialog).toBeHidden();
+    await page.getByRole('button', { name: 'Share with LRCLIB' }).click();
     await expect(dialog.getByTestId('share-plain')).toHaveText('Harbour lights are burning\nEvery ship comes home tonight\n港の灯りが揺れる');
     await page.screenshot({ animations: 'disabled', path: info.outputPath('share-light.png') });
     await dialog.getByRole('button', { name: 'Share', exact: true }).click();

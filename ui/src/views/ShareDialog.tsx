@@ -31,7 +31,22 @@ export function ShareDialog() {
 
   return (
     <div className="share-backdrop">
-      <div className="share" role="dialog" aria-modal="true" aria-labelledby="share-title" data-testid="share-dialog" data-status={status}>
+      <div
+        className="share"
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby="share-title"
+        data-testid="share-dialog"
+        data-status={status}
+        onKeyDown={(event) => {
+          // Escape stops the work if it runs, else closes; the lyrics stay as they are either way.
+          if (event.key !== 'Escape') return;
+          event.preventDefault();
+          event.stopPropagation();
+          if (status === 'working') cancel();
+          else close();
+        }}
+      >
         <h3 id="share-title" className="share-title">
           {t('share.title')}
         </h3>
