@@ -2,9 +2,8 @@ import type { TimedLine } from '../lyrics';
 
 /**
  * Most segments one drawn line holds. Real lines have a few dozen; a hostile file may put 20,000 word times on
- * one line, whose parts, rows and fill layers would hold the window for seconds if drawn at once. The stage on
- * software rendering cuts fill bands per part, whose cost grows with the square of a line's parts: 200 parts
- * still held the real window's frames for 1–4 s, 48 for at most about 0.3 s.
+ * one line, whose parts, rows and fill layers would hold the window for seconds if drawn at once. Rows of 200
+ * parts still held the real window's frames for 0.25–0.6 s on software rendering, rows of 48 for about 0.1 s.
  */
 export const MAX_LINE_PARTS = 48;
 
