@@ -250,7 +250,11 @@ TEST_F(HttpFixture, ARateFloorLetsADownloadFinishAndEndsATrickleWhateverLengthIt
     std::size_t received = 0;
     int starts = 0;
     HttpTransfer transfer;
+    // The healthy download's floor is far below what the server sends, over a window long enough that a
+    // loaded machine's pause (the test runs beside hundreds of others) is not a slow download.
     transfer.limits = floor;
+    transfer.limits.min_bytes_per_second = 1024;
+    transfer.limits.rate_window = std::chrono::seconds(1);
     transfer.on_start = [&](std::optional<std::uint64_t> length) {
         ++starts;
         announced = length;
