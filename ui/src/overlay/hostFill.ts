@@ -52,21 +52,24 @@ export function startHostLineFill(engine: FillEngine, options: HostLineFillOptio
     copies = null;
   };
 
+  const playNothing = () => {
+    if (sent) options.play(null);
+    sent = null;
+  };
+
   const lay = (reading: FillClockReading) => {
     removeCopies();
     stale = false;
     const target = current >= 0 ? options.target(current) : null;
     const line = lines[current];
     if (!target || !line) {
-      sent = null;
-      options.play(null);
+      playNothing();
       return;
     }
     const ratio = pixelRatio();
     const laid = measureRows(target.source, target.layers, ratio);
     if (laid.rows.length === 0) {
-      sent = null;
-      options.play(null);
+      playNothing();
       return;
     }
     // The copies lie wholly below what the window shows, on whole device pixels from the row.
@@ -143,8 +146,7 @@ export function startHostLineFill(engine: FillEngine, options: HostLineFillOptio
     stop() {
       remove();
       removeCopies();
-      if (sent) options.play(null);
-      sent = null;
+      playNothing();
     },
   };
 }
