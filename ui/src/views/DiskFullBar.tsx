@@ -1,5 +1,6 @@
 import { useStore } from 'zustand';
 import { storageSpace } from '../bridge';
+import { IconWarnFilled } from '../icons';
 import { useT } from '../settings';
 import './UpdateBar.css';
 
@@ -10,6 +11,7 @@ export function DiskFullBar() {
   if (!full) return null;
   return (
     <div className="update-bar disk-full-bar" role="alert" data-testid="disk-full">
+      <IconWarnFilled size={16} className="update-bar-icon disk-full-icon" />
       <span className="update-bar-text">{t('storage.full')}</span>
     </div>
   );
