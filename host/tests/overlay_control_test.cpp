@@ -106,13 +106,13 @@ TEST_F(OverlayControlTest, TheFirstShowMovesTheResetPlacementClearOfTheMainWindo
     main.position = { 410, 180 }; // 1100 x 720, centred as desktops place a new window
     main.size = { 1100, 720 };
     host.windows.windows.push_back(&main);
-    host.overlay.size = { 1000, 138 };
+    host.overlay.size = { 1000, 170 }; // before its document has sized it: the reset placement's height
     control.reset_placement();
 
     control.set_visible(true);
     ASSERT_TRUE(host.overlay.logical_position);
     EXPECT_DOUBLE_EQ(host.overlay.logical_position->x, 460);
-    EXPECT_DOUBLE_EQ(host.overlay.logical_position->y, 916) << "below the main window's transport bar";
+    EXPECT_DOUBLE_EQ(host.overlay.logical_position->y, 908) << "below the main window's transport bar";
 
     // Only the first show: where the user dragged it since is theirs.
     host.overlay.logical_position.reset();

@@ -11,7 +11,7 @@ inline constexpr double placement_max_width = 1000;
 inline constexpr double placement_height = 170;
 inline constexpr double placement_bottom_offset = 250;
 // The space kept between the overlay and the main window it is moved clear of, logical px.
-inline constexpr double placement_clear_gap = 16;
+inline constexpr double placement_clear_gap = 8;
 
 struct Placement {
     platform::LogicalSize size;
