@@ -12,6 +12,8 @@ namespace {
 constexpr double kHoldSeconds = 0.02;
 // Frames come on the clock's beat: a frame this much early still counts as on the rate's beat.
 constexpr double kBeatSlackMs = 8;
+// One frame of the frame clock, ms.
+constexpr double kFrameMs = 1000.0 / 60;
 // A timer wakes this much before a key, so the frame that draws it is the one nearest its moment.
 constexpr double kWakeLeadMs = 4;
 
@@ -221,8 +223,13 @@ int GtkFillPainter::on_tick(GdkFrameClock* clock)
 
     advance(now, true);
     double in = next_motion_in(now);
-    if (in <= kHoldSeconds)
-        return G_SOURCE_CONTINUE;
+    if (in <= kHoldSeconds) {
+        // Moving at a capped rate: the frames between two beats draw nothing, so the clock sleeps through them.
+        double beat = m_last_frame_ms + 1000.0 / m_shown->play.rate - now;
+        if (beat <= kFrameMs)
+            return G_SOURCE_CONTINUE;
+        in = beat / 1000.0; // the timer wakes a little early, and the restarted clock draws at once
+    }
     m_tick = 0; // removed by this answer
     wait(in);
     return G_SOURCE_REMOVE;
