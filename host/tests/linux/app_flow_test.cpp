@@ -471,6 +471,32 @@ TEST_F(AppFlow, ARealPlayerShowsInTheTopBarAndObeysTheTransportBar)
     EXPECT_TRUE(wait_until([&] { return text_of(kNowPlaying).contains("Evening Tide"); })) << text_of(kNowPlaying);
 }
 
+// A player whose title carries terminal escapes, a bell, a line break and an unclosed right-to-left override:
+// the top bar shows the words without the controls, and the override stays inside the title's own element.
+TEST_F(AppFlow, AHostilePlayerTitleShowsWithoutControlsAndKeepsTheTopBarInOrder)
+{
+    sign_in();
+    linux_tests::TestPlayer player(environment_with({}),
+        { "--name", "spotify", "--track", "\x1b[31mRed\x07 \u202eTitle|Band\nName|Album|200", "--position", "10",
+            "--status", "Playing" });
+    in_window("main");
+    EXPECT_TRUE(wait_until([&] { return text_of(kNowPlaying).contains("Title"); })) << text_of(kNowPlaying);
+    auto shown = m_app->script(R"(
+const bar = document.querySelector('[data-testid="now-playing"]');
+const title = bar.querySelector('.track-title');
+const artist = bar.querySelector('.track-artist');
+return { title: title.textContent, titleDir: title.getAttribute('dir'), artist: artist.textContent,
+  chipLeftOfTitle: bar.querySelector('.source-chip').getBoundingClientRect().right <= title.getBoundingClientRect().left,
+  artistRightOfTitle: title.getBoundingClientRect().right <= artist.getBoundingClientRect().left };
+)");
+    EXPECT_EQ(shown.value("title", ""), "[31mRed \u202eTitle") << shown.dump();
+    EXPECT_EQ(shown["titleDir"], Json("auto"));
+    EXPECT_EQ(shown.value("artist", ""), "Band Name");
+    EXPECT_EQ(shown["chipLeftOfTitle"], Json(true)) << "the override reorders nothing outside the title";
+    EXPECT_EQ(shown["artistRightOfTitle"], Json(true)) << shown.dump();
+    screenshot("flow-hostile-title.png");
+}
+
 TEST_F(AppFlow, EachKindOfLyricsGetsItsStageScreen)
 {
     struct Screen {
