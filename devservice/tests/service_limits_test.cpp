@@ -16,6 +16,22 @@ class ServiceLimitsTest : public service_testing::ServiceTest {
 protected:
     std::string dev_account_id() { return m_store->account_by_email(m_dev.email)->id; }
 
+    // Five honest requests a second apart, each given 10 s: how many were answered.
+    int honest_requests_answered()
+    {
+        int answered = 0;
+        for (int i = 0; i < 5; ++i) {
+            httplib::Client client("127.0.0.1", m_port);
+            client.set_connection_timeout(10, 0);
+            client.set_read_timeout(10, 0);
+            auto res = client.Get("/api/v1/config");
+            if (res && res->status == 200)
+                ++answered;
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+        return answered;
+    }
+
     json card_for(const std::string& deck_id, const std::string& front)
     {
         return { { "lang", "ja" }, { "kind", "word" }, { "front", front }, { "meaning", "m" },
@@ -105,16 +121,7 @@ TEST_F(ServiceLimitsTest, HalfWrittenRequestsEvery20MsLeaveHonestRequestsAnswere
     });
     std::this_thread::sleep_for(std::chrono::seconds(3));
 
-    int answered = 0;
-    for (int i = 0; i < 5; ++i) {
-        httplib::Client client("127.0.0.1", m_port);
-        client.set_connection_timeout(10, 0);
-        client.set_read_timeout(10, 0);
-        auto res = client.Get("/api/v1/config");
-        if (res && res->status == 200)
-            ++answered;
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-    }
+    int answered = honest_requests_answered();
     attacking = false;
     attacker.join();
     EXPECT_EQ(answered, 5);
@@ -181,16 +188,7 @@ TEST_F(ServiceLimitsTest, TricklingRequestBodiesLeaveHonestRequestsAnsweredAndGe
         }
     });
 
-    int answered = 0;
-    for (int i = 0; i < 5; ++i) {
-        httplib::Client client("127.0.0.1", m_port);
-        client.set_connection_timeout(10, 0);
-        client.set_read_timeout(10, 0);
-        auto res = client.Get("/api/v1/config");
-        if (res && res->status == 200)
-            ++answered;
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-    }
+    int answered = honest_requests_answered();
     EXPECT_EQ(answered, 5);
 
     trickle.join();
