@@ -1196,13 +1196,16 @@ TEST_F(AppFlow, ALineOf20000WordTimesIsImportedAndSungRowByRow)
     EXPECT_TRUE(wait_until([&] { return text_of(kNowPlaying).contains("Word Storm"); })) << text_of(kNowPlaying);
     in_window("main");
     // Imports a small file or one line of a word every 10 ms from 0:00 (<m:ss.cc>a, 240 kB), as the picker hands
-    // it over, and keeps the gaps between the next 240 frames.
+    // it over, and keeps the gaps between the frames of the next 4 s (a loaded machine draws fewer of them: the
+    // figure is what matters, not how many frames came).
     constexpr char const* kImport = R"(
 const stamp = (i) => `<${Math.floor(i / 6000)}:${String(Math.floor(i / 100) % 60).padStart(2, '0')}.${String(i % 100).padStart(2, '0')}>`;
 const text = arguments[0] ? '[00:00.50]Hello there\n[00:30.00]Second line\n' : `[0:00.00]${Array.from({ length: 20000 }, (_, i) => `${stamp(i)}a `).join('')}`;
 window.__gaps = [];
-let last = performance.now();
-const tick = (now) => { window.__gaps.push(now - last); last = now; if (window.__gaps.length < 240) requestAnimationFrame(tick); };
+window.__gapsDone = false;
+const first = performance.now();
+let last = first;
+const tick = (now) => { window.__gaps.push(now - last); last = now; if (now - first < 4000) requestAnimationFrame(tick); else window.__gapsDone = true; };
 requestAnimationFrame(tick);
 const input = document.querySelector('[data-testid="lrc-picker"]');
 const files = new DataTransfer();
@@ -1212,8 +1215,8 @@ input.dispatchEvent(new Event('change', { bubbles: true }));
 return true;
 )";
     auto longest_gap = [&] {
-        EXPECT_TRUE(wait_until([&] { return m_app->script("return (window.__gaps || []).length >= 240;") == true; }))
-            << "the window drew fewer than 240 frames in 30 s";
+        EXPECT_TRUE(wait_until([&] { return m_app->script("return window.__gapsDone === true;") == true; }))
+            << "the window drew no frame for 30 s";
         return m_app->script("return Math.round(Math.max(...window.__gaps));").dump();
     };
     ASSERT_EQ(m_app->script(kImport, Json::array({ true })), true);
