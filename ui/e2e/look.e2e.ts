@@ -116,6 +116,34 @@ test.describe('the look in every theme, language and at the smallest window', ()
     expect(await controlsOutside(page)).toEqual([]);
   });
 
+  test('at 640 × 480 the lasting disk-full notice stays below an open panel, which keeps every control in reach', async ({ page }, info) => {
+    await fakeHost(page, { storage_check: { full: true } });
+    await page.setViewportSize({ width: 640, height: 480 });
+    await page.goto('./');
+    await expect(page.getByTestId('disk-full')).toBeVisible();
+    // Just below the top bar, where the update bar shows.
+    const bar = (await page.locator('.topbar').boundingBox())!;
+    const notice = (await page.getByTestId('disk-full').boundingBox())!;
+    expect(notice.y - (bar.y + bar.height)).toBeGreaterThanOrEqual(0);
+    expect(notice.y - (bar.y + bar.height)).toBeLessThan(16);
+    await page.getByRole('button', { name: 'Display' }).click();
+    const panel = page.getByRole('dialog', { name: 'Display settings' });
+    await expect(panel).toBeVisible();
+    await page.screenshot({ animations: 'disabled', path: info.outputPath('display-panel-disk-full.png') });
+    // Each control of the panel's first screen answers a click at its centre.
+    const covered = await panel.evaluate((el) =>
+      Array.from(el.querySelectorAll<HTMLElement>('button, input, select'))
+        .filter((control) => {
+          const r = control.getBoundingClientRect();
+          if (r.width === 0 || r.bottom > el.getBoundingClientRect().bottom) return false;
+          const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+          return !hit || !control.contains(hit);
+        })
+        .map((control) => control.getAttribute('aria-label') ?? control.textContent),
+    );
+    expect(covered).toEqual([]);
+  });
+
   test('the sign-in card fits 1100 × 720 without a scrollbar in every language, error shown', async ({ page }, info) => {
     await page.route(`${SERVICE_URL}/api/v1/auth/login`, (route) =>
       route.fulfill({ status: 401, contentType: 'application/json', body: '{"message":"Social login required"}' }),

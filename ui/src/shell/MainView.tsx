@@ -4,7 +4,7 @@ import { candidatesStore, syncStore, useSync } from '../lyrics';
 import { currentPosition, playerStore, useSongKey } from '../player';
 import { displayClasses, displayVariables, setOffset, settingsStore, songOffset, useSettings } from '../settings';
 import { TipView, useAnalysis } from '../study';
-import { AccountPanel, DisplayPanel, LyricsPanel, ShareDialog, showToast, Stage, SyncView, TransportBar, UpdateBar } from '../views';
+import { AccountPanel, DiskFullBar, DisplayPanel, LyricsPanel, ShareDialog, showToast, Stage, SyncView, TransportBar, UpdateBar } from '../views';
 import { startWindowReactions } from './reactions';
 import { installShortcuts } from './shortcuts';
 import { installSyncKeys, type SyncKeyAction } from './syncKeys';
@@ -83,6 +83,7 @@ export function MainView() {
       {panel === 'lyrics' && <LyricsPanel />}
       <TipView notify={showToast} />
       <ShareDialog />
+      <DiskFullBar />
       <UpdateBar />
       <ToastView />
     </div>

@@ -11,13 +11,15 @@ let booted = false;
 
 /**
  * The top view of the main window: splash while the session boots, then sign-in or the main view, under the
- * disk-full notice whenever the host finds no room for the window's changes.
+ * disk-full notice whenever the host finds no room for the window's changes. The main view shows the notice
+ * inside its own window layer, so its panels and dialogs can sit above it.
  */
 export function RootGate() {
+  const status = useSession((s) => s.status);
   return (
     <>
       <GatedView />
-      <DiskFullBar />
+      {(status === 'booting' || status === 'signedOut') && <DiskFullBar />}
     </>
   );
 }
