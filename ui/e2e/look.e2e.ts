@@ -1,5 +1,6 @@
 import { expect, test, type Page } from '@playwright/test';
 import { fileURLToPath } from 'node:url';
+import { hostWithLibrary } from './hostStandIn';
 import { fakeHost, SERVICE_URL, signInPreview } from './mainWindowSession';
 
 const fixture = (name: string) => fileURLToPath(new URL(`./fixtures/import/${name}`, import.meta.url));
@@ -142,6 +143,54 @@ test.describe('the look in every theme, language and at the smallest window', ()
         .map((control) => control.getAttribute('aria-label') ?? control.textContent),
     );
     expect(covered).toEqual([]);
+  });
+
+  test('at 640 × 480 the share dialog keeps its buttons inside the window in every language, while it works too', async ({ page }, info) => {
+    await hostWithLibrary(page, {
+      source: 'spotify', title: 'Harbour Lights', artist: 'The Tappers', album: 'Night Ferry',
+      duration: 150, position: 12, playing: false, trackId: 'spotify:track:harbour-lights',
+    });
+    // The library never answers the publish, so the dialog stays at work.
+    await page.addInitScript(() => {
+      const ipc = (window as unknown as { __CANTORA_IPC__: { invoke: (name: string, args: { url: string }) => Promise<unknown> } }).__CANTORA_IPC__;
+      const invoke = ipc.invoke.bind(ipc);
+      ipc.invoke = (name, args) => (name === 'http.fetch' && args.url.includes('/publish') ? new Promise(() => undefined) : invoke(name, args));
+    });
+    await page.setViewportSize({ width: 640, height: 480 });
+    await page.goto('./');
+    await page.getByTestId('sync-plain').click();
+    for (let i = 0; i < 3; i++) await page.keyboard.press(' ');
+    await page.getByTestId('sync-done').click();
+    const dialog = page.getByTestId('share-dialog');
+    for (const lang of LANGUAGES) {
+      await page.evaluate((uiLang) => {
+        const stored = JSON.parse(localStorage.getItem('cantora.settings') ?? '{"state":{},"version":2}');
+        localStorage.setItem('cantora.settings', JSON.stringify({ ...stored, state: { ...stored.state, uiLang } }));
+      }, lang);
+      await page.reload();
+      await page.getByTestId('made-share').click();
+      const buttons = dialog.locator('.share-actions button');
+      for (const step of ['consent', 'working']) {
+        if (step === 'working') {
+          await dialog.getByTestId('share-send').click();
+          await expect(dialog.getByTestId('share-work')).toBeVisible();
+        }
+        await page.screenshot({ animations: 'disabled', path: info.outputPath(`share-${step}-${lang}-640x480.png`) });
+        // In sight: inside the window and inside the dialog's own scrolled box, without scrolling.
+        const hidden = await buttons.evaluateAll((all) =>
+          all
+            .filter((el) => {
+              const box = el.getBoundingClientRect();
+              const shown = el.closest('.share')!.getBoundingClientRect();
+              return box.top < Math.max(0, shown.top) || box.bottom > Math.min(innerHeight, shown.bottom);
+            })
+            .map((el) => el.textContent),
+        );
+        expect.soft(hidden, `${lang} ${step}`).toEqual([]);
+      }
+      await dialog.getByTestId('share-cancel').click();
+      await dialog.getByTestId('share-close').click();
+    }
   });
 
   test('the sign-in card fits 1100 × 720 without a scrollbar in every language, error shown', async ({ page }, info) => {
