@@ -332,6 +332,16 @@ void GtkWebWindow::notify_mapped()
         m_events->on_map_changed(m_label);
 }
 
+void GtkWebWindow::ask_states_before_map()
+{
+    // A framing window manager drops these when it lets the window go, and a window it starts managing
+    // without them is shown on one desktop until a request after the map reaches it.
+    if (m_keep_above)
+        gtk_window_set_keep_above(GTK_WINDOW(m_window.get()), TRUE);
+    if (m_sticky)
+        gtk_window_stick(GTK_WINDOW(m_window.get()));
+}
+
 void GtkWebWindow::notify_unmapped()
 {
     if (m_events)
@@ -358,6 +368,13 @@ std::expected<void, std::string> GtkWebWindow::show()
     CANTORA_ASSERT_ON_MAIN(m_main_thread);
     if (request_shown_after_remap(m_window.get(), true))
         return {};
+    if (!gtk_widget_get_visible(m_window.get())) {
+        // A framing window manager places a window it starts managing by its own policy unless the window
+        // says where it goes: a move asked only after the map may come too late.
+        if (m_restore_position)
+            gtk_window_move(GTK_WINDOW(m_window.get()), m_restore_position->x, m_restore_position->y);
+        ask_states_before_map();
+    }
     gtk_widget_show(m_window.get());
     if (GdkWindow* gdk = gtk_widget_get_window(m_window.get());
         gdk && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_ICONIFIED))
@@ -421,10 +438,13 @@ std::expected<void, std::string> GtkWebWindow::set_ignore_cursor_events(bool ign
 {
     CANTORA_ASSERT_ON_MAIN(m_main_thread);
     // An empty input shape, plus no window-manager frame that would still take the clicks.
-    set_click_through(m_window.get(), ignore, [this] {
-        if (m_events)
-            m_events->on_map_changed(m_label);
-    });
+    set_click_through(
+        m_window.get(), ignore,
+        [this] {
+            if (m_events)
+                m_events->on_map_changed(m_label);
+        },
+        [this] { ask_states_before_map(); });
     return {};
 }
 

@@ -63,6 +63,7 @@ public:
     void notify_unmapped();
 
 private:
+    void ask_states_before_map();
     std::string m_label;
     bool m_resizable { true };
     bool m_focusable { true };

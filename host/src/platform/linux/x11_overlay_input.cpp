@@ -29,6 +29,7 @@ struct ClickThrough {
     GdkPoint place {};
     guint pending { 0 }; // the step's time limit, or the deferred next step
     std::function<void()> settled;
+    std::function<void()> before_map;
 };
 
 Window xid_of(GtkWidget* window)
@@ -231,6 +232,8 @@ void after_unmap(ClickThrough* state)
         after_map(state);
         return;
     }
+    if (state->before_map)
+        state->before_map();
     // Asked before the map, the place is where a window manager puts the window it starts managing.
     gtk_window_move(GTK_WINDOW(window), state->place.x, state->place.y);
     await(state, Remap::AwaitingMap);
@@ -267,11 +270,13 @@ bool is_click_through(GtkWidget* window)
     return state && state->on;
 }
 
-void set_click_through(GtkWidget* window, bool click_through, std::function<void()> settled)
+void set_click_through(
+    GtkWidget* window, bool click_through, std::function<void()> settled, std::function<void()> before_map)
 {
     auto* state = state_of(window);
     state->on = click_through;
     state->settled = std::move(settled);
+    state->before_map = std::move(before_map);
     set_input_shape(window, click_through);
 
     gtk_widget_realize(window);

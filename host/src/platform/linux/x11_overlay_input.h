@@ -15,8 +15,10 @@ namespace cantora::platform::linux_backend {
 // is harmless. Override-redirect may only change while the window is unmapped, so a shown window is
 // remapped: the change ends after the server (and a window manager, when one frames the window) has
 // unmapped it and mapped it again, and the window is back at its place. Then `settled` (the one given
-// last) runs; it never runs from within this call.
-void set_click_through(GtkWidget* window, bool click_through, std::function<void()> settled = {});
+// last) runs; it never runs from within this call. `before_map` (the one given last) runs right before the
+// remap maps the window again: a window manager takes the states the window has then.
+void set_click_through(
+    GtkWidget* window, bool click_through, std::function<void()> settled = {}, std::function<void()> before_map = {});
 
 bool is_click_through(GtkWidget* window);
 
