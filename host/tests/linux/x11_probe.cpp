@@ -13,6 +13,28 @@ struct DisplayClose {
     void operator()(Display* display) const { XCloseDisplay(display); }
 };
 
+// Windows come and go while they are looked at (a frame destroyed, another app ending); one that is gone
+// answers BadWindow, which must not end the test. Xlib's error handler is the process's: test thread only.
+class XErrorsIgnored {
+public:
+    explicit XErrorsIgnored(Display* display)
+        : m_display(display)
+        , m_previous(XSetErrorHandler([](Display*, XErrorEvent*) { return 0; }))
+    {
+    }
+    ~XErrorsIgnored()
+    {
+        XSync(m_display, False);
+        XSetErrorHandler(m_previous);
+    }
+    XErrorsIgnored(XErrorsIgnored const&) = delete;
+    XErrorsIgnored& operator=(XErrorsIgnored const&) = delete;
+
+private:
+    Display* m_display;
+    int (*m_previous)(Display*, XErrorEvent*);
+};
+
 std::string text_property(Display* display, Window window, char const* name)
 {
     Atom atom = XInternAtom(display, name, True);
@@ -85,6 +107,7 @@ std::optional<X11Window> find_window_by_role(std::string const& role)
     std::unique_ptr<Display, DisplayClose> display(XOpenDisplay(nullptr));
     if (!display)
         return std::nullopt;
+    XErrorsIgnored ignored(display.get());
     Window root = DefaultRootWindow(display.get());
     Window found = search(display.get(), root, role, 0);
     if (found == None)
@@ -147,13 +170,9 @@ bool window_manager_running()
         XFree(data);
     if (named == None)
         return false;
-    // A window that is gone answers BadWindow, which must not end the test.
-    auto* previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    XErrorsIgnored ignored(display.get());
     XWindowAttributes attributes {};
-    bool exists = XGetWindowAttributes(display.get(), named, &attributes) != 0;
-    XSync(display.get(), False);
-    XSetErrorHandler(previous);
-    return exists;
+    return XGetWindowAttributes(display.get(), named, &attributes) != 0;
 }
 
 std::optional<ScreenImage> read_screen(int x, int y, int width, int height)
