@@ -105,10 +105,14 @@ TEST_P(OverlayWindow, KeepsItsSizeStatesAndPlaceThroughHideShowAndTheLock)
     invoke("overlay_set_visible", Json { { "visible", false } });
     overlay_when(false);
     EXPECT_FALSE(status_visible());
+    MapWatch watch;
     invoke("overlay_set_visible", Json { { "visible", true } });
     auto again = overlay_when(true);
     expect_states(again, "shown again");
     EXPECT_EQ(std::make_pair(again.x, again.y), std::make_pair(shown.x, shown.y)) << "shown again";
+    // A window manager's own placement, corrected only after the map, would show it elsewhere first.
+    auto top_level = again.framed ? again.parent : again.id;
+    EXPECT_EQ(watch.place_at_map(top_level), watch.place_now(top_level)) << "shown again: where it first appeared";
     EXPECT_EQ(std::make_pair(again.width, again.height), std::make_pair(1000, shown.height));
 
     invoke("overlay_set_locked", Json { { "locked", true } });

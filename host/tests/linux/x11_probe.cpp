@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <algorithm>
+#include <map>
 #include <memory>
 
 namespace cantora::app_tests {
@@ -128,6 +129,7 @@ std::optional<X11Window> find_window_by_role(std::string const& role)
     unsigned int count_children = 0;
     if (XQueryTree(display.get(), found, &tree_root, &parent, &children, &count_children)) {
         out.framed = parent != None && parent != root;
+        out.parent = out.framed ? parent : 0;
         if (children)
             XFree(children);
     }
@@ -146,6 +148,83 @@ std::optional<X11Window> find_window_by_role(std::string const& role)
     if (data)
         XFree(data);
     return out;
+}
+
+struct MapWatch::State {
+    std::unique_ptr<Display, DisplayClose> display;
+    std::map<Window, std::pair<int, int>> place;
+    std::map<Window, std::pair<int, int>> at_map;
+};
+
+MapWatch::MapWatch()
+    : m_state(std::make_unique<State>())
+{
+    m_state->display.reset(XOpenDisplay(nullptr));
+    if (!m_state->display)
+        return;
+    Display* display = m_state->display.get();
+    Window root = DefaultRootWindow(display);
+    XErrorsIgnored ignored(display);
+    // The windows there already, with their places; the events tell every change after the grab.
+    XGrabServer(display);
+    XSelectInput(display, root, SubstructureNotifyMask);
+    Window tree_root = None, parent = None;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, root, &tree_root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes attributes {};
+            if (XGetWindowAttributes(display, children[i], &attributes))
+                m_state->place[children[i]] = { attributes.x, attributes.y };
+        }
+        if (children)
+            XFree(children);
+    }
+    XUngrabServer(display);
+}
+
+MapWatch::~MapWatch() = default;
+
+void MapWatch::take_events()
+{
+    Display* display = m_state->display.get();
+    if (!display)
+        return;
+    XSync(display, False);
+    Window root = DefaultRootWindow(display);
+    while (XPending(display)) {
+        XEvent event {};
+        XNextEvent(display, &event);
+        if (event.type == CreateNotify && event.xcreatewindow.parent == root)
+            m_state->place[event.xcreatewindow.window] = { event.xcreatewindow.x, event.xcreatewindow.y };
+        else if (event.type == ConfigureNotify && event.xconfigure.event == root)
+            m_state->place[event.xconfigure.window] = { event.xconfigure.x, event.xconfigure.y };
+        else if (event.type == ReparentNotify && event.xreparent.event == root && event.xreparent.parent == root)
+            m_state->place[event.xreparent.window] = { event.xreparent.x, event.xreparent.y };
+        else if (event.type == MapNotify && event.xmap.event == root && m_state->place.contains(event.xmap.window))
+            m_state->at_map[event.xmap.window] = m_state->place[event.xmap.window];
+    }
+}
+
+std::optional<std::pair<int, int>> MapWatch::place_at_map(unsigned long top_level)
+{
+    take_events();
+    auto found = m_state->at_map.find(top_level);
+    if (found == m_state->at_map.end())
+        return std::nullopt;
+    return found->second;
+}
+
+std::optional<std::pair<int, int>> MapWatch::place_now(unsigned long top_level)
+{
+    Display* display = m_state->display.get();
+    if (!display)
+        return std::nullopt;
+    XErrorsIgnored ignored(display);
+    XWindowAttributes attributes {};
+    if (!XGetWindowAttributes(display, top_level, &attributes))
+        return std::nullopt;
+    return std::make_pair(attributes.x, attributes.y);
 }
 
 bool window_manager_running()

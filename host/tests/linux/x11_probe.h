@@ -2,8 +2,10 @@
 // What the X server itself says about a top-level window, found by its WM_WINDOW_ROLE (also when a
 // window manager has reparented it into a frame). Xlib stays inside x11_probe.cpp. Test thread.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cantora::app_tests {
@@ -17,6 +19,7 @@ struct X11Window {
     bool viewable { false };               // mapped, and every ancestor mapped
     bool override_redirect { false };      // unmanaged: no window manager frames or moves it
     bool framed { false };                 // a window manager's frame holds it (its parent is not the root)
+    unsigned long parent { 0 };            // the frame, when framed
     std::vector<std::string> net_wm_state; // atom names of _NET_WM_STATE
     long desktop { -2 };                   // _NET_WM_DESKTOP; 0xFFFFFFFF is every desktop, -2 none set
 };
@@ -36,6 +39,27 @@ struct ScreenImage {
 
 // The root window's pixels in that rectangle (clipped to the screen); nothing without a display.
 std::optional<ScreenImage> read_screen(int x, int y, int width, int height);
+
+// The server's own account of the top-level windows mapped from its start on: where each one was when it
+// became visible, taken from the event stream, so a window moved just after its map still shows where it
+// first appeared.
+class MapWatch {
+public:
+    MapWatch();
+    ~MapWatch();
+    MapWatch(MapWatch const&) = delete;
+    MapWatch& operator=(MapWatch const&) = delete;
+
+    // Where `top_level` (a child of the root: a frame, or an unmanaged window) was at its last map.
+    std::optional<std::pair<int, int>> place_at_map(unsigned long top_level);
+    // Where it is now.
+    std::optional<std::pair<int, int>> place_now(unsigned long top_level);
+
+private:
+    void take_events();
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 // On every workspace: _NET_WM_STATE_STICKY, or _NET_WM_DESKTOP 0xFFFFFFFF (openbox says it that way).
 bool on_all_workspaces(X11Window const& window);
