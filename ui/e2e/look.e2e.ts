@@ -7,6 +7,11 @@ const fixture = (name: string) => fileURLToPath(new URL(`./fixtures/import/${nam
 
 const THEMES = ['Strawberry', 'Blueberry', 'Plain Toast', 'Matcha', 'Honey', 'Milk', 'Custom'];
 const LANGUAGES = ['zh-TW', 'zh-CN', 'en', 'ja', 'ko', 'es', 'vi'];
+// e2e/fixtures/lrclib/sync-lyrics.json: plain lyrics only.
+const HARBOUR = {
+  source: 'spotify', title: 'Harbour Lights', artist: 'The Tappers', album: 'Night Ferry',
+  duration: 150, position: 12, playing: false, trackId: 'spotify:track:harbour-lights',
+};
 
 /** Every native control of the panel, with how it is drawn and the contrast of its text on the panel. */
 async function panelControls(page: Page) {
@@ -146,10 +151,7 @@ test.describe('the look in every theme, language and at the smallest window', ()
   });
 
   test('at 640 × 480 the share dialog keeps its buttons inside the window in every language, while it works too', async ({ page }, info) => {
-    await hostWithLibrary(page, {
-      source: 'spotify', title: 'Harbour Lights', artist: 'The Tappers', album: 'Night Ferry',
-      duration: 150, position: 12, playing: false, trackId: 'spotify:track:harbour-lights',
-    });
+    await hostWithLibrary(page, HARBOUR);
     // The library never answers the publish, so the dialog stays at work.
     await page.addInitScript(() => {
       const ipc = (window as unknown as { __CANTORA_IPC__: { invoke: (name: string, args: { url: string }) => Promise<unknown> } }).__CANTORA_IPC__;
@@ -190,6 +192,22 @@ test.describe('the look in every theme, language and at the smallest window', ()
       }
       await dialog.getByTestId('share-cancel').click();
       await dialog.getByTestId('share-close').click();
+    }
+  });
+
+  test('"Sync these lyrics" sits in line with the plain lyrics, centred or at the left as the lines are', async ({ page }, info) => {
+    await hostWithLibrary(page, HARBOUR);
+    for (const align of ['center', 'left']) {
+      await page.addInitScript((align) => {
+        localStorage.setItem('cantora.settings', JSON.stringify({ state: { align }, version: 2 }));
+      }, align);
+      await page.goto('./');
+      const button = (await page.getByTestId('sync-plain').boundingBox())!;
+      await page.screenshot({ animations: 'disabled', path: info.outputPath(`plain-${align}.png`) });
+      // The line's box spans the view's text column; its text sits in it as the setting says.
+      const line = (await page.locator('.plain-line').first().boundingBox())!;
+      const [buttonAt, lineAt] = align === 'center' ? [button.x + button.width / 2, line.x + line.width / 2] : [button.x, line.x];
+      expect(Math.abs(buttonAt - lineAt), align).toBeLessThan(2);
     }
   });
 
