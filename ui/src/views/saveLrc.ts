@@ -3,10 +3,12 @@ import type { NowPlayingTrack } from '../player';
 
 /** Characters no file name may hold on the desktops Cantora runs on. */
 const UNSAFE = /[\\/:*?"<>|\u0000-\u001f]+/g;
+/** Invisible direction controls: in a file name they can show the name, and its extension, reversed. */
+const DIRECTION = /[\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]/g;
 
 /** "Artist - Title.lrc", with characters a file name cannot hold replaced. */
 export function lrcFileName(track: Pick<NowPlayingTrack, 'artist' | 'title'>): string {
-  const part = (text: string) => text.replace(UNSAFE, ' ').replace(/\s+/g, ' ').trim();
+  const part = (text: string) => text.replace(DIRECTION, '').replace(UNSAFE, ' ').replace(/\s+/g, ' ').trim();
   const artist = part(track.artist);
   const title = part(track.title) || 'Lyrics';
   return `${artist ? `${artist} - ` : ''}${title}`.slice(0, 200).replace(/^\.+/, '') + '.lrc';
