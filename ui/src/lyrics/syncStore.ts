@@ -102,7 +102,7 @@ export function createSyncStore(deps: SyncDependencies = defaultSyncDependencies
       begin(track, from, text) {
         const song = songKey(track);
         if (from === 'written') return set({ ...IDLE, song, from, phase: 'write', text });
-        const draft = from === 'fix' ? draftFromLrc(text) : draftFromPlain(text);
+        const draft = from === 'fix' ? draftFromLrc(text, deps.position()) : draftFromPlain(text);
         if (draft.lines.length === 0) return;
         set({ ...IDLE, song, from, phase: 'lines', draft });
         deps.drafts.keep(song, from, draft);

@@ -129,6 +129,12 @@ describe('tapping along', () => {
       ['[00:01.00]First', '[00:02.10]<00:02.10>Hi <00:02.60>there<00:03.10>', '[00:05.00]'],
     ],
     [
+      'fixing synced lyrics mid-song marks the line that starts next, so a tap keeps the lines in their order',
+      draftFromLrc('[00:01.00]A\n[00:30.00]B\n[00:50.00]C', 40),
+      [['tap', 50.35]],
+      ['[00:01.00]A', '[00:30.00]B', '[00:50.20]C'],
+    ],
+    [
       'restamping synced lyrics replaces the first line and can be taken back to its old time',
       draftFromLrc('[00:01.00]A\n[00:02.00]B'),
       [['tap', 1.65], ['undo', 0]],

@@ -67,8 +67,12 @@ export function draftFromPlain(text: string): TapDraft {
   return emptyDraft(lines);
 }
 
-/** A draft from synced lyrics, keeping their times (and word times) to be fixed; the next tap restamps the first line. */
-export function draftFromLrc(lrc: string): TapDraft {
+/**
+ * A draft from synced lyrics, keeping their times (and word times) to be fixed. The next tap restamps the first
+ * line that starts after `position` (the song's position when fixing starts; the first line when none does):
+ * marking the first line mid-song would stamp it after the lines it comes before.
+ */
+export function draftFromLrc(lrc: string, position = 0): TapDraft {
   const lines = parseLrc(lrc).lines.map((line): TapLine => {
     const timed: TapLine = { text: line.text, t: roundStamp(line.t) };
     if (line.words && line.words.length > 0) {
@@ -77,7 +81,8 @@ export function draftFromLrc(lrc: string): TapDraft {
     }
     return timed;
   });
-  return emptyDraft(lines);
+  const upcoming = lines.findIndex((line) => line.t !== null && line.t > position);
+  return { ...emptyDraft(lines), next: Math.max(0, upcoming) };
 }
 
 /** The stamp a tap at `position` seconds gives: the position less the reaction allowance. */
