@@ -1,4 +1,5 @@
 #include "publish_challenges.h"
+#include "encoding.h"
 
 #include <sodium.h>
 
@@ -7,17 +8,6 @@
 namespace devservice {
 
 namespace {
-
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool is_decimal(std::string_view text)
 {
@@ -31,26 +21,11 @@ std::optional<PowTarget> parse_pow_target(std::string_view hex)
     PowTarget target {};
     if (hex.size() != target.size() * 2)
         return std::nullopt;
-    for (std::size_t i = 0; i < target.size(); ++i) {
-        const int high = hex_digit(hex[2 * i]);
-        const int low = hex_digit(hex[2 * i + 1]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        target[i] = static_cast<unsigned char>(high * 16 + low);
-    }
+    auto bytes = hex_decode(hex);
+    if (!bytes)
+        return std::nullopt;
+    std::ranges::copy(*bytes, target.begin());
     return target;
-}
-
-std::string hex_of(const unsigned char* bytes, std::size_t size)
-{
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(size * 2);
-    for (std::size_t i = 0; i < size; ++i) {
-        text.push_back(kDigits[bytes[i] >> 4]);
-        text.push_back(kDigits[bytes[i] & 15]);
-    }
-    return text;
 }
 
 bool solves(std::string_view prefix, std::string_view nonce, const PowTarget& target)
@@ -63,7 +38,7 @@ bool solves(std::string_view prefix, std::string_view nonce, const PowTarget& ta
 
 PublishChallenges::PublishChallenges(PowTarget target, std::function<int64_t()> now)
     : m_target(target)
-    , m_target_hex(hex_of(target.data(), target.size()))
+    , m_target_hex(hex_encode(target))
     , m_now(std::move(now))
 {
 }
@@ -72,7 +47,7 @@ Challenge PublishChallenges::issue()
 {
     unsigned char random[16];
     randombytes_buf(random, sizeof random);
-    Challenge challenge { hex_of(random, sizeof random), m_target_hex };
+    Challenge challenge { hex_encode(random), m_target_hex };
     const int64_t now = m_now();
     std::lock_guard lock(m_mutex);
     std::erase_if(m_issued, [now](const auto& entry) { return now - entry.second > kLifetimeSeconds; });

@@ -21,7 +21,6 @@ using PowTarget = std::array<unsigned char, 32>;
 
 // A 64-digit hex text as the 32 bytes of a target; nothing for anything else.
 std::optional<PowTarget> parse_pow_target(std::string_view hex);
-std::string hex_of(const unsigned char* bytes, std::size_t size);
 // Whether SHA-256(prefix + nonce) is not above the target, compared byte by
 // byte.
 bool solves(std::string_view prefix, std::string_view nonce, const PowTarget& target);
