@@ -40,33 +40,34 @@ bool line_time_at(std::string_view line)
     return line[at] == ']';
 }
 
-} // namespace
-
-bool has_line_timestamps(std::string_view text)
+// Whether `holds` is true of some line of `text` (lines end at '\n').
+template <class Test> bool any_line(std::string_view text, Test holds)
 {
     std::size_t start = 0;
     while (start < text.size()) {
         auto end = text.find('\n', start);
         if (end == std::string_view::npos)
             end = text.size();
-        auto line = text.substr(start, end - start);
-        auto first = line.find_first_not_of(" \t\r\f\v");
-        if (first != std::string_view::npos && line_time_at(line.substr(first)))
+        if (holds(text.substr(start, end - start)))
             return true;
         start = end + 1;
     }
     return false;
 }
 
+} // namespace
+
+bool has_line_timestamps(std::string_view text)
+{
+    return any_line(text, [](std::string_view line) {
+        auto first = line.find_first_not_of(" \t\r\f\v");
+        return first != std::string_view::npos && line_time_at(line.substr(first));
+    });
+}
+
 bool has_lyric_words(std::string_view text)
 {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        auto end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        auto line = text.substr(start, end - start);
-        start = end + 1;
+    return any_line(text, [](std::string_view line) {
         // Leading tags, then what is left without word times.
         for (;;) {
             auto first = line.find_first_not_of(" \t\r\f\v");
@@ -86,8 +87,8 @@ bool has_lyric_words(std::string_view text)
             else if (!in_word_time && c != ' ' && c != '\t' && c != '\r' && c != '\f' && c != '\v')
                 return true;
         }
-    }
-    return false;
+        return false;
+    });
 }
 
 std::size_t count_lines(std::string_view text)
