@@ -4,6 +4,7 @@
 #include "app/ipc_router.h"
 #include "base/config.h"
 #include "fakes/locked_event_sink.h"
+#include "linux/loop_until.h"
 #include "linux/song_files.h"
 #include "lyrics/local_lyrics_command.h"
 #include "platform/linux/child_tag_reader.h"
@@ -59,12 +60,7 @@ struct FileReadingFixture : ::testing::Test {
 
     bool run_until(std::function<bool()> const& done, std::chrono::seconds limit)
     {
-        auto end = std::chrono::steady_clock::now() + limit;
-        while (!done() && std::chrono::steady_clock::now() < end) {
-            if (!g_main_context_iteration(loop, FALSE))
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return done();
+        return linux_tests::run_loop_until(loop, done, limit);
     }
 };
 

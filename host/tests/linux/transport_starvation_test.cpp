@@ -5,6 +5,7 @@
 #include "base/config.h"
 #include "fakes/fake_media_sessions.h"
 #include "fakes/locked_event_sink.h"
+#include "linux/loop_until.h"
 #include "now_playing/commands.h"
 #include "now_playing/demo_clock.h"
 #include "now_playing/player_command.h"
@@ -58,12 +59,7 @@ struct StarvationFixture : ::testing::Test {
     // Runs the loop until `done` holds or `limit` passes.
     bool run_until(std::function<bool()> const& done, std::chrono::seconds limit)
     {
-        auto end = std::chrono::steady_clock::now() + limit;
-        while (!done() && std::chrono::steady_clock::now() < end) {
-            if (!g_main_context_iteration(loop, FALSE))
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return done();
+        return linux_tests::run_loop_until(loop, done, limit);
     }
 };
 
