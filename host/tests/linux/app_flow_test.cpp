@@ -34,24 +34,15 @@ constexpr char const* kDisplay = "//button[normalize-space()='Display']";
 
 // The overlay as a user sees it: the current row's text and where it lies (its fill is read off the screen), the
 // box's colours, size and toolbar.
-constexpr char const* kOverlayState = R"(
+std::string const kOverlayState = std::string(kStyleColourScript) + R"(
 const wrap = document.querySelector('.ov-wrap');
 const row = document.querySelector('[data-testid="overlay-current"]');
 const box = row ? row.getBoundingClientRect() : null;
 const style = wrap ? getComputedStyle(wrap) : null;
-const colour = (name) => {
-  if (!row) return null;
-  const probe = document.createElement('span');
-  probe.style.cssText = `position:absolute;width:0;height:0;color:var(${name})`;
-  row.append(probe);
-  const value = getComputedStyle(probe).color;
-  probe.remove();
-  return value;
-};
 return {
   text: row ? row.querySelector('.ov-base').textContent : null,
   row: box ? { x: box.left * devicePixelRatio, y: box.top * devicePixelRatio, width: box.width * devicePixelRatio, height: box.height * devicePixelRatio,
-    sung: colour('--ov-sung'), unsung: colour('--ov-unsung') } : null,
+    sung: styleColour(row, '--ov-sung'), unsung: styleColour(row, '--ov-unsung') } : null,
   note: document.querySelector('.ov-note')?.textContent ?? null,
   sung: style ? style.getPropertyValue('--ov-sung').trim() : null,
   bg: style ? style.getPropertyValue('--ov-bg').trim() : null,

@@ -47,23 +47,15 @@ constexpr RowOf kStageRow { ".line.current .row-orig", "--a-sung", "--a-unsung" 
 constexpr RowOf kOverlayRow { "[data-testid='overlay-current']", "--ov-sung", "--ov-unsung" };
 // The row's text (without readings and the copies the fill lays over it), its box in CSS pixels of the window, and its
 // two colours as the style resolves them.
-constexpr char const* kRowOnScreen = R"(
+std::string const kRowOnScreen = std::string(kStyleColourScript) + R"(
 const [selector, sungVar, unsungVar] = arguments;
 const row = document.querySelector(selector);
 if (!row) return null;
-const colour = (name) => {
-  const probe = document.createElement('span');
-  probe.style.cssText = `position:absolute;width:0;height:0;color:var(${name})`;
-  row.append(probe);
-  const value = getComputedStyle(probe).color;
-  probe.remove();
-  return value;
-};
 const box = row.getBoundingClientRect();
 const text = row.cloneNode(true);
 text.querySelectorAll('rt, [aria-hidden="true"]').forEach((hidden) => hidden.remove());
 return { text: text.textContent, left: box.left, top: box.top, width: box.width, height: box.height,
-  ratio: window.devicePixelRatio || 1, sung: colour(sungVar), unsung: colour(unsungVar) };
+  ratio: window.devicePixelRatio || 1, sung: styleColour(row, sungVar), unsung: styleColour(row, unsungVar) };
 )";
 constexpr char const* kTwoFrames = R"(
 const done = arguments[arguments.length - 1];

@@ -16,6 +16,19 @@ struct CssColour {
 };
 std::optional<CssColour> parse_css_colour(std::string const& text);
 
+// A piece to put before a document script: `styleColour(element, name)` is the colour the style variable `name`
+// resolves to inside `element`, as getComputedStyle writes it (what parse_css_colour reads).
+inline constexpr char const* kStyleColourScript = R"(
+const styleColour = (element, name) => {
+  const probe = document.createElement('span');
+  probe.style.cssText = `position:absolute;width:0;height:0;color:var(${name})`;
+  element.append(probe);
+  const value = getComputedStyle(probe).color;
+  probe.remove();
+  return value;
+};
+)";
+
 // `top` drawn over `below`.
 Rgb over(CssColour const& top, Rgb below);
 
