@@ -122,6 +122,22 @@ protected:
     void type(std::string const& xpath, std::string const& text) { flow_tests::type(*m_app, xpath, text); }
     std::string text_of(std::string const& xpath) { return flow_tests::text_of(*m_app, xpath); }
 
+    // What the document keeps in local storage under `key`; empty when nothing.
+    std::string stored(std::string const& key)
+    {
+        auto value = m_app->script("return localStorage.getItem(arguments[0]) || '';", Json::array({ key }));
+        return value.is_string() ? value.get<std::string>() : "";
+    }
+
+    // Quits and starts the app again, back on the main view.
+    void restart_to_main_view()
+    {
+        auto restarted = m_app->restart();
+        ASSERT_TRUE(restarted) << restarted.error();
+        in_window("main");
+        ASSERT_TRUE(m_app->wait_for(kMainView));
+    }
+
     std::string attribute_of(std::string const& xpath, std::string const& name)
     {
         auto found = m_app->driver().find_element("xpath", xpath);
@@ -808,10 +824,7 @@ TEST_F(AppFlow, TheOverlayKeepsItsTextSizeAndPlaceAcrossARestart)
         << content.dump();
 
     // The restart quits as a user does: the host writes local storage on its way out.
-    auto restarted = m_app->restart();
-    ASSERT_TRUE(restarted) << restarted.error();
-    in_window("main");
-    ASSERT_TRUE(m_app->wait_for(kMainView));
+    ASSERT_NO_FATAL_FAILURE(restart_to_main_view());
     show_overlay();
     in_window("overlay");
     EXPECT_TRUE(wait_until([&] { return m_app->script(kOverlayState)["fontSize"] == "34px"; }))
@@ -891,16 +904,10 @@ TEST_F(OfflineAppFlow, WrongLyricsListsTheLibraryRecordsKeepsThePickAcrossAResta
     click("(//*[@data-testid='candidate'])[2]");
     EXPECT_TRUE(wait_until([&] { return first_line() == "Live from the hall, good evening"; })) << first_line();
     EXPECT_TRUE(wait_until([&] { return current_candidate() == 1; }));
-    EXPECT_TRUE(wait_until([&] {
-        auto pins = m_app->script("return localStorage.getItem('cantora.pins.v1') || '';");
-        return pins.is_string() && pins.get<std::string>().contains("9102");
-    }));
+    EXPECT_TRUE(wait_until([&] { return stored("cantora.pins.v1").contains("9102"); }));
 
     // The restart quits as a user does: the host writes local storage on its way out.
-    auto restarted = m_app->restart();
-    ASSERT_TRUE(restarted) << restarted.error();
-    in_window("main");
-    ASSERT_TRUE(m_app->wait_for(kMainView));
+    ASSERT_NO_FATAL_FAILURE(restart_to_main_view());
     EXPECT_TRUE(wait_until([&] { return first_line() == "Live from the hall, good evening"; })) << first_line();
     click(kWrongLyrics);
     element(kLyricsPanel);
@@ -965,14 +972,8 @@ TEST_F(OfflineAppFlow, APlainSongIsTimedByKeyboardSungAtOnceAndSharedWithTheLibr
     screenshot("flow-sync-dark.png");
 
     // An unfinished timing is kept for the song and offered again after a restart.
-    EXPECT_TRUE(wait_until([&] {
-        auto drafts = m_app->script("return localStorage.getItem('cantora.syncDrafts.v1') || '';");
-        return drafts.is_string() && drafts.get<std::string>().contains("9.35");
-    }));
-    auto restarted = m_app->restart();
-    ASSERT_TRUE(restarted) << restarted.error();
-    in_window("main");
-    ASSERT_TRUE(m_app->wait_for(kMainView));
+    EXPECT_TRUE(wait_until([&] { return stored("cantora.syncDrafts.v1").contains("9.35"); }));
+    ASSERT_NO_FATAL_FAILURE(restart_to_main_view());
     click(kSyncContinue);
     element(kSyncLines);
     EXPECT_TRUE(wait_until([&] {
