@@ -1,23 +1,12 @@
 import type { Page } from '@playwright/test';
-
-/** A track as the desktop host reports it. */
-export interface StandInTrack {
-  source: string;
-  title: string;
-  artist: string;
-  album: string;
-  duration: number;
-  position: number;
-  playing: boolean;
-  trackId: string;
-}
+import type { NowPlayingTrack } from '../src/player';
 
 /**
  * The desktop host's IPC object with one track, whose HTTP requests really go to the development service's
  * LRCLIB stand-in (the host would make them natively); every other address is unreachable. A text saved through
  * the system's chooser lands in window.__saves.
  */
-export async function hostWithLibrary(page: Page, track: StandInTrack): Promise<void> {
+export async function hostWithLibrary(page: Page, track: NowPlayingTrack): Promise<void> {
   await page.addInitScript((playing) => {
     localStorage.setItem('cantora.user', JSON.stringify({ id: 'e2e-user', email: 'singer@cantora.test', displayName: 'Mika Singer' }));
     const answers: Record<string, unknown> = {

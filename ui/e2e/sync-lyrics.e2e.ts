@@ -1,11 +1,12 @@
 import { expect, test, type Page } from '@playwright/test';
 import { hostWithLibrary } from './hostStandIn';
 import { SERVICE_URL } from './mainWindowSession';
+import type { NowPlayingTrack } from '../src/player';
 
 // e2e/fixtures/lrclib/sync-lyrics.json: "Harbour Lights" with plain lyrics only (9401). The stand-in player
 // is paused at 12 s, so every tap stamps where the clock stands less the reaction allowance; timing a line's
 // words plays from 2 s before it, which moves that clock.
-const HARBOUR = {
+const HARBOUR: NowPlayingTrack = {
   source: 'spotify',
   title: 'Harbour Lights',
   artist: 'The Tappers',

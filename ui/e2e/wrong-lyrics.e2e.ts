@@ -1,10 +1,11 @@
 import { expect, test, type Page } from '@playwright/test';
 import { hostWithLibrary as withTrack } from './hostStandIn';
 import { SERVICE_URL } from './mainWindowSession';
+import type { NowPlayingTrack } from '../src/player';
 
 // Three records of one song in e2e/fixtures/lrclib/wrong-lyrics.json: 9201 the automatic match, 9202 a
 // live version on another album, 9203 plain lyrics only.
-const TRACK = {
+const TRACK: NowPlayingTrack = {
   source: 'spotify',
   title: 'Paper Boats',
   artist: 'The Candidates',
