@@ -2,13 +2,14 @@ import { expect, test, type Page } from '@playwright/test';
 import { fileURLToPath } from 'node:url';
 import { hostWithLibrary } from './hostStandIn';
 import { fakeHost, SERVICE_URL, signInPreview } from './mainWindowSession';
+import type { NowPlayingTrack } from '../src/player';
 
 const fixture = (name: string) => fileURLToPath(new URL(`./fixtures/import/${name}`, import.meta.url));
 
 const THEMES = ['Strawberry', 'Blueberry', 'Plain Toast', 'Matcha', 'Honey', 'Milk', 'Custom'];
 const LANGUAGES = ['zh-TW', 'zh-CN', 'en', 'ja', 'ko', 'es', 'vi'];
 // e2e/fixtures/lrclib/sync-lyrics.json: plain lyrics only.
-const HARBOUR = {
+const HARBOUR: NowPlayingTrack = {
   source: 'spotify', title: 'Harbour Lights', artist: 'The Tappers', album: 'Night Ferry',
   duration: 150, position: 12, playing: false, trackId: 'spotify:track:harbour-lights',
 };
