@@ -72,10 +72,20 @@ TEST_F(OverlayHostFill, BetweenLineChangesOnlyTheFillsBandsAreDrawn)
     // the fill's first band; after it every damaged rectangle is a band a few columns wide.
     std::vector<DamageCounter::Rect> rects;
     bool quiet = false;
+    auto whole = [&](DamageCounter::Rect const& r) { return r.width >= m_window->width / 2; };
     for (int attempt = 0; attempt < 6 && !quiet; ++attempt) {
         auto before = m_app->script(kFilledLine);
         auto damage = DamageCounter::watch(m_window->id);
         ASSERT_TRUE(damage) << "no X DAMAGE";
+        // The script call itself makes the web view draw a frame or two (later on a loaded machine): the stretch
+        // starts once half a second has passed without a whole frame.
+        auto settled_since = std::chrono::steady_clock::now();
+        ASSERT_TRUE(wait_until([&] {
+            auto seen = damage->take();
+            if (std::any_of(seen.begin(), seen.end(), whole))
+                settled_since = std::chrono::steady_clock::now();
+            return std::chrono::steady_clock::now() - settled_since >= std::chrono::milliseconds(500);
+        })) << "the web view kept drawing whole frames";
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         rects = damage->take();
         quiet = before.is_number() && m_app->script(kFilledLine) == before;
@@ -84,7 +94,7 @@ TEST_F(OverlayHostFill, BetweenLineChangesOnlyTheFillsBandsAreDrawn)
     auto band = std::find_if(rects.begin(), rects.end(), [](auto const& r) { return r.width <= 16; });
     ASSERT_NE(band, rects.end()) << "the fill never moved on the screen (" << rects.size() << " rectangles)";
     int bands = int(std::count_if(band, rects.end(), [](auto const& r) { return r.width <= 16; }));
-    int frames = int(std::count_if(band, rects.end(), [&](auto const& r) { return r.width >= m_window->width / 2; }));
+    int frames = int(std::count_if(band, rects.end(), whole));
     EXPECT_EQ(frames, 0) << "the web view drew " << frames << " frames between line changes";
     std::printf("between line changes: %d bands and %d whole frames drawn in 1.5 s\n", bands, frames);
 }
